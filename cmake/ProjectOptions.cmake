@@ -1,0 +1,105 @@
+# Build-wide options, warnings, sanitizers and the helpers every folder uses to add
+# its tests, benchmarks and fuzz targets.
+
+option(BUILD_TESTING_TREE "Build the unit, integration and end-to-end tests" ON)
+option(BUILD_BENCHMARKS "Build the Google Benchmark programs" ON)
+set(SANITIZE "" CACHE STRING "Sanitizer build: empty, address (with undefined), thread or fuzzer")
+
+add_compile_options(-Wall -Wextra -Wpedantic)
+if(DEFINED ENV{CI} AND "$ENV{CI}" STREQUAL "true")
+  add_compile_options(-Werror)
+endif()
+
+if(SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(SANITIZE STREQUAL "fuzzer")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(NOT SANITIZE STREQUAL "")
+  message(FATAL_ERROR "Unknown SANITIZE value '${SANITIZE}'")
+endif()
+
+# Adds every immediate subfolder of each named folder that has a CMakeLists.txt, in name
+# order, so that parts of the tree can grow without editing a shared list.
+function(add_present_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    set(path "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+    if(EXISTS "${path}/CMakeLists.txt")
+      add_subdirectory("${path}")
+    endif()
+  endforeach()
+endfunction()
+
+function(add_child_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+       CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}"
+       AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+      add_subdirectory("${child}")
+    endif()
+  endforeach()
+endfunction()
+
+if(BUILD_TESTING_TREE AND NOT SANITIZE STREQUAL "fuzzer")
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+# project_add_test(NAME SOURCES ... LIBS ... [LABELS ...])
+# A GoogleTest program whose cases become ctest tests. Every test carries the label
+# "unit" unless other labels are given; the sanitizer passes select tests by label.
+function(project_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT BUILD_TESTING_TREE OR SANITIZE STREQUAL "fuzzer")
+    return()
+  endif()
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+endfunction()
+
+# project_add_bench(NAME SOURCES ... LIBS ...)
+function(project_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT BUILD_BENCHMARKS OR NOT SANITIZE STREQUAL "")
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_property(GLOBAL APPEND PROPERTY PROJECT_BENCHMARKS ${name})
+endfunction()
+
+# project_add_fuzz(NAME SOURCES ... LIBS ...)
+# Under SANITIZE=fuzzer the target is a libFuzzer program (run by ./x fuzz). In every
+# other build it is linked with a small driver that replays the seed files in
+# fuzz/corpus/NAME, and ctest runs it over them, so the targets always compile and
+# their seeds stay harmless.
+function(project_add_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(target fuzz-${name})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  if(SANITIZE STREQUAL "fuzzer")
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/fuzz/common/ReplayMain.cpp")
+    set(corpus "${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}")
+    if(BUILD_TESTING_TREE AND EXISTS "${corpus}")
+      add_test(NAME fuzz-replay.${name} COMMAND ${target} "${corpus}")
+      set_tests_properties(fuzz-replay.${name} PROPERTIES LABELS "unit" TIMEOUT 300)
+    endif()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY PROJECT_FUZZ_TARGETS ${name})
+endfunction()
