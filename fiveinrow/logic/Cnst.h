@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+
+// The state of one five-in-a-row game, shared by the rules, the opponent and the window.
+// Like the rest of the game it is module-level: one game per program.
+namespace Cnst {
+
+constexpr int GridSide = 102;
+constexpr int MaxBoardSize = 100;
+constexpr int MinBoardSize = 5;
+
+enum Cell : std::uint8_t { Empty = 0, PlayerStone = 1, ComputerStone = 2, FrameCell = 255 };
+
+enum Result : std::uint16_t { InPlay = 0, PlayerWon = 1, ComputerWon = 2, Draw = 100 };
+
+// Board[x][y]: x the column from the left, y the row from the top; the playing cells are
+// 1..BoardSize on both axes and the ring around them holds FrameCell. Column-major, so
+// cell (x, y) is byte x * GridSide + y.
+extern std::uint8_t Board[GridSide][GridSide];
+
+extern std::uint16_t BoardSize;  // N, the side of the playing area (default 10)
+extern std::uint16_t GameResult; // a Result
+extern std::uint16_t MoveX;      // the cell of the last move
+extern std::uint16_t MoveY;
+extern std::int32_t StoneCount;  // stones of both sides, for the draw test
+extern std::uint16_t PlayerMoves;
+extern int Skill; // 1 weakest .. 3 strongest (default 2)
+
+// The program's one pseudo-random generator. RandomBelow(r) is uniform in 0..r-1 and 0
+// for r = 0; every call, whatever r, advances the generator by exactly one step.
+void Randomize(std::uint64_t seed);
+int RandomBelow(int r);
+
+// Empties the board of the current BoardSize and writes its frame; MoveX and MoveY keep
+// their values.
+void NewGame();
+
+// True when the game is in play and the playing cell (x, y) is empty.
+bool PlayerMayMove(int x, int y);
+
+// What one player's turn did.
+struct TurnOutcome {
+    bool accepted = false;      // false: the move was refused and nothing changed
+    bool computerMoved = false; // the computer put a stone on (MoveX, MoveY)
+};
+
+// The whole turn that starts with a click on (x, y): the player's stone, the computer's
+// reply (including its random fallback move), and the counters. Refuses, changing
+// nothing, a cell outside 1..BoardSize, an occupied cell or a finished game.
+TurnOutcome PlayerTurn(int x, int y);
+
+// One run of five or more equal stones through the last move, from one end to the other.
+struct Segment {
+    int x1, y1, x2, y2;
+};
+
+struct WinningLines {
+    int count = 0;
+    Segment segments[4];
+};
+
+// The runs of five or more through (x, y): vertical, horizontal, falling diagonal, rising
+// diagonal, in that order, each only when it holds at least five stones.
+WinningLines WinningRuns(int x, int y);
+
+} // namespace Cnst
