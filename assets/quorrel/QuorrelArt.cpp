@@ -1,0 +1,31 @@
+// Writes every picture and sound of the five-in-a-row game:
+//   quorrel-art ART_FOLDER PROGRAM_FOLDER VERSION SUPPORT_EMAIL WEB_PAGE
+// The pictures go to ART_FOLDER (they are compiled into the program), the tune and the
+// move sound to PROGRAM_FOLDER. The output depends on nothing but the arguments.
+#include "QuorrelPictures.h"
+#include "QuorrelSounds.h"
+
+#include <cstdio>
+#include <filesystem>
+
+int main(int argc, char** argv)
+{
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: quorrel-art ART_FOLDER PROGRAM_FOLDER VERSION SUPPORT_EMAIL WEB_PAGE\n");
+        return 2;
+    }
+    const std::filesystem::path art = argv[1];
+    const std::filesystem::path program = argv[2];
+    std::error_code error;
+    std::filesystem::create_directories(art, error);
+    std::filesystem::create_directories(program, error);
+    if (!WriteQuorrelPictures(art, {argv[3], argv[4], argv[5]})) {
+        std::fprintf(stderr, "quorrel-art: cannot write the pictures to %s\n", art.string().c_str());
+        return 1;
+    }
+    if (!WriteQuorrelTune(program / "music.mid") || !WriteQuorrelClick(program / "open.wav")) {
+        std::fprintf(stderr, "quorrel-art: cannot write the sounds to %s\n", program.string().c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,129 @@
+#include "LngU.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <utility>
+
+TLngU::TLngU(std::filesystem::path programFolder) : programFolder(std::move(programFolder)) {}
+
+bool TLngU::EqualNoCase(const std::string& a, const std::string& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::filesystem::path TLngU::Resolve(const std::string& relativePath) const
+{
+    std::filesystem::path path = programFolder;
+    std::string part;
+    const auto step = [&] {
+        if (part.empty()) {
+            return;
+        }
+        std::error_code error;
+        if (!std::filesystem::exists(path / part, error)) {
+            for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
+                const std::string name = entry.path().filename().string();
+                if (EqualNoCase(name, part)) {
+                    part = name;
+                    break;
+                }
+            }
+        }
+        path /= part;
+        part.clear();
+    };
+    for (const char c : relativePath) {
+        if (c == '\\' || c == '/') {
+            step();
+        } else {
+            part += c;
+        }
+    }
+    step();
+    return path;
+}
+
+bool TLngU::Load(const std::string& relativePath)
+{
+    std::ifstream file(Resolve(relativePath), std::ios::binary);
+    if (!file) {
+        return false;
+    }
+    std::vector<std::string> read;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (read.empty() && line.starts_with("\xEF\xBB\xBF")) {
+            line.erase(0, 3);
+        }
+        read.push_back(std::move(line));
+    }
+    if (file.bad()) {
+        return false;
+    }
+    lines = std::move(read);
+    return true;
+}
+
+std::string TLngU::Value(const std::string& key) const
+{
+    for (const std::string& line : lines) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos && EqualNoCase(line.substr(0, equals), key)) {
+            return line.substr(equals + 1);
+        }
+    }
+    return {};
+}
+
+std::string TLngU::DisplayName(const std::string& fileName)
+{
+    std::string name = fileName;
+    for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    name.resize(name.size() >= 4 ? name.size() - 4 : 0);
+    if (!name.empty()) {
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    }
+    return name;
+}
+
+std::vector<std::string> TLngU::LanguageNames() const
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(Resolve("languages"), error)) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() > 4 && EqualNoCase(file.substr(file.size() - 4), ".lng") && !entry.is_directory(error)) {
+            names.push_back(DisplayName(file));
+        }
+    }
+    std::sort(names.begin(), names.end());
+    // Where file names differ only by case, one item stands for them all.
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    if (names.size() > MaxLanguages) {
+        names.resize(MaxLanguages);
+    }
+    return names;
+}
+
+std::string TLngU::PathOfName(const std::string& name)
+{
+    return "languages\\" + name + ".lng";
+}
+
+int TLngU::IndexOfPath(const std::vector<std::string>& names, const std::string& path)
+{
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (EqualNoCase("Languages\\" + names[i] + ".lng", path)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The strings of the current language and the program's folder. A language file holds
+// lines "key=value"; other lines are ignored.
+class TLngU {
+public:
+    static constexpr int MaxLanguages = 100;
+
+    explicit TLngU(std::filesystem::path programFolder);
+
+    const std::filesystem::path& ProgramFolder() const { return programFolder; }
+
+    // A path below the program folder, written with backslashes or slashes in any case:
+    // each part is matched to what is on disk without regard to case.
+    std::filesystem::path Resolve(const std::string& relativePath) const;
+
+    // Loads the file at the relative path; false, with the strings unchanged, when it cannot
+    // be read.
+    bool Load(const std::string& relativePath);
+
+    // The text after the first "=" of the first line whose text before it equals key,
+    // ignoring case; empty when no line has the key.
+    std::string Value(const std::string& key) const;
+
+    // The items of the language menu: each "*.lng" file of the languages folder as a display
+    // name (lower case, no extension, first letter upper case), sorted by character code.
+    std::vector<std::string> LanguageNames() const;
+
+    // "languages\" + name + ".lng", the path a menu choice stores.
+    static std::string PathOfName(const std::string& name);
+
+    // The first name whose "Languages\" + name + ".lng" equals the path ignoring case, or -1.
+    static int IndexOfPath(const std::vector<std::string>& names, const std::string& path);
+
+    static std::string DisplayName(const std::string& fileName);
+    static bool EqualNoCase(const std::string& a, const std::string& b);
+
+private:
+    std::filesystem::path programFolder;
+    std::vector<std::string> lines;
+};

@@ -1,0 +1,145 @@
+#include "TFormLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace TFormLayout {
+
+int TopMarginFor(int boardSize)
+{
+    if (boardSize == 5) {
+        return 33;
+    }
+    if (boardSize == 25) {
+        return 27;
+    }
+    return 30;
+}
+
+TLayout Compute(int boardSize, int windowForm)
+{
+    const int board = CellSize * boardSize;
+    const int t = TopMarginFor(boardSize);
+    TLayout l{};
+    l.topMargin = t;
+    l.sideMargin = t;
+    l.framed = windowForm == FramedForm;
+    l.width = board + 2 * t;
+    l.height = board + t + 50;
+    l.headerOffset = l.framed ? 0 : 10;
+    l.boardLeft = t;
+    l.boardTop = t + 25;
+    l.formInset = 0;
+    l.bodyInset = 0;
+    if (windowForm == TabbedForm) {
+        l.formInset = 5;
+        l.sideMargin = boardSize;
+        const int body = board + 2 * l.sideMargin;
+        if (body < TabWidth) {
+            l.width = TabWidth;
+            l.bodyInset = (TabWidth - body) / 2;
+            l.headerOffset = 0;
+        } else {
+            l.width = body;
+            l.bodyInset = 0;
+            l.headerOffset = (body - TabWidth) / 2;
+        }
+        l.height = board + t + 50 + 2 * l.formInset;
+        l.boardLeft = l.sideMargin - 1 + l.bodyInset;
+        l.boardTop = l.formInset + t + 25;
+    }
+    return l;
+}
+
+std::vector<TRect> RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
+{
+    std::vector<TRect> bands;
+    if (right <= left || bottom <= top) {
+        return bands;
+    }
+    const double a = std::min(ellipseWidth, right - left) / 2.0;
+    const double b = std::min(ellipseHeight, bottom - top) / 2.0;
+    for (int y = top; y < bottom; ++y) {
+        const double centre = y + 0.5;
+        double dy = 0;
+        if (centre < top + b) {
+            dy = (top + b - centre) / b;
+        } else if (centre > bottom - b) {
+            dy = (centre - (bottom - b)) / b;
+        }
+        const double inset = a > 0 && b > 0 ? a - a * std::sqrt(std::max(0.0, 1 - dy * dy)) : 0;
+        const int cut = static_cast<int>(std::lround(inset));
+        const TRect row{left + cut, y, right - cut, y + 1};
+        if (!bands.empty() && bands.back().left == row.left && bands.back().right == row.right &&
+            bands.back().bottom == y) {
+            bands.back().bottom = y + 1;
+        } else {
+            bands.push_back(row);
+        }
+    }
+    return bands;
+}
+
+std::vector<TRect> Region(const TLayout& layout, int boardSize, int windowForm)
+{
+    if (windowForm == FramedForm) {
+        return {{0, 0, layout.width, layout.height}};
+    }
+    if (windowForm != TabbedForm) {
+        return RoundRect(0, 0, layout.width, layout.height, 40, 60);
+    }
+    std::vector<TRect> bands = RoundRect(layout.headerOffset, 0, layout.headerOffset + TabWidth, 25, 15, 15);
+    const std::vector<TRect> body =
+        RoundRect(layout.bodyInset, layout.formInset + 25, layout.width - layout.bodyInset,
+                  layout.height - layout.formInset, 3 * layout.topMargin, (CellSize * boardSize + 50) / 2);
+    bands.insert(bands.end(), body.begin(), body.end());
+    return bands;
+}
+
+TCounter Counter(const TLayout& layout, int boardSize, int windowForm, int playerMoves)
+{
+    const int off = windowForm == RoundedForm && boardSize > 5 ? -2 : 0;
+    int digits = 0;
+    for (int moves = playerMoves; moves > 0; moves /= 10) {
+        ++digits;
+    }
+    const int width = 22 * digits;
+    return {off + 27 + layout.formInset, (layout.width - width) / 2, width};
+}
+
+TGlyphs Glyphs(const TLayout& layout, int boardSize, int windowForm)
+{
+    if (windowForm == TabbedForm) {
+        const int close = layout.headerOffset + 230;
+        return {true, close, close - 20};
+    }
+    if (windowForm == RoundedForm && boardSize != 5) {
+        const int close = layout.headerOffset + 5 + layout.width - 50;
+        return {true, close, close - 20};
+    }
+    return {false, 0, 0};
+}
+
+THeadings Headings(const TLayout& layout, int width1, int width2)
+{
+    const int x1 = layout.headerOffset + 5;
+    const int x2 = x1 + width1 + 10;
+    return {x1, x2, x2 + width2 + 10};
+}
+
+bool DragsWindow(int x, int y, const THitAreas& areas)
+{
+    if (y > 20 || x < areas.headingsLeft) {
+        return true;
+    }
+    if (x <= areas.headingsRight) {
+        return false;
+    }
+    if (!areas.glyphs.shown) {
+        return true;
+    }
+    const auto inside = [x](int left) { return x > left && x < left + GlyphSize; };
+    return !inside(areas.glyphs.closeLeft) && !inside(areas.glyphs.minimiseLeft);
+}
+
+} // namespace TFormLayout

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <vector>
+
+// The geometry of the main window: its size, the board's place, the window's shape, the
+// move counter and the glyphs, for each board side N and window form. Pure arithmetic, so
+// that every form can be checked without a display.
+namespace TFormLayout {
+
+constexpr int CellSize = 20;
+constexpr int FramedForm = 100; // ordinary caption bar
+constexpr int RoundedForm = 0;  // borderless, rounded
+constexpr int TabbedForm = 1;   // borderless, heading tab over a rounded body
+constexpr int TabWidth = 250;
+constexpr int GlyphSize = 15;
+
+struct TRect {
+    int left, top, right, bottom; // right and bottom exclusive
+    bool operator==(const TRect&) const = default;
+};
+
+struct TLayout {
+    int topMargin;    // T
+    int sideMargin;   // S
+    int formInset;    // V
+    int headerOffset; // H
+    int bodyInset;    // L
+    int boardLeft;
+    int boardTop;
+    int width;  // client size; for the borderless forms also the outer size
+    int height;
+    bool framed;
+};
+
+// T: 33 for N = 5, 27 for N = 25, otherwise 30.
+int TopMarginFor(int boardSize);
+
+TLayout Compute(int boardSize, int windowForm);
+
+// The window's shape as horizontal bands, top to bottom; a framed window is one rectangle.
+std::vector<TRect> Region(const TLayout& layout, int boardSize, int windowForm);
+
+// A rectangle with rounded corners, each corner a quarter of an ellipse of the given width
+// and height, as bands of equal rows.
+std::vector<TRect> RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
+
+// The move counter: a band 24 pixels high across the client area at y, with the digits
+// centred in it.
+struct TCounter {
+    int y;
+    int digitsLeft;
+    int digitsWidth;
+};
+TCounter Counter(const TLayout& layout, int boardSize, int windowForm, int playerMoves);
+
+// The close and minimise glyphs; absent for the framed window and for the rounded window on
+// a 5 x 5 board, where the headings need the whole width.
+struct TGlyphs {
+    bool shown;
+    int closeLeft;    // the close glyph's area at (closeLeft, 5), 15 x 15
+    int minimiseLeft; // the minimise glyph's area at (minimiseLeft, 4), 15 x 15
+};
+TGlyphs Glyphs(const TLayout& layout, int boardSize, int windowForm);
+
+// Left edges of the three headings, given the widths of their texts.
+struct THeadings {
+    int x1, x2, x3;
+};
+THeadings Headings(const TLayout& layout, int width1, int width2);
+
+// Whether a press at client point (x, y) on the background drags the window: anywhere below
+// the heading row, and on the heading row left of the first heading or right of the last
+// one except over the glyphs.
+struct THitAreas {
+    int headingsLeft;
+    int headingsRight;
+    TGlyphs glyphs;
+};
+bool DragsWindow(int x, int y, const THitAreas& areas);
+
+} // namespace TFormLayout
