@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Ograph.h"
+
+#include <cstdint>
+#include <memory>
+
+// The 40-byte info header of a device-independent bitmap, as stored (little-endian).
+struct TBitmapInfo
+{
+    std::uint32_t size;
+    std::int32_t width;
+    std::int32_t height;
+    std::uint16_t planes;
+    std::uint16_t bitCount;
+    std::uint32_t compression;
+    std::uint32_t sizeImage;
+    std::int32_t xPelsPerMeter;
+    std::int32_t yPelsPerMeter;
+    std::uint32_t clrUsed;
+    std::uint32_t clrImportant;
+};
+static_assert(sizeof(TBitmapInfo) == 40);
+
+// Images larger than this on either side are taken for damaged files.
+inline constexpr int maxImageSide = 16384;
+
+// One image: a device-independent bitmap with a colour key marking its transparent
+// colour. A clone shares the pixels of its source and keeps the source alive through
+// the source's share count; a bitmap with clones refuses to change its image.
+class OBitmap : public OGraph
+{
+public:
+    OBitmap() = default;
+
+protected:
+    ~OBitmap() override;
+
+public:
+    void Clear() override;
+    OGraph* Clone() override;
+    bool SetPosition(double x, double y, double z) override;
+    bool SetSize(double width, double height, double depth) override;
+    bool FollowParent(double dx, double dy, double dz) override;
+    // Loads a Windows .bmp file.
+    bool LoadFile(std::string_view path) override;
+    // Reads one image record of a clip file from the stream's current position; bytes is
+    // the record's size as the clip file gives it.
+    bool LoadStream(std::istream& stream, std::int64_t bytes) override;
+    bool Reserved() override;
+    void Draw(const RectD& clip) override;
+    void SetVisible(bool value) override;
+    void SetFade(int value) override;
+
+    // Replaces the image with a zero-filled one of that size.
+    void CreateBlank(double width, double height, int bits, std::uint32_t key);
+    // Becomes a clone of other, sharing its pixels.
+    bool CopyFrom(OBitmap* other);
+    void TakeColourKeyFromFirstPixel();
+    // The cached copy of the image scaled to width x height (for a zoomed window).
+    OBitmap* GetScaledCopy(double width, double height);
+
+    int BitCount() const { return header ? header->bitCount : 0; }
+    // The image's own width and height as the header gives them (rows may be stored
+    // top-down, when the header's height is negative).
+    int ImageWidth() const { return header ? header->width : 0; }
+    int ImageHeight() const;
+    bool TopDown() const { return header && header->height < 0; }
+    // The palette entries (blue, green, red, reserved) of an image that has them.
+    const std::uint8_t* Palette() const { return palette; }
+
+    OBitmap* scaled = nullptr;
+    OBitmap* scaledOf = nullptr;
+    TBitmapInfo* header = nullptr;
+    unsigned headerBytes = 0;
+    std::uint8_t* pixels = nullptr;
+    int stride = 0;
+
+private:
+    // Moves to the new absolute position, hiding and showing the bitmap around the move
+    // when its pixel position changes.
+    template <typename Move>
+    void MoveRedrawn(const Point3D& newAbs, Move move);
+    void Adopt(std::unique_ptr<std::uint8_t[]> headerBlock, unsigned headerBlockBytes,
+               std::unique_ptr<std::uint8_t[]> pixelBlock, std::uint32_t key);
+
+    // The buffers of an image this bitmap loaded or created; empty for a clone, whose
+    // header and pixels point at its source's.
+    std::unique_ptr<std::uint8_t[]> ownedHeader;
+    std::unique_ptr<std::uint8_t[]> ownedPixels;
+    std::uint8_t* palette = nullptr;
+};
+
+// Bytes between the stream's position and its end, or -1 when that cannot be told.
+// Loaders check what a file announces against it before they allocate or read.
+std::int64_t StreamRemaining(std::istream& stream);
+
+// Bytes per stored row of an image of that width and depth.
+int DibStride(int width, int bits);
+
+// Loads a .bmp file and adds it to the window; a file that does not load is ignored.
+OBitmap* AddBitmap(OWindow* window, std::string_view path);

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <mutex>
+#include <set>
+#include <string_view>
+#include <vector>
+
+class OWindow;
+class OGraph;
+
+// A rectangle in scene units: left, top, right, bottom.
+struct RectD
+{
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+
+    bool IsEmpty() const { return left >= right || top >= bottom; }
+};
+
+// A rectangle of whole pixels: left, top, right, bottom.
+struct RectI
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool IsEmpty() const { return left >= right || top >= bottom; }
+    bool operator==(const RectI&) const = default;
+};
+
+struct Point3D
+{
+    double x = 0;
+    double y = 0;
+    double z = 0;
+};
+
+struct Size3D
+{
+    double width = 0;
+    double height = 0;
+    double depth = 0;
+};
+
+// A scene position or length as a whole pixel: the nearest integer, halves toward zero
+// (2.5 gives 2, -2.5 gives -2). Values read from files may be anything, so a value that
+// is not a number counts as 0 and the result is kept within +-1e9, far outside any
+// scene, which keeps sums of two such values inside an int.
+int RoundPixel(double value);
+
+// The whole-pixel rectangle of a scene rectangle: left and top rounded, right and bottom
+// at the rounded left and top plus the rounded width and height.
+RectI RoundRect(const RectD& rect);
+
+// The change record a scene object sends up to its window: the leaf drawn starts
+// (hidden false) or stops (hidden true) being shown in rect.
+struct OGraphNotify
+{
+    OGraph* top = nullptr;
+    int topOrdinal = 0;
+    OGraph* drawn = nullptr;
+    RectD rect;
+    double depth = 0;
+    bool hidden = false;
+};
+
+// The addresses of every scene object constructed and not yet freed. The engine thread
+// tests liveness while another thread may be constructing objects outside EngineLock,
+// so the registry has a lock of its own.
+class OLiveObjects
+{
+public:
+    void Insert(const OGraph* object);
+    void Erase(const OGraph* object);
+    bool Contains(const OGraph* object) const;
+    std::size_t Size() const;
+
+private:
+    mutable std::mutex lock;
+    std::set<const OGraph*> addresses;
+};
+
+OLiveObjects& LiveObjects();
+
+// True when object is not null and has been constructed and not yet freed. Every
+// remembered pointer to another scene object is tested with it before it is followed.
+bool IsLiveObject(const OGraph* object);
+
+// The base of everything shown in a window. Scene objects live on the heap and are
+// destroyed only through Release, never directly.
+class OGraph
+{
+public:
+    // Bits of state.
+    static constexpr unsigned dying = 2;
+    static constexpr unsigned aligning = 4;
+    // Bits of align.
+    static constexpr std::uint8_t alignLeft = 1;
+    static constexpr std::uint8_t alignRight = 2;
+    static constexpr std::uint8_t alignTop = 4;
+    static constexpr std::uint8_t alignBottom = 8;
+
+    OGraph();
+    OGraph(const OGraph&) = delete;
+    OGraph& operator=(const OGraph&) = delete;
+
+    // Scene objects live on the heap. The freeing form of destruction takes the object
+    // out of LiveObjects just before its memory is returned.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* memory, std::size_t bytes);
+
+protected:
+    virtual ~OGraph();
+
+public:
+    virtual void Clear();
+    virtual void SetRetained(bool value);
+    virtual void SetParent(OGraph* newParent);
+    virtual void SetWindow(OWindow* newWindow);
+    virtual OGraph* Clone();
+    virtual void MoveBy(double dx, double dy, double dz);
+    virtual bool SetPosition(double x, double y, double z);
+    virtual bool SetSize(double width, double height, double depth);
+    virtual bool FollowParent(double dx, double dy, double dz);
+    virtual bool LoadFile(std::string_view path);
+    virtual bool LoadStream(std::istream& stream, std::int64_t bytes);
+    virtual bool Reserved();
+    virtual void Tick(std::uint32_t now);
+    virtual void Draw(const RectD& clip);
+    virtual void SetVisible(bool value);
+    virtual void SetFade(int value);
+    virtual void ReportChange(OGraph* drawn, bool hidden, RectD rect);
+
+    // Destroys the object unless it is retained or shared; returns true when it was
+    // freed (the caller must then not touch it again).
+    bool Release();
+    void SetVelocity(double dx, double dy, double dz);
+    OGraph* GetParent() const { return parent; }
+    void Realign();
+    // Intersects r with the object's rounded rectangle, its ancestors' and the scene.
+    void ClipToSelf(RectD& r) const;
+    // The object's rectangle in the scene, unrounded, and as whole pixels.
+    RectD AbsRect() const;
+    RectI PixelRect() const;
+    bool IsDying() const { return (state & dying) != 0; }
+
+    bool retained = false;
+    OWindow* window = nullptr;
+    OGraph* parent = nullptr;
+    std::uint32_t lastTick = 0;
+    int ordinal = 0;
+    int shareCount = 0;
+    std::vector<std::int32_t> script;
+    unsigned state = 0;
+    std::uint8_t align = 0;
+    Point3D absPos;
+    Point3D relPos;
+    Size3D size;
+    Point3D velocity;
+    bool visible = true;
+    std::uint32_t colourKey = 0;
+    int fade = 0;
+    OGraph* source = nullptr;
+};

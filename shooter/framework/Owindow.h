@@ -1,0 +1,149 @@
+#pragma once
+
+#include "Ograph.h"
+
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+class OBitmap;
+class OControl;
+
+// The one process-wide recursive lock: whoever changes or draws a scene holds it.
+std::recursive_mutex& EngineLock();
+
+// Creation parameters: the code that opens a window sets them just before constructing
+// it; they keep their values for later windows.
+extern int NextClientWidth;
+extern int NextClientHeight;
+extern int NextFrameStyle;
+extern int NextPlacement;
+// A Windows colour value: red + green * 256 + blue * 65536.
+extern std::uint32_t NextBackColour;
+
+// A 24-bit pixel buffer as a device-independent bitmap lays it out: rows bottom-up, each
+// padded to a multiple of 4 bytes, bytes blue, green, red.
+struct TSceneBuffer
+{
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::vector<std::uint8_t> pixels;
+    // One row of the background colour, copied over rectangles to clear them.
+    std::vector<std::uint8_t> backgroundRow;
+
+    // A black buffer of that size whose background row has the given Windows colour.
+    void Reset(int newWidth, int newHeight, std::uint32_t backColour);
+    // The first byte of the row y pixels from the top.
+    std::uint8_t* RowFromTop(int y) { return pixels.data() + static_cast<std::size_t>(height - 1 - y) * stride; }
+    const std::uint8_t* RowFromTop(int y) const
+    {
+        return pixels.data() + static_cast<std::size_t>(height - 1 - y) * stride;
+    }
+};
+
+// The base of every top-level window: a logical scene of fixed size holding scene
+// objects and controls, composed into a 24-bit scene buffer from the changes its objects
+// report.
+class OWindow
+{
+public:
+    static constexpr unsigned closing = 2;
+    // Values of createState.
+    static constexpr int createOk = 0;
+    static constexpr int createFailed = 1;
+    static constexpr int createResourceMissing = 2;
+
+    explicit OWindow(OWindow* owner);
+    OWindow(const OWindow&) = delete;
+    OWindow& operator=(const OWindow&) = delete;
+
+protected:
+    // Windows are freed by Close only.
+    virtual ~OWindow();
+
+public:
+    virtual bool Create();
+    virtual bool DestroyScene();
+    virtual void QueryClose(bool* allow);
+    virtual void Tick(std::uint32_t now);
+    virtual void RecordChange(OGraph* top, OGraph* drawn, bool hidden, const RectD& rect);
+    virtual void OnControlEvent(OControl* control, int code);
+
+    void AddObject(OGraph* object);
+    void RemoveObject(OGraph* object);
+    // Tears the scene down and frees the window.
+    void Close();
+
+    // Applies the pending changes and repaints the dirty rectangles of the target buffer.
+    void Redraw(bool full);
+    void AddDirtyRect(const RectD& rect);
+    void ClampToScene(RectD& rect) const;
+    void FillBackground(const RectI& rect);
+    void BlitBitmap(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, int sy, int sw, int sh);
+    // Stretches the whole image of from into copy, a blank image of another size with
+    // the same colour key.
+    void ScaleInto(OBitmap* copy, OBitmap* from);
+
+    // The client area took a new size: the scene keeps its size and is drawn zoomed.
+    void OnClientSize(int width, int height);
+
+    bool IsClosing() const { return (state & closing) != 0; }
+    // The client area differs from the scene in size: drawing goes to the zoom buffer.
+    bool IsZoomed() const;
+    TSceneBuffer& TargetBuffer() { return IsZoomed() ? zoomBuffer : sceneBuffer; }
+    // The display set and dirty rectangles, in drawing order and as stored.
+    std::vector<OGraphNotify> DisplayList() const;
+    const std::vector<RectI>& DirtyRects() const { return dirtyRects; }
+    const std::vector<OGraphNotify>& PendingChanges() const { return pendingChanges; }
+
+    static bool IsLiveWindow(const OWindow* window);
+
+    std::uint32_t lastTick = 0;
+    RectI dragRect;
+    bool closeOnDestroy = true;
+    bool focused = false;
+    double zoomX = 1.0;
+    double zoomY = 1.0;
+    int placement = 0;
+    OWindow* owner = nullptr;
+    int frameStyle = 0;
+    unsigned state = 0;
+    std::vector<OGraph*> objects;
+    // The controls (OControl objects) added to the window.
+    std::vector<OGraph*> controls;
+    OControl* focus = nullptr;
+    OControl* capture = nullptr;
+    bool disabled = false;
+    int createState = createOk;
+    bool quitOnClose = false;
+    std::string title;
+    double sceneWidth = 0;
+    double sceneHeight = 0;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    int outerWidth = 0;
+    int outerHeight = 0;
+    int rate = 50;
+    bool paused = true;
+
+    // Drawing resources.
+    std::uint32_t backColour = 0;
+    TSceneBuffer sceneBuffer;
+    TSceneBuffer zoomBuffer;
+    bool perBitmapScaling = true;
+
+private:
+    struct ByDrawn
+    {
+        bool operator()(const OGraphNotify& a, const OGraphNotify& b) const { return a.drawn < b.drawn; }
+    };
+
+    void Apply(const OGraphNotify& change);
+
+    std::vector<OGraphNotify> pendingChanges;
+    std::set<OGraphNotify, ByDrawn> displaySet;
+    std::vector<RectI> dirtyRects;
+};
