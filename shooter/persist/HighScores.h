@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ScoresTable.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The high-score tasks of the result and high-score windows. "table.dat" holds the records
+// of all three levels, told apart by the level text "1", "2" or "3" (SkillLevel + 1). Every
+// task loads the file afresh; only PlayerName lives on between them.
+
+// The name last confirmed in this run; empty at start and never stored.
+extern std::string PlayerName;
+
+// One row of a level's list as the high-score window shows it.
+struct TScoreRow
+{
+    std::string name; // cut to its first 13 characters
+    int score = 0;
+};
+
+// "table.dat" in the program's folder.
+std::filesystem::path TableFilePath();
+
+// The date of a record made on the given day, as "year-month-day" without leading zeros:
+// "2007-3-5".
+std::string ScoreDate(int year, int month, int day);
+
+// The name to offer for a game just ended on level: PlayerName, else the name of the best
+// record of that level; a name that is empty or only a level name becomes that level's
+// name. PlayerName is set to the proposal.
+std::string ProposePlayerName(std::string_view level, const std::filesystem::path& path = TableFilePath());
+
+// Adds the score under today's local date and saves the table, which keeps no more than
+// ten records for one name and level. Tabs, carriage returns and line feeds in the name
+// (a pasted name may hold them) become spaces, since they would break the file's lines.
+void RecordScore(std::string_view name, int score, std::string_view level,
+                 const std::filesystem::path& path = TableFilePath());
+
+// Loads the file into table and returns the level's ten best rows, best first; among equal
+// scores the record inserted last comes first.
+std::vector<TScoreRow> ReadTopTen(TScoresTable& table, std::string_view level,
+                                  const std::filesystem::path& path = TableFilePath());
+
+// Removes the level's records from the file; the other levels are written back.
+void ClearLevel(std::string_view level, const std::filesystem::path& path = TableFilePath());

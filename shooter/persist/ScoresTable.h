@@ -1,0 +1,64 @@
+#pragma once
+
+#include "FileKey.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+// One high-score record. The fields are byte strings without tab, carriage return or line
+// feed; the score is the record's key in TScoresTable::records.
+struct TScoresTableRec
+{
+    std::string date;
+    std::string name;
+    std::string level;
+};
+
+// The object every data file is read and written through: it holds the file key, and for
+// the high-score file it is a table of records ordered by score. Its text form is one line
+// per record, "date TAB name TAB level TAB score LF". A table lives for one load and/or
+// save; nothing reaches the disk unless Save is called.
+class TScoresTable
+{
+public:
+    TScoresTable();
+
+    // The sealed-file read and write under this table's key.
+    bool ReadText(const std::filesystem::path& path, std::string& text) const;
+    void WriteText(const std::filesystem::path& path, std::string_view text) const;
+
+    // Reads the file and adds its records to those already held; always returns 1. A
+    // missing or damaged file adds what its text still yields.
+    int Load(const std::filesystem::path& path);
+
+    // Adds the records of a table text in line order. Lines with other than exactly three
+    // tabs are dropped; carriage returns are skipped; a last line without line feed counts.
+    void AddText(std::string_view text);
+
+    // Adds one record from a line without its line feed. The first three tabs end the date,
+    // name and level; the score is what follows the last tab. Missing fields stay empty.
+    void AddLine(std::string_view line);
+
+    // Removes every record whose level is exactly the given text.
+    void RemoveLevel(std::string_view level);
+
+    // The text Save writes: records from the best score down, equal scores newest first,
+    // and no more than ten records for one name and level.
+    std::string Text();
+
+    // Writes Text() as a sealed file. The records themselves are left as they are.
+    void Save(const std::filesystem::path& path);
+
+    int Count() const;
+
+    // Ascending by score; equal scores in the order they were inserted.
+    std::multimap<int, TScoresTableRec> records;
+
+private:
+    // Records seen per name and level during Text(); the key is the name followed directly
+    // by the level.
+    std::map<std::string, int> groupCounts;
+    TFileKey key;
+};

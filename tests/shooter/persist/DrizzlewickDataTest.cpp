@@ -1,0 +1,94 @@
+#include "SealedFile.h"
+#include "TempFolder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+class DrizzlewickDataTest : public testing::Test
+{
+protected:
+    // Runs the tool with the arguments, standard output going to a file; returns the exit code.
+    int Run(const std::string& arguments, const std::string& input = "") const
+    {
+        const std::filesystem::path stdinFile = folder / "stdin.txt";
+        WritePlain(stdinFile, input);
+        const std::string command = std::string(DRIZZLEWICK_DATA_TOOL) + " " + arguments + " <'" +
+                                    stdinFile.string() + "' >'" + (folder / "stdout.txt").string() +
+                                    "' 2>/dev/null";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Printed() const { return ReadPlain(folder / "stdout.txt"); }
+
+    static void WritePlain(const std::filesystem::path& path, const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    static std::string ReadPlain(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string Quoted(const std::string& name) const { return "'" + (folder / name).string() + "'"; }
+
+    TTempFolder folder;
+};
+
+TEST_F(DrizzlewickDataTest, SealsAndUnsealsWithTheGamesKey)
+{
+    const std::string text = std::string("0\t1\t1\t\0\xff\r\n", 10);
+    EXPECT_EQ(Run("seal " + Quoted("state0.dat"), text), 0);
+    std::string read;
+    EXPECT_TRUE(ReadSealedFile(folder / "state0.dat", BuiltInFileKey(), read));
+    EXPECT_EQ(read, text);
+
+    EXPECT_EQ(Run("unseal " + Quoted("state0.dat") + " " + Quoted("plain.txt")), 0);
+    EXPECT_EQ(ReadPlain(folder / "plain.txt"), text);
+}
+
+TEST_F(DrizzlewickDataTest, UnsealTellsDamagedFromUnreadable)
+{
+    ASSERT_TRUE(WriteSealedFile(folder / "table.dat", BuiltInFileKey(), "d\tAnn\t1\t5\n"));
+    std::vector<std::uint8_t> bytes = ReadBytes(folder / "table.dat");
+    bytes.back() ^= 1;
+    WriteBytes(folder / "table.dat", bytes);
+    EXPECT_EQ(Run("unseal " + Quoted("table.dat") + " " + Quoted("damaged.txt")), 3);
+    EXPECT_EQ(ReadPlain(folder / "damaged.txt"), "d\tAnn\t1\t5\n");
+    EXPECT_EQ(Printed().rfind("CRC error! ", 0), 0U);
+
+    EXPECT_EQ(Run("unseal " + Quoted("none.dat") + " " + Quoted("missing.txt")), 2);
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing.txt"));
+
+    WriteBytes(folder / "short.dat", {1, 2, 3});
+    EXPECT_EQ(Run("unseal " + Quoted("short.dat") + " " + Quoted("short.txt")), 2);
+    EXPECT_FALSE(std::filesystem::exists(folder / "short.txt"));
+}
+
+TEST_F(DrizzlewickDataTest, ListsALevelAsTheHighScoreWindowDoes)
+{
+    ASSERT_TRUE(
+        WriteSealedFile(folder / "table.dat", BuiltInFileKey(),
+                        "d\tAnn\t1\t50\nd\tBartholomew the Great\t1\t70\nd\tCat\t2\t90\nd\tDan\t1\t50\n"));
+    EXPECT_EQ(Run("scores " + Quoted("table.dat") + " 1"), 0);
+    EXPECT_EQ(Printed(), "Bartholomew t\t70\nDan\t50\nAnn\t50\n");
+}
+
+TEST_F(DrizzlewickDataTest, RejectsUnknownCommands)
+{
+    EXPECT_EQ(Run(""), 1);
+    EXPECT_EQ(Run("unseal only-one"), 1);
+    EXPECT_EQ(Run("shred x"), 1);
+}
+
+} // namespace

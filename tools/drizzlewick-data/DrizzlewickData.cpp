@@ -1,0 +1,112 @@
+// drizzlewick-data: opens the shooter's sealed data files ("state0.dat", "table.dat",
+// "state.dat") with the game's own code.
+//
+//   drizzlewick-data unseal FILE OUT   deciphered text to OUT; exit 0 when the checksum
+//                                      matches, 3 when it does not (OUT still written), 2
+//                                      when FILE cannot be read or deciphered (OUT untouched)
+//   drizzlewick-data seal FILE         seals standard input into FILE
+//   drizzlewick-data scores FILE LEVEL the level's top ten as "name TAB score" lines, as
+//                                      the high-score window lists them
+//
+// Exit 1 means a usage error or an output that could not be written. The key is the
+// game's: the one built in, or DRIZZLEWICK_FILE_KEY from the environment.
+#include "HighScores.h"
+#include "ScoresTable.h"
+#include "SealedFile.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int exitUsage = 1;
+constexpr int exitUnreadable = 2;
+constexpr int exitDamaged = 3;
+
+struct TFileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
+
+int Usage()
+{
+    std::fputs("usage: drizzlewick-data unseal FILE OUT\n"
+               "       drizzlewick-data seal FILE < TEXT\n"
+               "       drizzlewick-data scores FILE LEVEL\n",
+               stderr);
+    return exitUsage;
+}
+
+bool WritePlainFile(const char* path, std::string_view text)
+{
+    TFileHandle file(std::fopen(path, "wb"));
+    if (!file)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+    return std::fclose(file.release()) == 0 && written;
+}
+
+bool ReadStandardInput(std::string& text)
+{
+    char chunk[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(chunk, 1, sizeof chunk, stdin)) > 0)
+        text.append(chunk, count);
+    return std::ferror(stdin) == 0;
+}
+
+int Unseal(const char* sealedPath, const char* outPath)
+{
+    std::string text;
+    const SealState state = UnsealFile(sealedPath, BuiltInFileKey(), text);
+    if (state == SealState::unreadable) {
+        std::fprintf(stderr, "drizzlewick-data: cannot read or decipher %s\n", sealedPath);
+        return exitUnreadable;
+    }
+    if (!WritePlainFile(outPath, text)) {
+        std::fprintf(stderr, "drizzlewick-data: cannot write %s\n", outPath);
+        return exitUsage;
+    }
+    return state == SealState::intact ? 0 : exitDamaged;
+}
+
+int Seal(const char* sealedPath)
+{
+    std::string text;
+    if (!ReadStandardInput(text)) {
+        std::fputs("drizzlewick-data: cannot read standard input\n", stderr);
+        return exitUsage;
+    }
+    if (!WriteSealedFile(sealedPath, BuiltInFileKey(), text)) {
+        std::fprintf(stderr, "drizzlewick-data: cannot write %s\n", sealedPath);
+        return exitUsage;
+    }
+    return 0;
+}
+
+int Scores(const char* tablePath, std::string_view level)
+{
+    TScoresTable table;
+    for (const TScoreRow& row : ReadTopTen(table, level, tablePath)) {
+        std::fwrite(row.name.data(), 1, row.name.size(), stdout);
+        std::printf("\t%d\n", row.score);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string_view command = argc > 1 ? argv[1] : "";
+    if (command == "unseal" && argc == 4)
+        return Unseal(argv[2], argv[3]);
+    if (command == "seal" && argc == 3)
+        return Seal(argv[2]);
+    if (command == "scores" && argc == 4)
+        return Scores(argv[2], argv[3]);
+    return Usage();
+}
