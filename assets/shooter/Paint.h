@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// The studio's palette, its light and the small drawing vocabulary every piece of the
+// shooter's art is made from. Colours are 0xRRGGBB. The light comes from the top left.
+namespace Paint {
+
+// The transparent colour of every sprite; no paint, wood or paper comes near it.
+constexpr std::uint32_t key = 0xFF00FF;
+
+constexpr std::uint32_t wood = 0xA86A3D;
+constexpr std::uint32_t woodDark = 0x6E3F22;
+constexpr std::uint32_t woodLight = 0xC98D58;
+constexpr std::uint32_t canvas = 0xF4ECDC;
+constexpr std::uint32_t paper = 0xFBF5E8;
+constexpr std::uint32_t paperShade = 0xE9DCC3;
+constexpr std::uint32_t ink = 0x3B2A20;
+constexpr std::uint32_t inkSoft = 0x7A6553;
+constexpr std::uint32_t edge = 0xD9772B;   // the painted edge of cards and dialogs
+constexpr std::uint32_t swatch = 0x2F7F8C; // the standard button's paint
+constexpr std::uint32_t brass = 0xC9A24A;
+constexpr std::uint32_t linkBlue = 0x2458A8;
+
+// The six paints. They differ in lightness as well as hue, and each drop carries its
+// own highlight shape, so players who confuse hues can still tell them apart.
+enum class THighlight { Dot, Star, Leaf, Moon, Diamond, Heart };
+struct TPaint
+{
+    std::uint32_t colour;
+    THighlight highlight;
+};
+constexpr std::array<TPaint, 6> paints{{
+    {0xE23B2E, THighlight::Dot},     // vermilion
+    {0xF6C21C, THighlight::Star},    // yellow
+    {0x18A36E, THighlight::Leaf},    // bluish green
+    {0x4DB6EE, THighlight::Moon},    // sky blue
+    {0x1F4FB4, THighlight::Diamond}, // ultramarine
+    {0xB2449E, THighlight::Heart},   // reddish purple
+}};
+
+// Deterministic noise for textures, so the build writes the same bytes every time.
+class TNoise
+{
+public:
+    explicit TNoise(std::uint32_t seed) : state(seed * 2654435761u + 12345u) {}
+    // Uniform in [0, 1).
+    double Next();
+    double Range(double lo, double hi) { return lo + (hi - lo) * Next(); }
+
+private:
+    std::uint32_t state;
+};
+
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double t);
+std::uint32_t Lighter(std::uint32_t colour, double amount);
+std::uint32_t Darker(std::uint32_t colour, double amount);
+
+void SetColour(cairo_t* cr, std::uint32_t colour, double alpha = 1.0);
+void AddColourStop(cairo_pattern_t* pattern, double offset, std::uint32_t colour, double alpha = 1.0);
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+
+// A sheet of paper: the paper colour with a soft fibre texture.
+void PaperSheet(cairo_t* cr, double x, double y, double w, double h, double r, std::uint32_t colour,
+                std::uint32_t seed);
+// A hand-painted border along a rounded rectangle: several uneven brush passes.
+void PaintedEdge(cairo_t* cr, double x, double y, double w, double h, double r, std::uint32_t colour,
+                 double width, std::uint32_t seed);
+// A soft shadow under a rounded rectangle, offset down and to the right.
+void Shadow(cairo_t* cr, double x, double y, double w, double h, double r, double spread, double alpha);
+
+// A glossy paint drop of radius r at (cx, cy), squashed by sx, sy and turned by angle
+// (radians) around its centre, with its colour's highlight shape.
+void Drop(cairo_t* cr, double cx, double cy, double r, const TPaint& paint, double sx = 1, double sy = 1,
+          double angle = 0);
+// The highlight shape alone, size about s, centred at (x, y).
+void Highlight(cairo_t* cr, THighlight shape, double x, double y, double s);
+// A teardrop whose tip is at (tipX, tipY) and whose round body of radius r lies at
+// distance length along angle (radians, 0 = down, clockwise).
+void TearPath(cairo_t* cr, double tipX, double tipY, double r, double length, double angle);
+
+// Text in the studio's font. Returns the advance width.
+enum class TAlign { Left, Centre, Right };
+void UseFont(cairo_t* cr, double size, bool bold = true);
+double TextWidth(cairo_t* cr, const std::string& text);
+void Text(cairo_t* cr, const std::string& text, double x, double baseline, TAlign align, std::uint32_t colour);
+// Text with a soft darker outline and a light top edge, for captions on paint.
+void EmbossedText(cairo_t* cr, const std::string& text, double x, double baseline, TAlign align,
+                  std::uint32_t colour, std::uint32_t outline);
+// The baseline that centres capital letters of the current font vertically on y.
+double CentredBaseline(cairo_t* cr, double y);
+
+} // namespace Paint
