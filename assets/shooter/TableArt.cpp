@@ -237,55 +237,84 @@ void PublisherSign(cairo_t* cr)
 
 void BrushJar(cairo_t* cr)
 {
-    const double jarX = 700;
-    const double jarW = 76;
-    const double jarTop = 480;
-    const double jarBottom = 588;
-    // Brushes behind the front of the jar.
-    const double brushes[][4] = {{716, 380, -0.2, 0}, {736, 365, -0.05, 3}, {752, 372, 0.12, 1}, {766, 392, 0.28, 5}};
+    const double jarX = 698;
+    const double jarW = 84;
+    const double jarTop = 470;
+    const double jarBottom = 590;
+    Paint::Shadow(cr, jarX, jarTop, jarW, jarBottom - jarTop, 12, 6, 0.4);
+    // Brushes stand in the jar, leaning on its rim.
+    const double brushes[][4] = {{716, 352, -0.22, 0}, {733, 338, -0.08, 3}, {750, 346, 0.07, 1}, {766, 362, 0.22, 5}};
     for (const auto& b : brushes) {
         cairo_save(cr);
         cairo_translate(cr, b[0], b[1]);
         cairo_rotate(cr, b[2]);
-        Paint::RoundedRect(cr, -3, 20, 6, 140, 3);
-        Paint::SetColour(cr, Paint::Darker(Paint::paints[static_cast<int>(b[3])].colour, 0.15));
-        cairo_fill(cr);
-        Paint::RoundedRect(cr, -2, 22, 1.6, 130, 1);
-        Paint::SetColour(cr, 0xFFFFFF, 0.35);
-        cairo_fill(cr);
-        cairo_rectangle(cr, -3.5, 8, 7, 13);
-        cairo_pattern_t* ferrule = cairo_pattern_create_linear(-3.5, 0, 3.5, 0);
-        Paint::AddColourStop(ferrule, 0, 0xF0F2F4);
+        const std::uint32_t paint = Paint::paints[static_cast<std::size_t>(b[3])].colour;
+        Paint::RoundedRect(cr, -4, 22, 8, 200, 4);
+        cairo_pattern_t* handle = cairo_pattern_create_linear(-4, 0, 4, 0);
+        Paint::AddColourStop(handle, 0, Paint::Lighter(paint, 0.35));
+        Paint::AddColourStop(handle, 0.45, paint);
+        Paint::AddColourStop(handle, 1, Paint::Darker(paint, 0.4));
+        cairo_set_source(cr, handle);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(handle);
+        Paint::SetColour(cr, Paint::Darker(paint, 0.6));
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        cairo_rectangle(cr, -4.5, 8, 9, 15);
+        cairo_pattern_t* ferrule = cairo_pattern_create_linear(-4.5, 0, 4.5, 0);
+        Paint::AddColourStop(ferrule, 0, 0xF4F6F8);
         Paint::AddColourStop(ferrule, 1, 0x7C8088);
         cairo_set_source(cr, ferrule);
-        cairo_fill(cr);
+        cairo_fill_preserve(cr);
         cairo_pattern_destroy(ferrule);
-        cairo_move_to(cr, -3.5, 8);
-        cairo_curve_to(cr, -4.5, 0, -1, -6, 0, -10);
-        cairo_curve_to(cr, 1, -6, 4.5, 0, 3.5, 8);
+        Paint::SetColour(cr, 0x55595F);
+        cairo_stroke(cr);
+        cairo_move_to(cr, -4.5, 8);
+        cairo_curve_to(cr, -5.5, 0, -1.5, -7, 0, -12);
+        cairo_curve_to(cr, 1.5, -7, 5.5, 0, 4.5, 8);
         cairo_close_path(cr);
         Paint::SetColour(cr, 0x5A3A22);
         cairo_fill_preserve(cr);
+        cairo_save(cr);
         cairo_clip(cr);
-        cairo_rectangle(cr, -5, -12, 10, 9);
-        Paint::SetColour(cr, Paint::paints[static_cast<int>(b[3])].colour);
+        cairo_rectangle(cr, -6, -14, 12, 11);
+        Paint::SetColour(cr, paint);
         cairo_fill(cr);
         cairo_restore(cr);
+        cairo_restore(cr);
     }
-    // The jar: a glass with murky water and a rim of light.
-    Paint::Shadow(cr, jarX, jarTop, jarW, jarBottom - jarTop, 10, 5, 0.35);
-    Paint::RoundedRect(cr, jarX, jarTop, jarW, jarBottom - jarTop, 10);
-    Paint::SetColour(cr, 0xCFE3E6, 0.55);
+    // The jar: tinted glass with murky water, its rim and a streak of light.
+    Paint::RoundedRect(cr, jarX, jarTop, jarW, jarBottom - jarTop, 12);
+    cairo_pattern_t* glass = cairo_pattern_create_linear(jarX, 0, jarX + jarW, 0);
+    Paint::AddColourStop(glass, 0, 0xE4F1F2, 0.55);
+    Paint::AddColourStop(glass, 0.5, 0xC9DEE0, 0.35);
+    Paint::AddColourStop(glass, 1, 0x9FB8BC, 0.6);
+    cairo_set_source(cr, glass);
     cairo_fill(cr);
-    Paint::RoundedRect(cr, jarX + 3, jarTop + 30, jarW - 6, jarBottom - jarTop - 33, 8);
-    Paint::SetColour(cr, 0x7E9A8E, 0.6);
+    Paint::RoundedRect(cr, jarX + 3, jarTop + 34, jarW - 6, jarBottom - jarTop - 37, 10);
+    Paint::SetColour(cr, 0x6F8F86, 0.65);
     cairo_fill(cr);
-    Paint::RoundedRect(cr, jarX, jarTop, jarW, jarBottom - jarTop, 10);
-    Paint::SetColour(cr, 0xF4FAFA, 0.9);
-    cairo_set_line_width(cr, 2);
+    cairo_save(cr);
+    cairo_translate(cr, jarX + jarW / 2, jarTop + 34);
+    cairo_scale(cr, 1, 0.16);
+    cairo_arc(cr, 0, 0, jarW / 2 - 3, 0, 2 * pi);
+    cairo_restore(cr);
+    Paint::SetColour(cr, 0x94B0A6, 0.9);
+    cairo_fill(cr);
+    Paint::RoundedRect(cr, jarX, jarTop, jarW, jarBottom - jarTop, 12);
+    Paint::SetColour(cr, 0x5E7478, 0.8);
+    cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
-    Paint::RoundedRect(cr, jarX + 8, jarTop + 8, 5, jarBottom - jarTop - 20, 2.5);
-    Paint::SetColour(cr, 0xFFFFFF, 0.55);
+    cairo_save(cr);
+    cairo_translate(cr, jarX + jarW / 2, jarTop + 2);
+    cairo_scale(cr, 1, 0.14);
+    cairo_arc(cr, 0, 0, jarW / 2, 0, 2 * pi);
+    cairo_restore(cr);
+    Paint::SetColour(cr, 0xF4FAFA, 0.95);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+    Paint::RoundedRect(cr, jarX + 9, jarTop + 12, 6, jarBottom - jarTop - 26, 3);
+    Paint::SetColour(cr, 0xFFFFFF, 0.6);
     cairo_fill(cr);
 }
 
