@@ -2,14 +2,25 @@
 //   quorrel-art ART_FOLDER PROGRAM_FOLDER VERSION SUPPORT_EMAIL WEB_PAGE
 // The pictures go to ART_FOLDER (they are compiled into the program), the tune and the
 // move sound to PROGRAM_FOLDER. The output depends on nothing but the arguments.
+//   quorrel-art --settle-chm FILE
+// removes the compile time from a freshly compiled help file.
+#include "QuorrelHelp.h"
 #include "QuorrelPictures.h"
 #include "QuorrelSounds.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--settle-chm") {
+        if (!SettleChmTimestamps(argv[2])) {
+            std::fprintf(stderr, "quorrel-art: %s is not a help file of the expected layout\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 6) {
         std::fprintf(stderr, "usage: quorrel-art ART_FOLDER PROGRAM_FOLDER VERSION SUPPORT_EMAIL WEB_PAGE\n");
         return 2;
@@ -19,7 +30,9 @@ int main(int argc, char** argv)
     std::error_code error;
     std::filesystem::create_directories(art, error);
     std::filesystem::create_directories(program, error);
-    if (!WriteQuorrelPictures(art, {argv[3], argv[4], argv[5]})) {
+    const bool drawn = WriteQuorrelPictures(art, {argv[3], argv[4], argv[5]});
+    ReleasePictureCaches();
+    if (!drawn) {
         std::fprintf(stderr, "quorrel-art: cannot write the pictures to %s\n", art.string().c_str());
         return 1;
     }

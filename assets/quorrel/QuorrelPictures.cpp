@@ -1,6 +1,7 @@
 #include "QuorrelPictures.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -502,4 +503,10 @@ bool WriteQuorrelPictures(const std::filesystem::path& folder, const TAboutText&
            BrickWall(folder / "ti3.png") && DigitStrip(folder / "cif.png") &&
            Glyph(folder / "exc1.png", Rgb(210, 40, 36), true) && Glyph(folder / "minim.png", Rgb(40, 90, 200), false) &&
            AboutPicture(folder / "about.png", about);
+}
+
+void ReleasePictureCaches()
+{
+    cairo_debug_reset_static_data();
+    FcFini();
 }

@@ -142,4 +142,16 @@ bool DragsWindow(int x, int y, const THitAreas& areas)
     return !inside(areas.glyphs.closeLeft) && !inside(areas.glyphs.minimiseLeft);
 }
 
+TPoint AboutPosition(const TBox& main, int boxWidth, int boxHeight, int boardSize, int windowForm)
+{
+    int top = main.top + (main.height - boxHeight) / 2;
+    if (boardSize == 10) {
+        top += 10;
+        if (windowForm == FramedForm) {
+            top += 10;
+        }
+    }
+    return {main.left - (boxWidth - main.width) / 2, top};
+}
+
 } // namespace TFormLayout

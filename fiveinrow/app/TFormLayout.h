@@ -78,4 +78,15 @@ struct THitAreas {
 };
 bool DragsWindow(int x, int y, const THitAreas& areas);
 
+// The about box over the main window (outer rectangles): centred, and a little lower on a
+// 10 x 10 board, lower still in the framed window.
+struct TBox {
+    int left, top, width, height;
+};
+struct TPoint {
+    int x, y;
+    bool operator==(const TPoint&) const = default;
+};
+TPoint AboutPosition(const TBox& main, int boxWidth, int boxHeight, int boardSize, int windowForm);
+
 } // namespace TFormLayout

@@ -1,0 +1,791 @@
+#include "main.h"
+
+#include "Cnst.h"
+#include "OSettingsStore.h"
+#include "TSkinNumber.h"
+#include "about.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
+#include <QUrl>
+#include <QWindow>
+
+namespace {
+
+constexpr int Cell = TFormLayout::CellSize;
+
+QImage Art(const char* name)
+{
+    return QImage(QString(":/art/") + name).convertToFormat(QImage::Format_RGB32);
+}
+
+QFont HeadingFont()
+{
+    QFont font("Times New Roman");
+    font.setPixelSize(16); // 12 points on a 96-dpi screen
+    font.setStyleHint(QFont::Serif);
+    return font;
+}
+
+QString Text(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// A menu caption with its shortcut shown in the menu's shortcut column.
+QString Caption(const QString& text, const char* shortcut)
+{
+    return shortcut[0] == '\0' ? text : text + '\t' + shortcut;
+}
+
+} // namespace
+
+TForm1::TForm1(TLngU& strings, TAForm& about) : lng(strings), aForm(about)
+{
+    setWindowTitle("Quorrel");
+    setFocusPolicy(Qt::StrongFocus);
+    // The composed background covers the whole window; nothing is erased beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(grey);
+
+    com = new OImage(this);
+    const auto hidden = [this](const char* picture) {
+        auto* image = new OImage(this);
+        image->SetPicture(Art(picture));
+        image->hide();
+        return image;
+    };
+    Skin = hidden("skin.png");
+    Ti2 = hidden("ti2.png");
+    Ti1 = hidden("ti1.png");
+    Ti3 = hidden("ti3.png");
+    cif = hidden("cif.png");
+    M1 = new OImage(this);
+    M2 = new OImage(this);
+    M3 = new OImage(this);
+    exc1 = hidden("exc1.png");
+    minim = hidden("minim.png");
+    exc = new OImage(this);
+    mic = new OImage(this);
+    Button1 = new QPushButton(this);
+    Button1->hide();
+    Button1->setEnabled(false);
+    Panel1 = new QFrame(this);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(1);
+    Im = new OImage(Panel1);
+    Im->move(0, 0);
+
+    M1->onMouseDown = [this](QMouseEvent*) { M1Click(); };
+    M2->onMouseDown = [this](QMouseEvent*) { M2Click(); };
+    M3->onMouseDown = [this](QMouseEvent*) { M3Click(); };
+    exc->onMouseDown = [this](QMouseEvent*) { excClick(); };
+    mic->onMouseDown = [this](QMouseEvent*) { micClick(); };
+    Im->onMouseDown = [this](QMouseEvent* event) { ImMouseDown(event); };
+    QObject::connect(Button1, &QPushButton::clicked, [this] { Button1Click(); });
+    Mp.onNotify = [this] { MpNotify(); };
+    Timer1.setInterval(200);
+    QObject::connect(&Timer1, &QTimer::timeout, [this] { Timer1Timer(); });
+    QObject::connect(&help, &QProcess::finished, [this](int exitCode, QProcess::ExitStatus status) {
+        if (exitCode != 0 || status != QProcess::NormalExit) {
+            // No application takes the compiled help: show its pages in the browser.
+            OpenDocument(QString::fromStdString((lng.ProgramFolder() / "help" / "index.html").string()));
+        }
+    });
+    QObject::connect(&help, &QProcess::errorOccurred, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            OpenDocument(QString::fromStdString((lng.ProgramFolder() / "help" / "index.html").string()));
+        }
+    });
+
+    BuildMenus();
+    FormCreate();
+}
+
+void TForm1::BuildMenus()
+{
+    ne = PopupMenu1.addAction(QString());
+    QObject::connect(ne, &QAction::triggered, [this] { Button1Click(); });
+    PopupMenu1.addSeparator();
+    ex = PopupMenu1.addAction(QString());
+    QObject::connect(ex, &QAction::triggered, [this] { exClick(); });
+
+    la = PopupMenu2.addMenu(QString());
+    languageGroup = new QActionGroup(la);
+    PopupMenu2.addSeparator();
+    vv = PopupMenu2.addMenu(QString());
+    auto* forms = new QActionGroup(vv);
+    const auto formItem = [&](int tag) {
+        QAction* item = vv->addAction(QString());
+        item->setCheckable(true);
+        item->setActionGroup(forms);
+        QObject::connect(item, &QAction::triggered, [this, tag] { kr1Click(tag); });
+        return item;
+    };
+    kl1 = formItem(TFormLayout::FramedForm);
+    kv1 = formItem(TFormLayout::RoundedForm);
+    kr1 = formItem(TFormLayout::TabbedForm);
+    PopupMenu2.addSeparator();
+    si = PopupMenu2.addMenu(QString());
+    sizeGroup = new QActionGroup(si);
+    for (int tag = 1; tag <= 5; ++tag) {
+        const QString side = QString::number(tag * 5);
+        QAction* item = si->addAction(Caption(side + "x" + side, ("Shift+F" + std::to_string(tag)).c_str()));
+        item->setCheckable(true);
+        item->setActionGroup(sizeGroup);
+        QObject::connect(item, &QAction::triggered, [this, tag] { s1Click(tag); });
+        sizeItems[tag - 1] = item;
+    }
+    sk = PopupMenu2.addMenu(QString());
+    auto* skins = new QActionGroup(sk);
+    for (int tag = 1; tag <= TSkinNumber::CycleTag; ++tag) {
+        QAction* item = sk->addAction(QString());
+        item->setCheckable(true);
+        item->setActionGroup(skins);
+        QObject::connect(item, &QAction::triggered, [this, tag] { changeskin(tag); });
+        skinItems[tag - 1] = item;
+        if (tag < TSkinNumber::CycleTag) {
+            item->setText(Caption(QString::number(tag), ("Ctrl+" + std::to_string(tag)).c_str()));
+        }
+    }
+    PopupMenu2.addSeparator();
+    in2 = PopupMenu2.addMenu(QString());
+    auto* levels = new QActionGroup(in2);
+    const auto levelItem = [&](void (TForm1::*handler)()) {
+        QAction* item = in2->addAction(QString());
+        item->setCheckable(true);
+        item->setActionGroup(levels);
+        QObject::connect(item, &QAction::triggered, [this, handler] { (this->*handler)(); });
+        return item;
+    };
+    ba = levelItem(&TForm1::baClick);
+    me = levelItem(&TForm1::meClick);
+    ha = levelItem(&TForm1::haClick);
+    PopupMenu2.addSeparator();
+    mu = PopupMenu2.addAction(QString());
+    mu->setCheckable(true);
+    QObject::connect(mu, &QAction::triggered, [this] { muClick(); });
+    so = PopupMenu2.addAction(QString());
+    so->setCheckable(true);
+    QObject::connect(so, &QAction::triggered, [this] { soClick(); });
+
+    he = PopupMenu3.addAction(QString());
+    QObject::connect(he, &QAction::triggered, [this] { heClick(); });
+    PopupMenu3.addSeparator();
+    we = PopupMenu3.addAction(QString());
+    QObject::connect(we, &QAction::triggered, [this] { weClick(); });
+    PopupMenu3.addSeparator();
+    ab = PopupMenu3.addAction(QString());
+    QObject::connect(ab, &QAction::triggered, [this] { abClick(); });
+}
+
+void TForm1::FormCreate()
+{
+    Cnst::Randomize(static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch()));
+    QApplication::setApplicationDisplayName("Quorrel");
+    tile = Ti2->Picture();
+    cell = QImage(Cell, Cell, QImage::Format_RGB32);
+    board = QImage(Cell * Cnst::BoardSize, Cell * Cnst::BoardSize, QImage::Format_RGB32);
+    layout = TFormLayout::Compute(Cnst::BoardSize, windowForm);
+    shown = false;
+}
+
+void TForm1::SetStartSettings(const TSettings& settings)
+{
+    stored = settings;
+    ApplyBorder(settings.Checked().form == TFormLayout::FramedForm);
+    const TFormLayout::TLayout start = TFormLayout::Compute(settings.Checked().size, settings.Checked().form);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    move(screen.x() + (screen.width() - start.width) / 2, screen.y() + (screen.height() - start.height) / 2);
+}
+
+TSettings TForm1::CurrentSettings() const
+{
+    TSettings s;
+    s.skill = Cnst::Skill;
+    s.size = Cnst::BoardSize;
+    s.skin = skinNumber;
+    s.lang = languagePath;
+    s.form = windowForm;
+    s.music = music;
+    s.sound = sound;
+    return s;
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!shown) {
+        FormShow();
+    }
+}
+
+void TForm1::FormShow()
+{
+    const bool musicOpened = Mp.Open(lng.ProgramFolder() / "music.mid");
+    const TSettings s = stored.Checked();
+    const int m = musicOpened ? s.music : 0;
+    const int so0 = musicOpened ? s.sound : 0;
+    music = 0;
+    sound = 0;
+    cell = QImage(Cell, Cell, QImage::Format_RGB32);
+    languagePath = s.lang;
+
+    switch (s.skill) {
+    case 1: baClick(); break;
+    case 3: haClick(); break;
+    default: meClick(); break;
+    }
+    if (const int tag = TSettings::SizeItemTag(s.size); tag != 0) {
+        s1Click(tag);
+    } else {
+        SetBoardSize(s.size);
+    }
+    // The level and size each started a new game, which may have moved a cycling skin on;
+    // the first game shown uses the stored skin exactly.
+    skinNumber = s.skin;
+    changeskin(TSkinNumber::ItemTag(s.skin));
+    kr1Click(s.form);
+
+    music = m == 0 ? 1 : 0;
+    muClick();
+    sound = so0 == 0 ? 1 : 0;
+    soClick();
+
+    FindLngFiles();
+    Timer1.start();
+    shown = true;
+    activateWindow();
+    setFocus();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TForm1::FormClose()
+{
+    Timer1.stop();
+    OSettingsStore::Write(CurrentSettings());
+    music = 0;
+    sound = 0;
+    QApplication::quit();
+    Mp.Close();
+}
+
+// ---- keys ------------------------------------------------------------------------
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    FormKeyDown(event);
+}
+
+void TForm1::FormKeyDown(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const int key = event->key();
+    // The first modifier group that applies decides; the keys of the others do nothing.
+    if (mods & Qt::ControlModifier) {
+        if (key == Qt::Key_F1) {
+            baClick();
+        } else if (key == Qt::Key_F2) {
+            meClick();
+        } else if (key == Qt::Key_F3) {
+            haClick();
+        } else if (key >= Qt::Key_1 && key <= Qt::Key_9) {
+            const int tag = key - Qt::Key_0;
+            skinItems[tag - 1]->setChecked(true);
+            changeskin(tag);
+        }
+    } else if (mods & Qt::ShiftModifier) {
+        if (key >= Qt::Key_F1 && key <= Qt::Key_F5) {
+            s1Click(key - Qt::Key_F1 + 1);
+        }
+    } else if (mods & Qt::AltModifier) {
+        if (key == Qt::Key_X) {
+            exClick();
+        } else if (key == Qt::Key_S) {
+            soClick();
+        } else if (key == Qt::Key_M) {
+            muClick();
+        }
+    } else if (key == Qt::Key_F2) {
+        Button1Click();
+    } else if (key == Qt::Key_F1) {
+        heClick();
+    } else if (key == Qt::Key_Escape) {
+        showMinimized();
+    }
+    event->accept();
+}
+
+// ---- dragging --------------------------------------------------------------------
+
+void TForm1::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const TFormLayout::THitAreas areas{M1->x(), M3->x() + M3->width(),
+                                       TFormLayout::Glyphs(layout, Cnst::BoardSize, windowForm)};
+    const QPoint p = event->position().toPoint();
+    if (!TFormLayout::DragsWindow(p.x(), p.y(), areas)) {
+        return;
+    }
+    if (windowHandle() != nullptr && windowHandle()->startSystemMove()) {
+        return;
+    }
+    dragging = true;
+    dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void TForm1::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging) {
+        move(event->globalPosition().toPoint() - dragOffset);
+    }
+}
+
+void TForm1::mouseReleaseEvent(QMouseEvent*)
+{
+    dragging = false;
+}
+
+// ---- play ------------------------------------------------------------------------
+
+void TForm1::ImMouseDown(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        Button1Click();
+        return;
+    }
+    if (Cnst::GameResult != Cnst::InPlay) {
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    const int x = p.x() / Cell + 1;
+    const int y = p.y() / Cell + 1;
+    const Cnst::TurnOutcome turn = Cnst::PlayerTurn(x, y);
+    if (!turn.accepted) {
+        return;
+    }
+    mytile();
+    DrawCell(Im->Canvas(), Cnst::PlayerStone, x, y);
+    if (sound == 1) {
+        Mp.PlaySound(lng.ProgramFolder() / "open.wav");
+    }
+    if (turn.computerMoved) {
+        DrawCell(Im->Canvas(), Cnst::ComputerStone, Cnst::MoveX, Cnst::MoveY);
+    }
+    Im->update();
+    if (Cnst::GameResult == Cnst::PlayerWon || Cnst::GameResult == Cnst::ComputerWon) {
+        update();
+        Mline();
+    }
+}
+
+void TForm1::Button1Click()
+{
+    skinNumber = TSkinNumber::Advance(skinNumber);
+    Cnst::NewGame();
+    DrawNewField();
+    mytile();
+    update();
+}
+
+void TForm1::exClick()
+{
+    close();
+}
+
+void TForm1::excClick()
+{
+    close();
+}
+
+void TForm1::micClick()
+{
+    showMinimized();
+}
+
+void TForm1::PopupAt(QMenu& menu, const OImage& heading)
+{
+    menu.popup(mapToGlobal(QPoint(heading.x(), 25)));
+}
+
+void TForm1::M1Click()
+{
+    PopupAt(PopupMenu1, *M1);
+}
+
+void TForm1::M2Click()
+{
+    PopupAt(PopupMenu2, *M2);
+}
+
+void TForm1::M3Click()
+{
+    PopupAt(PopupMenu3, *M3);
+}
+
+void TForm1::SetBoardSize(int size)
+{
+    Cnst::BoardSize = static_cast<std::uint16_t>(size);
+    DrawNewField();
+    NewForm();
+    makefon();
+    Button1Click();
+}
+
+void TForm1::s1Click(int tag)
+{
+    sizeItems[tag - 1]->setChecked(true);
+    SetBoardSize(tag * 5);
+}
+
+void TForm1::SetLevel(int skill, QAction* item)
+{
+    Cnst::Skill = skill;
+    tile = (skill == 1 ? Ti1 : skill == 2 ? Ti2 : Ti3)->Picture();
+    mytile();
+    item->setChecked(true);
+    DrawNewField();
+    Button1Click();
+    makefon();
+}
+
+void TForm1::baClick()
+{
+    SetLevel(1, ba);
+}
+
+void TForm1::meClick()
+{
+    SetLevel(2, me);
+}
+
+void TForm1::haClick()
+{
+    SetLevel(3, ha);
+}
+
+void TForm1::kr1Click(int tag)
+{
+    (tag == TFormLayout::FramedForm ? kl1 : tag == TFormLayout::RoundedForm ? kv1 : kr1)->setChecked(true);
+    windowForm = tag;
+    DrawNewField();
+    NewForm();
+    if (Cnst::GameResult != Cnst::InPlay) {
+        Mline();
+    }
+}
+
+void TForm1::changeskin(int tag)
+{
+    skinItems[tag - 1]->setChecked(true);
+    skinNumber = TSkinNumber::Choose(skinNumber, tag);
+    DrawNewField();
+    if (Cnst::GameResult != Cnst::InPlay) {
+        Mline();
+    }
+}
+
+void TForm1::Timer1Timer()
+{
+    mytile();
+}
+
+// ---- music, sound, help, web page, about -----------------------------------------
+
+void TForm1::muClick()
+{
+    music = (music + 1) % 2;
+    mu->setChecked(music == 1);
+    Mp.Stop();
+    if (music == 1) {
+        Mp.Play();
+    }
+}
+
+void TForm1::MpNotify()
+{
+    if (music == 1) {
+        Mp.Play();
+    }
+}
+
+void TForm1::soClick()
+{
+    sound = (sound + 1) % 2;
+    so->setChecked(sound == 1);
+}
+
+void TForm1::OpenDocument(const QString& target)
+{
+    QProcess::startDetached("xdg-open", {target});
+}
+
+void TForm1::heClick()
+{
+    // The help lies beside the program, wherever the program was started from.
+    if (help.state() != QProcess::NotRunning) {
+        return;
+    }
+    help.start("xdg-open", {QString::fromStdString((lng.ProgramFolder() / "quorrel.chm").string())});
+}
+
+void TForm1::weClick()
+{
+    QDesktopServices::openUrl(QUrl(Text(TSettings::WebPage(languagePath, QUORREL_WEB_PAGE, QUORREL_WEB_PAGE_RU))));
+}
+
+void TForm1::abClick()
+{
+    const QRect main = frameGeometry();
+    const QSize box = aForm.frameGeometry().size().expandedTo(aForm.size());
+    const TFormLayout::TPoint at = TFormLayout::AboutPosition({main.x(), main.y(), main.width(), main.height()},
+                                                              box.width(), box.height(), Cnst::BoardSize, windowForm);
+    aForm.move(at.x, at.y);
+    aForm.Show(Text(TSettings::WebPage(languagePath, QUORREL_WEB_PAGE, QUORREL_WEB_PAGE_RU)));
+}
+
+// ---- languages -------------------------------------------------------------------
+
+void TForm1::FindLngFiles()
+{
+    languageNames = lng.LanguageNames();
+    for (std::size_t i = 0; i < languageNames.size(); ++i) {
+        QAction* item = la->addAction(Text(languageNames[i]));
+        item->setCheckable(true);
+        item->setActionGroup(languageGroup);
+        const int index = static_cast<int>(i);
+        QObject::connect(item, &QAction::triggered, [this, index] { Qwe(index); });
+        languageItems.push_back(item);
+    }
+    const int current = TLngU::IndexOfPath(languageNames, languagePath);
+    if (current >= 0) {
+        Qwe(current);
+    } else {
+        setLng();
+    }
+}
+
+void TForm1::Qwe(int index)
+{
+    languageItems[index]->setChecked(true);
+    languagePath = TLngU::PathOfName(languageNames[index]);
+    setLng();
+    makefon();
+}
+
+void TForm1::setLng()
+{
+    // A file that cannot be read leaves the captions in the language shown so far.
+    if (!lng.Load(languagePath)) {
+        return;
+    }
+    setWindowTitle("Quorrel");
+    const auto text = [this](const char* key) { return Text(lng.Value(key)); };
+    ne->setText(Caption(text("s2"), "F2"));
+    ex->setText(Caption(text("s3"), "Alt+X"));
+    la->setTitle(text("s5"));
+    sk->setTitle(text("s6"));
+    in2->setTitle(text("s7"));
+    he->setText(Caption(text("s9"), "F1"));
+    ab->setText(text("s10"));
+    ba->setText(Caption(text("s11"), "Ctrl+F1"));
+    me->setText(Caption(text("s12"), "Ctrl+F2"));
+    ha->setText(Caption(text("s13"), "Ctrl+F3"));
+    skinItems[TSkinNumber::CycleTag - 1]->setText(Caption(text("s14"), "Ctrl+9"));
+    si->setTitle(text("s15"));
+    we->setText(text("s16"));
+    vv->setTitle(text("s17"));
+    mu->setText(Caption(text("s18"), "Alt+M"));
+    kl1->setText(text("s19"));
+    kv1->setText(text("s20"));
+    kr1->setText(text("s21"));
+    so->setText(Caption(text("s22"), "Alt+S"));
+    aForm.setWindowTitle(text("s10").remove('&'));
+    mytile();
+}
+
+// ---- drawing ---------------------------------------------------------------------
+
+void TForm1::DrawCell(QImage& target, int value, int x, int y)
+{
+    const int row = TSkinNumber::Row(skinNumber);
+    QPainter cellPainter(&cell);
+    cellPainter.drawImage(QRect(0, 0, Cell, Cell), Skin->Picture(), QRect(Cell * value, Cell * row, Cell, Cell));
+    cellPainter.end();
+    QPainter painter(&target);
+    painter.drawImage((x - 1) * Cell, (y - 1) * Cell, cell);
+}
+
+void TForm1::DrawNewField()
+{
+    const int n = Cnst::BoardSize;
+    layout.topMargin = TFormLayout::TopMarginFor(n);
+    board = QImage(Cell * n, Cell * n, QImage::Format_RGB32);
+    Im->resize(Cell * n, Cell * n);
+    Panel1->setGeometry(layout.boardLeft, layout.boardTop, Cell * n + 1, Cell * n + 1);
+    for (int x = 1; x <= n; ++x) {
+        for (int y = 1; y <= n; ++y) {
+            DrawCell(board, Cnst::Board[x][y], x, y);
+        }
+    }
+    Im->SetPicture(board);
+}
+
+void TForm1::ApplyBorder(bool framed)
+{
+    const bool wasVisible = isVisible();
+    const QPoint at = pos();
+    setWindowFlag(Qt::FramelessWindowHint, !framed);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    if (wasVisible) {
+        move(at);
+        show();
+    }
+}
+
+void TForm1::NewForm()
+{
+    const int n = Cnst::BoardSize;
+    layout = TFormLayout::Compute(n, windowForm);
+    if (shown && layout.framed != !(windowFlags() & Qt::FramelessWindowHint)) {
+        ApplyBorder(layout.framed);
+    }
+    setFixedSize(layout.width, layout.height);
+    if (windowForm == TFormLayout::FramedForm) {
+        clearMask();
+    } else {
+        QRegion region;
+        for (const TFormLayout::TRect& r : TFormLayout::Region(layout, n, windowForm)) {
+            region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        }
+        setMask(region);
+    }
+    Panel1->move(layout.boardLeft, layout.boardTop);
+    Panel1->update();
+    makefon();
+}
+
+void TForm1::makefon()
+{
+    const int w = layout.width;
+    const int h = layout.height;
+    com->setGeometry(0, 0, w, h);
+    QImage picture(w, h, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    for (int i = 0; i <= w / tile.width(); ++i) {
+        for (int j = 0; j <= h / tile.height(); ++j) {
+            painter.drawImage(i * tile.width(), j * tile.height(), tile);
+        }
+    }
+
+    painter.setFont(HeadingFont());
+    const QFontMetrics metrics(painter.font());
+    const QString s1 = Text(lng.Value("s1"));
+    const QString s4 = Text(lng.Value("s4"));
+    const QString s8 = Text(lng.Value("s8"));
+    const TFormLayout::THeadings x =
+        TFormLayout::Headings(layout, metrics.horizontalAdvance(s1), metrics.horizontalAdvance(s4));
+    const auto heading = [&](const QString& text, int left, OImage* area) {
+        const int baseline = 2 + metrics.ascent();
+        painter.setPen(Qt::black);
+        painter.drawText(left + 1, baseline + 1, text);
+        painter.drawText(left + 2, baseline + 2, text);
+        painter.setPen(Qt::white);
+        painter.drawText(left, baseline, text);
+        area->setGeometry(left, 2, metrics.horizontalAdvance(text), metrics.height());
+    };
+    heading(s1, x.x1, M1);
+    heading(s4, x.x2, M2);
+    heading(s8, x.x3, M3);
+
+    const TFormLayout::TGlyphs glyphs = TFormLayout::Glyphs(layout, Cnst::BoardSize, windowForm);
+    if (glyphs.shown) {
+        const int size = TFormLayout::GlyphSize;
+        painter.drawImage(QRect(glyphs.closeLeft, 5, size, size), exc1->Picture(), QRect(0, 0, 14, 14));
+        painter.drawImage(QRect(glyphs.minimiseLeft, 4, 16, 16), minim->Picture(), QRect(0, 0, 14, 14));
+        exc->setGeometry(glyphs.closeLeft, 5, size, size);
+        mic->setGeometry(glyphs.minimiseLeft, 4, size, size);
+    }
+    // Without painted glyphs their click areas must not close or minimise the window.
+    exc->setVisible(glyphs.shown);
+    mic->setVisible(glyphs.shown);
+    painter.end();
+    com->SetPicture(picture);
+    mytile();
+}
+
+void TForm1::mytile()
+{
+    const TFormLayout::TCounter counter =
+        TFormLayout::Counter(layout, Cnst::BoardSize, windowForm, Cnst::PlayerMoves);
+    const QImage& background = com->Picture();
+    if (background.isNull()) {
+        return;
+    }
+    QImage strip = background.copy(0, counter.y, layout.width, 24);
+    if (Cnst::PlayerMoves > 0) {
+        const QString digits = QString::number(Cnst::PlayerMoves);
+        QImage number(counter.digitsWidth, 26, QImage::Format_ARGB32);
+        QPainter digitPainter(&number);
+        for (int i = 0; i < digits.size(); ++i) {
+            const int d = digits[i].digitValue();
+            digitPainter.drawImage(QRect(22 * i, 0, 22, 34), cif->Picture(), QRect(22 * d, 0, 22, 34));
+        }
+        digitPainter.end();
+        // The digits' plain background, the colour of their top-left pixel, is see-through.
+        const QRgb key = number.pixel(0, 0);
+        for (int y = 0; y < number.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(number.scanLine(y));
+            for (int x = 0; x < number.width(); ++x) {
+                if (line[x] == key) {
+                    line[x] = 0;
+                }
+            }
+        }
+        QPainter stripPainter(&strip);
+        stripPainter.drawImage(counter.digitsLeft, 0, number);
+    }
+    com->SetOverlay(strip, counter.y);
+}
+
+void TForm1::Mline()
+{
+    const Cnst::WinningLines lines = Cnst::WinningRuns(Cnst::MoveX, Cnst::MoveY);
+    for (int i = 0; i < lines.count; ++i) {
+        const Cnst::Segment& s = lines.segments[i];
+        dl(s.x1, s.y1, s.x2, s.y2);
+    }
+}
+
+void TForm1::dl(int x1, int y1, int x2, int y2)
+{
+    QPainter painter(&Im->Canvas());
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    for (const QPoint end : {QPoint(x1, y1), QPoint(x2, y2)}) {
+        painter.drawRect((end.x() - 1) * Cell, (end.y() - 1) * Cell, Cell - 1, Cell - 1);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(Cell * x1 - 10, Cell * y1 - 10, Cell * x2 - 10, Cell * y2 - 10);
+    painter.end();
+    Im->update();
+}

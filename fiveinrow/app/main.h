@@ -1,0 +1,164 @@
+#pragma once
+
+#include "LngU.h"
+#include "OImage.h"
+#include "OMusic.h"
+#include "TFormLayout.h"
+#include "TSettings.h"
+
+#include <QFrame>
+#include <QMenu>
+#include <QPoint>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class TAForm;
+
+// The game window: the board, the three headings that open the menus, the move counter,
+// the close and minimise glyphs, and every command of the game.
+class TForm1 : public QWidget {
+public:
+    TForm1(TLngU& strings, TAForm& about);
+
+    // The settings read at start-up; applied by the first show. The border follows the
+    // stored window form from the start.
+    void SetStartSettings(const TSettings& stored);
+
+    // The current settings, as written when the window closes.
+    TSettings CurrentSettings() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // Events of the form and its components.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormKeyDown(QKeyEvent* event);
+    void ImMouseDown(QMouseEvent* event);
+    void Button1Click();
+    void exClick();
+    void excClick();
+    void micClick();
+    void M1Click();
+    void M2Click();
+    void M3Click();
+    void s1Click(int tag);
+    void baClick();
+    void meClick();
+    void haClick();
+    void kr1Click(int tag);
+    void changeskin(int tag);
+    void muClick();
+    void soClick();
+    void MpNotify();
+    void heClick();
+    void weClick();
+    void abClick();
+    void Qwe(int index);
+    void Timer1Timer();
+
+    // Drawing.
+    void DrawNewField();
+    void NewForm();
+    void makefon();
+    void mytile();
+    void DrawCell(QImage& target, int value, int x, int y);
+    void Mline();
+    void dl(int x1, int y1, int x2, int y2);
+
+    void SetLevel(int skill, QAction* item);
+    void SetBoardSize(int size);
+    void ApplyBorder(bool framed);
+    void FindLngFiles();
+    void setLng();
+    void BuildMenus();
+    void PopupAt(QMenu& menu, const OImage& heading);
+    void OpenDocument(const QString& target);
+
+    TLngU& lng;
+    TAForm& aForm;
+
+    // The components, in their stacking order from the back.
+    OImage* com;
+    OImage* Skin;
+    OImage* Ti2;
+    OImage* Ti1;
+    OImage* Ti3;
+    OImage* cif;
+    OImage* M1;
+    OImage* M2;
+    OImage* M3;
+    OImage* exc1;
+    OImage* minim;
+    OImage* exc;
+    OImage* mic;
+    QPushButton* Button1;
+    QFrame* Panel1;
+    OImage* Im;
+    OMusic Mp;
+    QMenu PopupMenu1;
+    QMenu PopupMenu2;
+    QMenu PopupMenu3;
+    QTimer Timer1;
+
+    // Menu items.
+    QAction* ne;
+    QAction* ex;
+    QMenu* la;
+    QMenu* vv;
+    QAction* kl1;
+    QAction* kv1;
+    QAction* kr1;
+    QMenu* si;
+    std::array<QAction*, 5> sizeItems;
+    QMenu* sk;
+    std::array<QAction*, 9> skinItems; // N12..N82 and Cy
+    QMenu* in2;
+    QAction* ba;
+    QAction* me;
+    QAction* ha;
+    QAction* mu;
+    QAction* so;
+    QAction* he;
+    QAction* we;
+    QAction* ab;
+    QActionGroup* sizeGroup;
+    QActionGroup* languageGroup;
+    std::vector<QAction*> languageItems;
+    std::vector<std::string> languageNames;
+
+    // Work bitmaps.
+    QImage tile;
+    QImage cell;
+    QImage board;
+
+    // Settings and layout state.
+    TSettings stored;
+    int skinNumber = 4;
+    int windowForm = 1;
+    int music = 0;
+    int sound = 0;
+    std::string languagePath = TSettings::DefaultLanguage;
+    TFormLayout::TLayout layout{};
+    bool shown = false;
+
+    // A drag of the window where the window system offers no move of its own.
+    bool dragging = false;
+    QPoint dragOffset;
+
+    QProcess help;
+};

@@ -1,0 +1,417 @@
+// Drives the real quorrel program on a virtual X display with xdotool and checks what it
+// shows in screenshots and what it stores when it closes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+pid_t Spawn(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+}
+
+// Runs a command to its end and returns what it printed.
+std::string Output(const std::vector<std::string>& argv)
+{
+    std::string line;
+    for (const std::string& a : argv) {
+        line += "'" + a + "' ";
+    }
+    std::string out;
+    if (FILE* pipe = popen((line + "2>/dev/null").c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            out += buffer;
+        }
+        pclose(pipe);
+    }
+    return out;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 3000ms)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return done();
+}
+
+struct TRgb {
+    int r, g, b;
+    bool Light() const { return r > 190 && g > 190 && b > 190; }
+    bool Dark() const { return r < 30 && g < 30 && b < 30; }
+    bool Blue() const { return b > r + 30 && b > g + 20; }
+    bool Brick() const { return r > g + 35 && r > b + 45 && r < 200; }
+    bool Pink() const { return r > 180 && g > 120 && b > 140 && r > g + 15; }
+    bool Red() const { return r > b + 60 && r > g + 60; }
+    bool Green() const { return g > r + 50 && g > b + 50; }
+};
+
+// A screenshot of the whole display.
+class TShot {
+public:
+    bool Read(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::string magic;
+        int maxValue = 0;
+        in >> magic >> width >> height >> maxValue;
+        in.get();
+        if (magic != "P6" || maxValue != 255) {
+            return false;
+        }
+        pixels.resize(static_cast<std::size_t>(width) * height * 3);
+        in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+        return static_cast<bool>(in);
+    }
+    TRgb At(int x, int y) const
+    {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    // The mean colour of a patch, for textured backgrounds.
+    TRgb Mean(int x, int y, int w, int h) const
+    {
+        TRgb sum{0, 0, 0};
+        for (int j = y; j < y + h; ++j) {
+            for (int i = x; i < x + w; ++i) {
+                const TRgb p = At(i, j);
+                sum = {sum.r + p.r, sum.g + p.g, sum.b + p.b};
+            }
+        }
+        const int n = w * h;
+        return {sum.r / n, sum.g / n, sum.b / n};
+    }
+
+private:
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;
+};
+
+struct TGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class QuorrelE2ETest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = fs::temp_directory_path() / ("quorrel-e2e-" + std::to_string(getpid()));
+        fs::remove_all(home);
+        fs::create_directories(home / ".config");
+        for (int n = 150 + getpid() % 100; n < 400; ++n) {
+            if (!fs::exists("/tmp/.X" + std::to_string(n) + "-lock") &&
+                !fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+                display = ":" + std::to_string(n);
+                xvfb = Spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-br"});
+                socket = "/tmp/.X11-unix/X" + std::to_string(n);
+                break;
+            }
+        }
+        if (xvfb <= 0 || !WaitUntil([&] { return fs::exists(socket); }, 5000ms)) {
+            GTEST_SKIP() << "Xvfb could not start";
+        }
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (program > 0) {
+            kill(program, SIGTERM);
+            waitpid(program, nullptr, 0);
+        }
+        if (xvfb > 0) {
+            kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+        }
+        fs::remove_all(home);
+    }
+
+    fs::path SettingsFile() const { return home / ".config" / "Orbelin" / "Quorrel.conf"; }
+
+    void Store(const std::string& text)
+    {
+        fs::create_directories(SettingsFile().parent_path());
+        std::ofstream(SettingsFile()) << "[General]\n" << text;
+    }
+
+    std::map<std::string, std::string> Stored() const
+    {
+        std::map<std::string, std::string> values;
+        std::ifstream in(SettingsFile());
+        std::string line;
+        while (std::getline(in, line)) {
+            const auto equals = line.find('=');
+            if (equals != std::string::npos) {
+                values[line.substr(0, equals)] = line.substr(equals + 1);
+            }
+        }
+        return values;
+    }
+
+    // Starts the program and waits for its window; false when it does not appear.
+    bool Start()
+    {
+        program = Spawn({QUORREL_PROGRAM});
+        return program > 0 && WaitUntil([&] {
+                   window = Output({"xdotool", "search", "--onlyvisible", "--name", "^Quorrel$"});
+                   return !window.empty();
+               }, 5000ms) && (window = window.substr(0, window.find('\n')), Geometry().width > 1);
+    }
+
+    bool Exited()
+    {
+        const bool gone = WaitUntil([&] { return waitpid(program, nullptr, WNOHANG) == program; });
+        if (gone) {
+            program = -1;
+        }
+        return gone;
+    }
+
+    TGeometry Geometry()
+    {
+        TGeometry g;
+        std::istringstream lines(Output({"xdotool", "getwindowgeometry", "--shell", window}));
+        std::string line;
+        while (std::getline(lines, line)) {
+            const auto equals = line.find('=');
+            const std::string key = line.substr(0, equals);
+            const int value = equals == std::string::npos ? 0 : std::atoi(line.c_str() + equals + 1);
+            if (key == "X") {
+                g.x = value;
+            } else if (key == "Y") {
+                g.y = value;
+            } else if (key == "WIDTH") {
+                g.width = value;
+            } else if (key == "HEIGHT") {
+                g.height = value;
+            }
+        }
+        return g;
+    }
+
+    TShot Shot()
+    {
+        const fs::path file = home / "shot.ppm";
+        Output({"import", "-window", "root", "-depth", "8", "ppm:" + file.string()});
+        TShot shot;
+        EXPECT_TRUE(shot.Read(file));
+        return shot;
+    }
+
+    void Key(const std::string& keys)
+    {
+        Output({"xdotool", "windowfocus", "--sync", window});
+        Output({"xdotool", "key", keys});
+    }
+
+    // A key to whatever holds the keyboard (an open menu).
+    void KeyRaw(const std::string& keys) { Output({"xdotool", "key", keys}); }
+
+    // The level's background beside the board of the 10 x 10 tabbed window.
+    TRgb Background(const TShot& shot, const TGeometry& g) const { return shot.Mean(g.x + 16, g.y + 195, 7, 10); }
+
+    void Click(int x, int y, int button = 1)
+    {
+        Output({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
+    }
+
+    // The centre of board cell (cx, cy) on the screen.
+    std::pair<int, int> CellCentre(const TGeometry& g, int boardLeft, int boardTop, int cx, int cy) const
+    {
+        return {g.x + boardLeft + 20 * (cx - 1) + 10, g.y + boardTop + 20 * (cy - 1) + 10};
+    }
+
+    // How many of the board's cell centres satisfy the test.
+    int CountCells(const TShot& shot, const TGeometry& g, int boardLeft, int boardTop, int n,
+                   bool (TRgb::*test)() const) const
+    {
+        int count = 0;
+        for (int cx = 1; cx <= n; ++cx) {
+            for (int cy = 1; cy <= n; ++cy) {
+                const auto [x, y] = CellCentre(g, boardLeft, boardTop, cx, cy);
+                count += (shot.At(x, y).*test)() ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+    fs::path home;
+    std::string display;
+    std::string socket;
+    pid_t xvfb = -1;
+    pid_t program = -1;
+    std::string window;
+};
+
+TEST_F(QuorrelE2ETest, PlayChangeLevelSizeAndSkinThenRestoreThemAtTheNextStart)
+{
+    ASSERT_TRUE(Start());
+    // First run: 10 x 10 in the tabbed window, level 2 (blue background), skin 4 (balls).
+    TGeometry g = Geometry();
+    EXPECT_EQ(g.width, 250);
+    EXPECT_EQ(g.height, 290);
+    const int left = 24;
+    const int top = 60;
+    TShot shot = Shot();
+    EXPECT_EQ(CountCells(shot, g, left, top, 10, &TRgb::Light), 100);
+    EXPECT_TRUE(Background(shot, g).Blue());
+    EXPECT_TRUE(shot.At(g.x + 1, g.y + 1).Dark()); // outside the rounded tab
+
+    // A click places the player's blue ball; the computer's red ball answers.
+    const auto [px, py] = CellCentre(g, left, top, 5, 5);
+    Click(px, py);
+    EXPECT_TRUE(WaitUntil([&] {
+        shot = Shot();
+        return shot.At(px, py).Blue() && CountCells(shot, g, left, top, 10, &TRgb::Red) == 1;
+    }));
+    EXPECT_EQ(CountCells(shot, g, left, top, 10, &TRgb::Light), 98);
+
+    // A right click clears the board.
+    Click(px, py, 3);
+    EXPECT_TRUE(WaitUntil([&] { return CountCells(Shot(), g, left, top, 10, &TRgb::Light) == 100; }));
+
+    // Ctrl+F3: level 3, the brick wall.
+    Key("ctrl+F3");
+    EXPECT_TRUE(WaitUntil([&] { return Background(Shot(), g).Brick(); }));
+
+    // Shift+F1: the 5 x 5 board, the tabbed window 250 x 193 with its body inset by 70.
+    Key("shift+F1");
+    EXPECT_TRUE(WaitUntil([&] { return Geometry().height == 193; }));
+    g = Geometry();
+    EXPECT_EQ(g.width, 250);
+    const int smallLeft = 5 - 1 + 70;
+    const int smallTop = 5 + 33 + 25;
+    EXPECT_TRUE(WaitUntil([&] { return CountCells(Shot(), g, smallLeft, smallTop, 5, &TRgb::Light) == 25; }));
+    EXPECT_TRUE(Shot().At(g.x + 40, g.y + 100).Dark()); // beside the narrow body
+
+    // Ctrl+5: skin 5, a green ball for the player.
+    Key("ctrl+5");
+    const auto [sx, sy] = CellCentre(g, smallLeft, smallTop, 3, 3);
+    Click(sx, sy);
+    EXPECT_TRUE(WaitUntil([&] { return Shot().At(sx, sy).Green(); }));
+
+    // A heading opens its menu below the heading row.
+    EXPECT_TRUE(Shot().At(g.x + 40, g.y + 60).Dark());
+    Click(g.x + 70, g.y + 10);
+    EXPECT_TRUE(WaitUntil([&] { return Shot().At(g.x + 80, g.y + 60).Light(); }));
+    KeyRaw("Escape");
+    EXPECT_TRUE(WaitUntil([&] { return !Shot().At(g.x + 80, g.y + 60).Light(); }));
+
+    // Alt+X closes and stores all seven values.
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+    const auto stored = Stored();
+    EXPECT_EQ(stored.size(), 7u);
+    EXPECT_EQ(stored.at("Skill"), "3");
+    EXPECT_EQ(stored.at("Size"), "5");
+    EXPECT_EQ(stored.at("Skin"), "5");
+    EXPECT_EQ(stored.at("Form"), "1");
+    EXPECT_TRUE(stored.contains("Music"));
+    EXPECT_TRUE(stored.contains("Sound"));
+    EXPECT_TRUE(stored.contains("Lang"));
+
+    // The next start restores them.
+    ASSERT_TRUE(Start());
+    g = Geometry();
+    EXPECT_EQ(g.width, 250);
+    EXPECT_EQ(g.height, 193);
+    const auto [nx, ny] = CellCentre(g, smallLeft, smallTop, 2, 4);
+    Click(nx, ny);
+    EXPECT_TRUE(WaitUntil([&] {
+        shot = Shot();
+        return shot.At(nx, ny).Green() && shot.Mean(g.x + 120, g.y + 168, 10, 10).Brick();
+    }));
+    Key("alt+x");
+    EXPECT_TRUE(Exited());
+}
+
+TEST_F(QuorrelE2ETest, WindowFormsHaveTheirSizesAndShapes)
+{
+    struct Row {
+        const char* form;
+        const char* size;
+        int width, height;
+        bool cornerCut;
+    };
+    const Row rows[] = {
+        {"0", "5", 166, 183, true},
+        {"0", "20", 460, 480, true},
+        {"100", "25", 554, 577, false},
+        {"1", "15", 330, 390, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "form " << r.form << " size " << r.size);
+        Store(std::string("Form=") + r.form + "\nSize=" + r.size + "\nSkill=1\nMusic=0\nSound=0\n");
+        ASSERT_TRUE(Start());
+        const TGeometry g = Geometry();
+        EXPECT_EQ(g.width, r.width);
+        EXPECT_EQ(g.height, r.height);
+        const TShot shot = Shot();
+        EXPECT_EQ(shot.At(g.x + 1, g.y + g.height - 2).Dark(), r.cornerCut);
+        EXPECT_TRUE(shot.Mean(g.x + g.width / 2, g.y + g.height - 9, 4, 4).Pink()); // the body reaches down
+        Key("alt+x");
+        ASSERT_TRUE(Exited());
+        EXPECT_EQ(Stored().at("Form"), r.form);
+    }
+}
+
+TEST_F(QuorrelE2ETest, ShiftAltXDoesNothingAndCtrlShiftF1ChangesTheLevel)
+{
+    Store("Skill=3\nMusic=0\nSound=0\n");
+    ASSERT_TRUE(Start());
+    const TGeometry g = Geometry();
+    EXPECT_TRUE(WaitUntil([&] { return Background(Shot(), g).Brick(); })); // bricks
+    Key("shift+alt+x");
+    Key("ctrl+shift+F1");
+    EXPECT_TRUE(WaitUntil([&] { return Background(Shot(), g).Pink(); }));
+    EXPECT_EQ(waitpid(program, nullptr, WNOHANG), 0); // still running
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+    EXPECT_EQ(Stored().at("Skill"), "1");
+}
+
+} // namespace
