@@ -11,7 +11,6 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName("Quorrel");
 
     TLngU lng(QCoreApplication::applicationDirPath().toStdString());
     if (!lng.Load(TSettings::DefaultLanguage)) {

@@ -115,6 +115,10 @@ TForm1::TForm1(TLngU& strings, TAForm& about) : lng(strings), aForm(about)
 
 void TForm1::BuildMenus()
 {
+    // Owned by the window, so that the window system places them as its popups.
+    for (QMenu* menu : {&PopupMenu1, &PopupMenu2, &PopupMenu3}) {
+        menu->setParent(this, menu->windowFlags());
+    }
     ne = PopupMenu1.addAction(QString());
     QObject::connect(ne, &QAction::triggered, [this] { Button1Click(); });
     PopupMenu1.addSeparator();
@@ -193,7 +197,7 @@ void TForm1::BuildMenus()
 void TForm1::FormCreate()
 {
     Cnst::Randomize(static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch()));
-    QApplication::setApplicationDisplayName("Quorrel");
+    QApplication::setApplicationName("Quorrel");
     tile = Ti2->Picture();
     cell = QImage(Cell, Cell, QImage::Format_RGB32);
     board = QImage(Cell * Cnst::BoardSize, Cell * Cnst::BoardSize, QImage::Format_RGB32);
@@ -658,6 +662,8 @@ void TForm1::ApplyBorder(bool framed)
     if (wasVisible) {
         move(at);
         show();
+        activateWindow();
+        setFocus();
     }
 }
 

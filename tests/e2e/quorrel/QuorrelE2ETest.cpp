@@ -193,20 +193,24 @@ protected:
     }
 
     // Starts the program and waits for its window; false when it does not appear.
-    bool Start()
+    bool Start(const std::string& path = QUORREL_PROGRAM)
     {
-        program = Spawn({QUORREL_PROGRAM});
+        program = Spawn({path});
         return program > 0 && WaitUntil([&] {
                    window = Output({"xdotool", "search", "--onlyvisible", "--name", "^Quorrel$"});
                    return !window.empty();
                }, 5000ms) && (window = window.substr(0, window.find('\n')), Geometry().width > 1);
     }
 
-    bool Exited()
+    bool Exited(int* exitCode = nullptr)
     {
-        const bool gone = WaitUntil([&] { return waitpid(program, nullptr, WNOHANG) == program; });
+        int status = 0;
+        const bool gone = WaitUntil([&] { return waitpid(program, &status, WNOHANG) == program; });
         if (gone) {
             program = -1;
+            if (exitCode != nullptr) {
+                *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
         }
         return gone;
     }
@@ -412,6 +416,23 @@ TEST_F(QuorrelE2ETest, ShiftAltXDoesNothingAndCtrlShiftF1ChangesTheLevel)
     Key("alt+x");
     ASSERT_TRUE(Exited());
     EXPECT_EQ(Stored().at("Skill"), "1");
+}
+
+TEST_F(QuorrelE2ETest, WithoutTheEnglishLanguageFileItStopsWithAMessage)
+{
+    // A program folder holding only the program: its pictures are built in, its languages not.
+    const fs::path folder = home / "bare";
+    fs::create_directories(folder);
+    fs::copy_file(QUORREL_PROGRAM, folder / "quorrel");
+    ASSERT_TRUE(Start((folder / "quorrel").string()));
+    const TGeometry box = Geometry();
+    EXPECT_NE(box.width, 250); // a message box, not the game window
+    EXPECT_FALSE(fs::exists(SettingsFile()));
+    Key("Return");
+    int exitCode = 0;
+    ASSERT_TRUE(Exited(&exitCode));
+    EXPECT_NE(exitCode, 0);
+    EXPECT_FALSE(fs::exists(SettingsFile()));
 }
 
 } // namespace
