@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 
@@ -249,20 +250,29 @@ void Square(cairo_t* cr, const TColour& c, double ox, double oy)
     cairo_fill(cr);
 }
 
-// Grain over a chalky mark: lightens a few pixels inside the cell in a fixed pattern.
+// Grain over a chalky mark: lightens, in a fixed pattern, a few of the pixels where the mark
+// differs from the empty cell at the left of the row, so the paper around it stays clean.
 void Chalk(cairo_surface_t* surface, int ox, int oy, std::uint32_t seed)
 {
     cairo_surface_flush(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
+    const auto distance = [](std::uint32_t a, std::uint32_t b) {
+        int sum = 0;
+        for (const int shift : {0, 8, 16}) {
+            sum += std::abs(static_cast<int>(a >> shift & 0xff) - static_cast<int>(b >> shift & 0xff));
+        }
+        return sum;
+    };
     for (int y = 1; y < 20; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + (oy + y) * stride);
         for (int x = 1; x < 20; ++x) {
-            if (Hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), seed) % 7 != 0) {
+            std::uint32_t& p = row[ox + x];
+            if (distance(p, row[x]) < 90 ||
+                Hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), seed) % 4 != 0) {
                 continue;
             }
-            std::uint32_t& p = row[ox + x];
-            const auto lift = [](std::uint32_t v) { return std::min<std::uint32_t>(255, v + 40); };
+            const auto lift = [](std::uint32_t v) { return std::min<std::uint32_t>(255, v + 55); };
             p = 0xff000000u | lift(p >> 16 & 0xff) << 16 | lift(p >> 8 & 0xff) << 8 | lift(p & 0xff);
         }
     }

@@ -84,6 +84,8 @@ TForm1::TForm1(TLngU& strings, TAForm& about) : lng(strings), aForm(about)
     Panel1 = new QFrame(this);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(1);
+    // The board is no handle for moving the window, not even its bevel.
+    Panel1->setAttribute(Qt::WA_NoMousePropagation);
     Im = new OImage(Panel1);
     Im->move(0, 0);
 
