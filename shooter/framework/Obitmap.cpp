@@ -184,8 +184,14 @@ bool OBitmap::LoadFile(std::string_view path)
     if (file.empty())
         return false;
     std::ifstream stream(file, std::ios::binary);
-    if (!stream)
+    return stream && LoadBmp(stream);
+}
+
+bool OBitmap::LoadBmp(std::istream& stream)
+{
+    if (shareCount != 0)
         return false;
+    Clear();
     const std::int64_t fileBytes = StreamRemaining(stream);
 
     // The file header's pixel offset is not used: the rows follow the palette.

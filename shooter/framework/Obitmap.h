@@ -52,6 +52,9 @@ public:
     void SetVisible(bool value) override;
     void SetFade(int value) override;
 
+    // Reads a whole Windows .bmp file from the stream's position (what LoadFile does
+    // once the file is open).
+    bool LoadBmp(std::istream& stream);
     // Replaces the image with a zero-filled one of that size.
     void CreateBlank(double width, double height, int bits, std::uint32_t key);
     // Becomes a clone of other, sharing its pixels.

@@ -85,10 +85,10 @@ void* OGraph::operator new(std::size_t bytes)
     return ::operator new(bytes);
 }
 
-void OGraph::operator delete(void* memory, std::size_t bytes)
+void OGraph::operator delete(void* memory)
 {
     LiveObjects().Erase(static_cast<const OGraph*>(memory));
-    ::operator delete(memory, bytes);
+    ::operator delete(memory);
 }
 
 void OGraph::Clear() {}

@@ -113,7 +113,7 @@ public:
     // Scene objects live on the heap. The freeing form of destruction takes the object
     // out of LiveObjects just before its memory is returned.
     static void* operator new(std::size_t bytes);
-    static void operator delete(void* memory, std::size_t bytes);
+    static void operator delete(void* memory);
 
 protected:
     virtual ~OGraph();
