@@ -659,8 +659,10 @@ void TForm1::ApplyBorder(bool framed)
 {
     const bool wasVisible = isVisible();
     const QPoint at = pos();
-    setWindowFlag(Qt::FramelessWindowHint, !framed);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    // The framed window has a caption with the system menu, minimise and close only.
+    setWindowFlags(framed ? Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                          : Qt::Window | Qt::FramelessWindowHint);
     if (wasVisible) {
         move(at);
         show();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,18 +140,28 @@ protected:
         home = fs::temp_directory_path() / ("quorrel-e2e-" + std::to_string(getpid()));
         fs::remove_all(home);
         fs::create_directories(home / ".config");
-        for (int n = 150 + getpid() % 100; n < 400; ++n) {
-            if (!fs::exists("/tmp/.X" + std::to_string(n) + "-lock") &&
-                !fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-                display = ":" + std::to_string(n);
-                xvfb = Spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-br"});
-                socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        // Xvfb picks a free display itself and reports its number, so parallel runs never meet.
+        int report[2];
+        if (pipe(report) != 0) {
+            GTEST_SKIP() << "no pipe for Xvfb";
+        }
+        xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(report[1]), "-screen", "0", "1024x768x24", "-nolisten",
+                      "tcp", "-br"});
+        close(report[1]);
+        std::string number;
+        pollfd wait{report[0], POLLIN, 0};
+        while (xvfb > 0 && poll(&wait, 1, 5000) > 0) {
+            char c = 0;
+            if (read(report[0], &c, 1) != 1 || c == '\n') {
                 break;
             }
+            number += c;
         }
-        if (xvfb <= 0 || !WaitUntil([&] { return fs::exists(socket); }, 5000ms)) {
+        close(report[0]);
+        if (xvfb <= 0 || number.empty()) {
             GTEST_SKIP() << "Xvfb could not start";
         }
+        display = ":" + number;
         setenv("DISPLAY", display.c_str(), 1);
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
@@ -196,10 +207,16 @@ protected:
     bool Start(const std::string& path = QUORREL_PROGRAM)
     {
         program = Spawn({path});
+        // The toolkit maps small helper windows too; the program's window is the large one.
         return program > 0 && WaitUntil([&] {
-                   window = Output({"xdotool", "search", "--onlyvisible", "--name", "^Quorrel$"});
-                   return !window.empty();
-               }, 5000ms) && (window = window.substr(0, window.find('\n')), Geometry().width > 1);
+                   std::istringstream found(Output({"xdotool", "search", "--onlyvisible", "--name", "^Quorrel$"}));
+                   while (std::getline(found, window)) {
+                       if (Geometry().width > 1) {
+                           return true;
+                       }
+                   }
+                   return false;
+               }, 10000ms);
     }
 
     bool Exited(int* exitCode = nullptr)
@@ -285,7 +302,6 @@ protected:
 
     fs::path home;
     std::string display;
-    std::string socket;
     pid_t xvfb = -1;
     pid_t program = -1;
     std::string window;
