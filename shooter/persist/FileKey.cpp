@@ -1,5 +1,6 @@
 #include "FileKey.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -15,14 +16,11 @@ bool IsPrintableAscii(char c)
 TFileKey BuiltInFileKey()
 {
     TFileKey key = {DRIZZLEWICK_FILE_KEY, 0};
-    if (const char* const value = std::getenv("DRIZZLEWICK_FILE_KEY")) {
-        const std::string_view text(value);
-        bool printable = text.size() == 7;
-        for (const char c : text)
-            printable = printable && IsPrintableAscii(c);
-        if (printable)
-            for (std::size_t i = 0; i < text.size(); ++i)
-                key[i] = static_cast<std::uint8_t>(text[i]);
-    }
+    const char* const value = std::getenv("DRIZZLEWICK_FILE_KEY");
+    if (value == nullptr)
+        return key;
+    const std::string_view text(value);
+    if (text.size() == 7 && std::all_of(text.begin(), text.end(), IsPrintableAscii))
+        std::copy(text.begin(), text.end(), key.begin());
     return key;
 }
