@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QRegion>
 #include <QScreen>
 #include <QUrl>
@@ -67,6 +68,7 @@ TForm1::TForm1(TLngU& strings, TAForm& about) : lng(strings), aForm(about)
         return image;
     };
     Skin = hidden("skin.png");
+    setWindowIcon(QPixmap::fromImage(Skin->Picture().copy(Cell, 3 * Cell, Cell, Cell))); // a blue stone
     Ti2 = hidden("ti2.png");
     Ti1 = hidden("ti1.png");
     Ti3 = hidden("ti3.png");
@@ -241,8 +243,8 @@ void TForm1::FormShow()
 {
     const bool musicOpened = Mp.Open(lng.ProgramFolder() / "music.mid");
     const TSettings s = stored.Checked();
-    const int m = musicOpened ? s.music : 0;
-    const int so0 = musicOpened ? s.sound : 0;
+    const int storedMusic = musicOpened ? s.music : 0;
+    const int storedSound = musicOpened ? s.sound : 0;
     music = 0;
     sound = 0;
     cell = QImage(Cell, Cell, QImage::Format_RGB32);
@@ -264,9 +266,11 @@ void TForm1::FormShow()
     changeskin(TSkinNumber::ItemTag(s.skin));
     kr1Click(s.form);
 
-    music = m == 0 ? 1 : 0;
+    // Each switch is set to its opposite and toggled, so the handler sets its check mark and
+    // starts the music from the beginning.
+    music = storedMusic == 0 ? 1 : 0;
     muClick();
-    sound = so0 == 0 ? 1 : 0;
+    sound = storedSound == 0 ? 1 : 0;
     soClick();
 
     FindLngFiles();
@@ -312,9 +316,7 @@ void TForm1::FormKeyDown(QKeyEvent* event)
         } else if (key == Qt::Key_F3) {
             haClick();
         } else if (key >= Qt::Key_1 && key <= Qt::Key_9) {
-            const int tag = key - Qt::Key_0;
-            skinItems[tag - 1]->setChecked(true);
-            changeskin(tag);
+            changeskin(key - Qt::Key_0);
         }
     } else if (mods & Qt::ShiftModifier) {
         if (key >= Qt::Key_F1 && key <= Qt::Key_F5) {
