@@ -1,9 +1,9 @@
-#include <cmath>
-#include <cstdio>
-
 #include "OCairoSurface.h"
 #include "Paint.h"
 #include "ShooterArt.h"
+
+#include <cmath>
+#include <cstdio>
 
 // The six paint drops. Every colour has the same 47 frames with the same scripts; the
 // game picks a start frame and a rate and waits for the end frame.
@@ -43,17 +43,17 @@ void Splat(cairo_t* cr, double cx, double cy, double r, int lobes, std::uint32_t
         const double am = a + step / 2;
         const double x1 = cx + inner * std::cos(a + step);
         const double y1 = cy + inner * std::sin(a + step);
-        cairo_curve_to(cr, cx + outer * 1.25 * std::cos(am - step * 0.3), cy + outer * 1.25 * std::sin(am - step * 0.3),
-                       cx + outer * 1.25 * std::cos(am + step * 0.3), cy + outer * 1.25 * std::sin(am + step * 0.3),
-                       x1, y1);
+        cairo_curve_to(cr, cx + outer * 1.25 * std::cos(am - step * 0.3),
+                       cy + outer * 1.25 * std::sin(am - step * 0.3),
+                       cx + outer * 1.25 * std::cos(am + step * 0.3),
+                       cy + outer * 1.25 * std::sin(am + step * 0.3), x1, y1);
     }
     cairo_close_path(cr);
-    cairo_pattern_t* wash = cairo_pattern_create_radial(cx - r * 0.3, cy - r * 0.3, 0, cx, cy, r * 1.2);
+    const Paint::OPattern wash(cairo_pattern_create_radial(cx - r * 0.3, cy - r * 0.3, 0, cx, cy, r * 1.2));
     Paint::AddColourStop(wash, 0, Paint::Lighter(paint.colour, 0.3), alpha);
     Paint::AddColourStop(wash, 1, Paint::Darker(paint.colour, 0.2), alpha);
     cairo_set_source(cr, wash);
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(wash);
     Paint::SetColour(cr, Paint::Darker(paint.colour, 0.45), alpha);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
@@ -116,8 +116,8 @@ TImage FlightFrame(const TPaint& paint, int phase, double lean)
         const double back = std::sin(lean);
         for (int i = 0; i < 2; ++i) {
             const double d = 11.5 + i * 4.5 + phase * 0.8;
-            Droplet(cr, centre - back * d * 0.9, centre + 1 + d * std::cos(lean) * 0.9, 1.9 - i * 0.6 - phase * 0.15,
-                    paint);
+            Droplet(cr, centre - back * d * 0.9, centre + 1 + d * std::cos(lean) * 0.9,
+                    1.9 - i * 0.6 - phase * 0.15, paint);
         }
         Paint::Drop(cr, centre, centre - 1, 12.3, paint, 1 / stretch[phase], stretch[phase], lean);
     });
@@ -151,8 +151,10 @@ TClipBuilder BallClip(const TPaint& paint, std::uint32_t seed)
 
     // Birth: a bead of paint swells into a drop that falls to its cell.
     const int bead = still(6);
-    const int swelling = clip.AddImage(BallFrame([&](cairo_t* cr) { Paint::Drop(cr, centre, centre, 10, paint, 1.08, 0.95); }));
-    const int falling = clip.AddImage(BallFrame([&](cairo_t* cr) { Paint::Drop(cr, centre, centre, radius, paint, 0.95, 1.05); }));
+    const int swelling = clip.AddImage(
+        BallFrame([&](cairo_t* cr) { Paint::Drop(cr, centre, centre, 10, paint, 1.08, 0.95); }));
+    const int falling = clip.AddImage(
+        BallFrame([&](cairo_t* cr) { Paint::Drop(cr, centre, centre, radius, paint, 0.95, 1.05); }));
     const int resting = still(radius);
     clip.AddFrame(bead);
     clip.AddFrame(swelling);
@@ -162,7 +164,8 @@ TClipBuilder BallClip(const TPaint& paint, std::uint32_t seed)
     clip.AddFrame(resting, 0, 0, 0, stop);
 
     // Removal A: the drop bursts into a splash that soaks away (frames 6 to 12).
-    clip.AddFrame(clip.AddImage(BallFrame([&](cairo_t* cr) { Paint::Drop(cr, centre, centre + 1, radius, paint, 1.1, 0.86); })));
+    clip.AddFrame(clip.AddImage(
+        BallFrame([&](cairo_t* cr) { Paint::Drop(cr, centre, centre + 1, radius, paint, 1.1, 0.86); })));
     clip.AddFrame(clip.AddImage(BallFrame([&](cairo_t* cr) {
         Splat(cr, centre, centre, 13.5, 7, seed, paint, 1);
         Spray(cr, 5, 13, 2.0, 0.4, paint);
@@ -195,7 +198,8 @@ TClipBuilder BallClip(const TPaint& paint, std::uint32_t seed)
 
     // Bounce off the left wall (19 to 22).
     for (int step = 0; step < 4; ++step)
-        clip.AddFrame(clip.AddImage(BounceFrame(paint, step, -1)), 0, 0, 0, step == 3 ? stop : std::vector<std::int32_t>{});
+        clip.AddFrame(clip.AddImage(BounceFrame(paint, step, -1)), 0, 0, 0,
+                      step == 3 ? stop : std::vector<std::int32_t>{});
 
     // In the launcher (23), spare frames, and the next-drop preview (27).
     clip.AddFrame(resting, 0, 0, 0, stop);
@@ -206,7 +210,8 @@ TClipBuilder BallClip(const TPaint& paint, std::uint32_t seed)
 
     // Bounce off the right wall (28 to 31).
     for (int step = 0; step < 4; ++step)
-        clip.AddFrame(clip.AddImage(BounceFrame(paint, step, 1)), 0, 0, 0, step == 3 ? stop : std::vector<std::int32_t>{});
+        clip.AddFrame(clip.AddImage(BounceFrame(paint, step, 1)), 0, 0, 0,
+                      step == 3 ? stop : std::vector<std::int32_t>{});
 
     // A penalty pushes the board down one row: from an even row the drop moves 15 right
     // and 30 down (32 to 35); from an odd row the game first puts it 15 to the left, so
@@ -231,13 +236,15 @@ TClipBuilder BallClip(const TPaint& paint, std::uint32_t seed)
             const double glint = 3.5 + step * 1.2;
             for (int i = 0; i < 4; ++i) {
                 const double a = pi / 4 + i * pi / 2 + step * 0.3;
-                Sparkle(cr, centre + reach * std::cos(a), centre + reach * std::sin(a), glint, step * 0.2, paint);
+                Sparkle(cr, centre + reach * std::cos(a), centre + reach * std::sin(a), glint, step * 0.2,
+                        paint);
             }
             if (step == 3)
                 Sparkle(cr, centre, centre, 9, 0, paint);
         })));
     }
-    clip.AddFrame(clip.AddImage(BallFrame([&](cairo_t* cr) { Sparkle(cr, centre, centre, 5, pi / 4, paint); })));
+    clip.AddFrame(
+        clip.AddImage(BallFrame([&](cairo_t* cr) { Sparkle(cr, centre, centre, 5, pi / 4, paint); })));
     clip.AddFrame(empty, 0, 0, 0, stop);
     return clip;
 }
@@ -249,6 +256,7 @@ void AddBallArt(TArtSet& art)
     for (std::size_t colour = 0; colour < Paint::paints.size(); ++colour) {
         char path[32];
         std::snprintf(path, sizeof path, "DAT/Balls/ball%zu.dat", colour);
-        art.clips.emplace_back(path, BallClip(Paint::paints[colour], static_cast<std::uint32_t>(colour * 7 + 3)));
+        art.clips.emplace_back(path,
+                               BallClip(Paint::paints[colour], static_cast<std::uint32_t>(colour * 7 + 3)));
     }
 }

@@ -1,9 +1,9 @@
-#include <cmath>
-#include <string>
-
 #include "OCairoSurface.h"
 #include "Paint.h"
 #include "ShooterArt.h"
+
+#include <cmath>
+#include <string>
 
 // Buttons, check boxes, the entry field and the fallback clips of the controls.
 namespace {
@@ -15,7 +15,12 @@ constexpr int buttonHeight = 40;
 const std::uint32_t titleBar = Paint::Darker(Paint::woodDark, 0.22);
 const std::vector<std::int32_t> stop{1};
 
-enum class TLook { Normal, Hover, Pressed };
+enum class TLook
+{
+    Normal,
+    Hover,
+    Pressed
+};
 
 // An irregular, hand-cut outline of a rounded rectangle, the same for a given seed.
 void RoughRect(cairo_t* cr, double x, double y, double w, double h, double r, std::uint32_t seed)
@@ -43,7 +48,8 @@ void RoughRect(cairo_t* cr, double x, double y, double w, double h, double r, st
 }
 
 // A swatch of paint: a brushed field of colour with a darker rim.
-void Swatch(cairo_t* cr, double x, double y, double w, double h, std::uint32_t colour, TLook look, std::uint32_t seed)
+void Swatch(cairo_t* cr, double x, double y, double w, double h, std::uint32_t colour, TLook look,
+            std::uint32_t seed)
 {
     const double drop = look == TLook::Pressed ? 1.5 : 0;
     const std::uint32_t tint = look == TLook::Hover     ? Paint::Lighter(colour, 0.16)
@@ -55,13 +61,12 @@ void Swatch(cairo_t* cr, double x, double y, double w, double h, std::uint32_t c
         cairo_fill(cr);
     }
     RoughRect(cr, x, y + drop, w, h, 7, seed);
-    cairo_pattern_t* wash = cairo_pattern_create_linear(0, y + drop, 0, y + drop + h);
+    const Paint::OPattern wash(cairo_pattern_create_linear(0, y + drop, 0, y + drop + h));
     Paint::AddColourStop(wash, 0, Paint::Lighter(tint, 0.22));
     Paint::AddColourStop(wash, 0.5, tint);
     Paint::AddColourStop(wash, 1, Paint::Darker(tint, 0.18));
     cairo_set_source(cr, wash);
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(wash);
     Paint::SetColour(cr, Paint::Darker(tint, 0.45));
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
@@ -75,7 +80,8 @@ void Swatch(cairo_t* cr, double x, double y, double w, double h, std::uint32_t c
         cairo_move_to(cr, x + noise.Range(0, w * 0.2), by);
         cairo_curve_to(cr, x + w * 0.4, by + noise.Range(-2, 2), x + w * 0.6, by + noise.Range(-2, 2),
                        x + noise.Range(w * 0.8, w), by + noise.Range(-1, 1));
-        Paint::SetColour(cr, noise.Next() < 0.5 ? 0xFFFFFF : Paint::Darker(tint, 0.5), noise.Range(0.05, 0.12));
+        Paint::SetColour(cr, noise.Next() < 0.5 ? 0xFFFFFF : Paint::Darker(tint, 0.5),
+                         noise.Range(0.05, 0.12));
         cairo_set_line_width(cr, noise.Range(1, 2.5));
         cairo_stroke(cr);
     }
@@ -106,8 +112,9 @@ TClipBuilder Face(const std::string& caption)
     OCairoSurface surface(buttonWidth, buttonHeight);
     cairo_t* cr = surface.Context();
     Paint::UseFont(cr, 19);
-    Paint::EmbossedText(cr, caption, (buttonWidth - 1) / 2.0, Paint::CentredBaseline(cr, (buttonHeight - 4) / 2.0),
-                        Paint::TAlign::Centre, 0xFFFBEF, Paint::Darker(Paint::swatch, 0.55));
+    Paint::EmbossedText(cr, caption, (buttonWidth - 1) / 2.0,
+                        Paint::CentredBaseline(cr, (buttonHeight - 4) / 2.0), Paint::TAlign::Centre, 0xFFFBEF,
+                        Paint::Darker(Paint::swatch, 0.55));
     TClipBuilder clip;
     clip.AddFrame(clip.AddImage(surface.Keyed(Paint::swatch, Paint::key)), 0, 0, 0, stop);
     return clip;
@@ -190,8 +197,8 @@ TClipBuilder ChipButton(int w, const std::string& caption, const std::string& ic
         Icon(cr, icon, 24, 5 + drop + (h - 14) / 2.0);
         Paint::UseFont(cr, 15);
         const double textCentre = 43 + (w - 4 - 43) / 2.0;
-        Paint::Text(cr, caption, textCentre, Paint::CentredBaseline(cr, 1 + drop + (h - 6) / 2.0), Paint::TAlign::Centre,
-                    look == TLook::Hover ? Paint::Darker(colour, 0.25) : Paint::ink);
+        Paint::Text(cr, caption, textCentre, Paint::CentredBaseline(cr, 1 + drop + (h - 6) / 2.0),
+                    Paint::TAlign::Centre, look == TLook::Hover ? Paint::Darker(colour, 0.25) : Paint::ink);
         if (look == TLook::Pressed) {
             Paint::RoundedRect(cr, 1, 1 + drop, w - 4, h - 6, 6);
             cairo_set_source_rgba(cr, 0.2, 0.1, 0.0, 0.12);
@@ -213,20 +220,19 @@ TClipBuilder BlobButton(bool close)
         OCairoSurface surface(24, 24);
         cairo_t* cr = surface.Context();
         const bool pressed = frame == 5;
-        const std::uint32_t tint = pressed ? Paint::Darker(paint.colour, 0.15)
+        const std::uint32_t tint = pressed     ? Paint::Darker(paint.colour, 0.15)
                                    : frame > 0 ? Paint::Lighter(paint.colour, 0.12)
                                                : paint.colour;
         cairo_save(cr);
         cairo_translate(cr, 12, 12 + (pressed ? 0.8 : 0));
         cairo_scale(cr, wobble[frame][0], wobble[frame][1]);
         cairo_arc(cr, 0, 0, 10.5, 0, 2 * pi);
-        cairo_pattern_t* body = cairo_pattern_create_radial(-3.5, -4, 1, 0, 0, 12);
+        const Paint::OPattern body(cairo_pattern_create_radial(-3.5, -4, 1, 0, 0, 12));
         Paint::AddColourStop(body, 0, Paint::Lighter(tint, 0.45));
         Paint::AddColourStop(body, 0.55, tint);
         Paint::AddColourStop(body, 1, Paint::Darker(tint, 0.4));
         cairo_set_source(cr, body);
         cairo_fill_preserve(cr);
-        cairo_pattern_destroy(body);
         Paint::SetColour(cr, Paint::Darker(tint, 0.6));
         cairo_set_line_width(cr, 1.2);
         cairo_stroke(cr);
@@ -331,13 +337,16 @@ void AddControlArt(TArtSet& art)
     art.clips.emplace_back("DAT/Buttons/def_btn.dat", StandardButton());
     art.clips.emplace_back("CLP/def_btn.clp", StandardButton());
     for (const char* caption : {"Yes", "No", "Ok", "Cancel", "Play", "Quit", "More", "Clear"})
-        art.clips.emplace_back(std::string("DAT/Buttons/") + caption + ".dat",
-                               Face(caption));
+        art.clips.emplace_back(std::string("DAT/Buttons/") + caption + ".dat", Face(caption));
 
-    art.clips.emplace_back("DAT/Buttons/b_restar.dat", ChipButton(122, "Restart", "restart", Paint::paints[0].colour, 101));
-    art.clips.emplace_back("DAT/Buttons/b_setup.dat", ChipButton(118, "Options", "options", Paint::paints[2].colour, 103));
-    art.clips.emplace_back("DAT/Buttons/bthelp.dat", ChipButton(104, "Help", "help", Paint::paints[3].colour, 105));
-    art.clips.emplace_back("DAT/Buttons/b_top.dat", ChipButton(122, "Scores", "scores", Paint::paints[5].colour, 107));
+    art.clips.emplace_back("DAT/Buttons/b_restar.dat",
+                           ChipButton(122, "Restart", "restart", Paint::paints[0].colour, 101));
+    art.clips.emplace_back("DAT/Buttons/b_setup.dat",
+                           ChipButton(118, "Options", "options", Paint::paints[2].colour, 103));
+    art.clips.emplace_back("DAT/Buttons/bthelp.dat",
+                           ChipButton(104, "Help", "help", Paint::paints[3].colour, 105));
+    art.clips.emplace_back("DAT/Buttons/b_top.dat",
+                           ChipButton(122, "Scores", "scores", Paint::paints[5].colour, 107));
     art.clips.emplace_back("DAT/Buttons/btclose.dat", BlobButton(true));
     art.clips.emplace_back("DAT/Buttons/btdown.dat", BlobButton(false));
 

@@ -1,10 +1,10 @@
-#include <algorithm>
-#include <cmath>
-#include <string>
-
 #include "OCairoSurface.h"
 #include "Paint.h"
 #include "ShooterArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 // The dialogs: paper cards with painted edges, their headings, the high-score sheet and
 // the goodbye picture.
@@ -27,7 +27,8 @@ void Splatter(cairo_t* cr, double x, double y, double spread, std::uint32_t colo
     for (int i = 0; i < 14; ++i) {
         const double a = noise.Range(0, 2 * pi);
         const double d = spread * std::sqrt(noise.Next());
-        cairo_arc(cr, x + d * std::cos(a), y + d * std::sin(a), noise.Range(0.8, 3.2) * (1 - d / spread * 0.6), 0, 2 * pi);
+        cairo_arc(cr, x + d * std::cos(a), y + d * std::sin(a),
+                  noise.Range(0.8, 3.2) * (1 - d / spread * 0.6), 0, 2 * pi);
         Paint::SetColour(cr, colour, noise.Range(0.55, 0.9));
         cairo_fill(cr);
     }
@@ -92,7 +93,8 @@ TImage Heading(int w, int h, const std::string& text, std::uint32_t colour, std:
     cairo_t* cr = surface.Context();
     Paint::TNoise noise(seed);
     cairo_move_to(cr, 5, h * 0.62);
-    cairo_curve_to(cr, w * 0.3, h * 0.5 + noise.Range(-2, 2), w * 0.7, h * 0.75 + noise.Range(-2, 2), w - 5, h * 0.6);
+    cairo_curve_to(cr, w * 0.3, h * 0.5 + noise.Range(-2, 2), w * 0.7, h * 0.75 + noise.Range(-2, 2), w - 5,
+                   h * 0.6);
     Paint::SetColour(cr, colour, 0.85);
     cairo_set_line_width(cr, h * 0.38);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -174,12 +176,11 @@ TImage Easel()
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
     cairo_rectangle(cr, 20, 38, 100, 70);
-    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 38, 0, 108);
+    const Paint::OPattern sky(cairo_pattern_create_linear(0, 38, 0, 108));
     Paint::AddColourStop(sky, 0, 0xF7B267);
     Paint::AddColourStop(sky, 1, 0xF4845F);
     cairo_set_source(cr, sky);
     cairo_fill(cr);
-    cairo_pattern_destroy(sky);
     cairo_arc(cr, 70, 96, 18, pi, 2 * pi);
     Paint::SetColour(cr, 0xFCE38A);
     cairo_fill(cr);
@@ -269,9 +270,12 @@ void AddDialogArt(TArtSet& art)
     art.clips.emplace_back("DAT/Obj/p_small.dat", Single(Panel(339, 259, 231)));
     art.clips.emplace_back("DAT/Obj/p_setup.dat", Single(Panel(339, 413, 235)));
     art.clips.emplace_back("DAT/Obj/p_help.dat", Single(HelpPanel()));
-    art.clips.emplace_back("DAT/Obj/Over.dat", Single(Heading(159, 40, "Game over", Paint::paints[1].colour, 241)));
-    art.clips.emplace_back("DAT/Obj/setup.dat", Single(Heading(99, 38, "Options", Paint::paints[3].colour, 243)));
-    art.clips.emplace_back("DAT/Obj/top_10.dat", Single(Heading(92, 40, "Top 10", Paint::paints[1].colour, 245)));
+    art.clips.emplace_back("DAT/Obj/Over.dat",
+                           Single(Heading(159, 40, "Game over", Paint::paints[1].colour, 241)));
+    art.clips.emplace_back("DAT/Obj/setup.dat",
+                           Single(Heading(99, 38, "Options", Paint::paints[3].colour, 243)));
+    art.clips.emplace_back("DAT/Obj/top_10.dat",
+                           Single(Heading(92, 40, "Top 10", Paint::paints[1].colour, 245)));
     art.clips.emplace_back("DAT/Obj/setka.dat", Single(ScoreSheet()));
     art.clips.emplace_back("DAT/Obj/Exit.dat", Single(Easel()));
     art.clips.emplace_back("DAT/Obj/ExitHand.dat", WavingHand());

@@ -1,9 +1,9 @@
 // Writes every picture, clip and sound file of the shooter into the program folder
 // given as the only argument.
+#include "ShooterArt.h"
+
 #include <cstdio>
 #include <filesystem>
-
-#include "ShooterArt.h"
 
 int main(int argc, char** argv)
 {

@@ -1,9 +1,9 @@
-#include <cmath>
-#include <string>
-
 #include "OCairoSurface.h"
 #include "Paint.h"
 #include "ShooterArt.h"
+
+#include <cmath>
+#include <string>
 
 // The splash window: its picture and the drop that falls and splashes on it.
 namespace {
@@ -41,7 +41,8 @@ void Picture(cairo_t* cr)
     // A little honeycomb of stains hanging from the top of a canvas.
     Paint::Shadow(cr, 30, 104, 196, 120, 3, 4, 0.3);
     Paint::PaperSheet(cr, 30, 104, 196, 120, 3, Paint::canvas, 303);
-    const int rows[][7] = {{0, 1, 2, 3, 4, 5, 0}, {3, 5, 1, 0, 2, 4, -1}, {2, 2, 4, -1, 5, 1, -1}, {-1, 0, -1, -1, -1, 3, -1}};
+    const int rows[][7] = {
+        {0, 1, 2, 3, 4, 5, 0}, {3, 5, 1, 0, 2, 4, -1}, {2, 2, 4, -1, 5, 1, -1}, {-1, 0, -1, -1, -1, 3, -1}};
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 7; ++col) {
             const int colour = rows[row][col];
@@ -65,12 +66,11 @@ void Picture(cairo_t* cr)
     cairo_translate(cr, 62, 282);
     cairo_rotate(cr, -0.6);
     Paint::RoundedRect(cr, -30, -11, 46, 22, 4);
-    cairo_pattern_t* metal = cairo_pattern_create_linear(0, -11, 0, 11);
+    const Paint::OPattern metal(cairo_pattern_create_linear(0, -11, 0, 11));
     Paint::AddColourStop(metal, 0, 0xF4F6F8);
     Paint::AddColourStop(metal, 1, 0x7A7F88);
     cairo_set_source(cr, metal);
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(metal);
     Paint::SetColour(cr, 0x4A4E55);
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
@@ -92,13 +92,13 @@ void Moment(cairo_t* cr, int frame)
     const Paint::TPaint& paint = Paint::paints[0];
     const auto tear = [&](double y, double r, double length) {
         Paint::TearPath(cr, landX, y - length, r, length, 0);
-        cairo_pattern_t* body = cairo_pattern_create_radial(landX - r * 0.4, y - r * 0.3, 0.5, landX, y, r * 1.3);
+        const Paint::OPattern body(
+            cairo_pattern_create_radial(landX - r * 0.4, y - r * 0.3, 0.5, landX, y, r * 1.3));
         Paint::AddColourStop(body, 0, Paint::Lighter(paint.colour, 0.45));
         Paint::AddColourStop(body, 0.6, paint.colour);
         Paint::AddColourStop(body, 1, Paint::Darker(paint.colour, 0.35));
         cairo_set_source(cr, body);
         cairo_fill_preserve(cr);
-        cairo_pattern_destroy(body);
         Paint::SetColour(cr, Paint::Darker(paint.colour, 0.55));
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);

@@ -1,8 +1,8 @@
-#include <cmath>
-
 #include "OCairoSurface.h"
 #include "Paint.h"
 #include "ShooterArt.h"
+
+#include <cmath>
 
 // The launcher: a paint tube turning on a brass hub in a wooden stand, and the colour
 // disc that sits on the hub.
@@ -19,9 +19,9 @@ constexpr int discSize = 20;
 
 // Shading across a cylinder lying along the aim: a gradient over local x from -half to
 // half, lit from the top left whatever the turn.
-cairo_pattern_t* CylinderShade(double half, double angle, std::uint32_t dark, std::uint32_t light)
+Paint::OPattern CylinderShade(double half, double angle, std::uint32_t dark, std::uint32_t light)
 {
-    cairo_pattern_t* shade = cairo_pattern_create_linear(-half, 0, half, 0);
+    Paint::OPattern shade(cairo_pattern_create_linear(-half, 0, half, 0));
     const double lx = -0.55;
     const double ly = -0.65;
     const double lz = 0.52;
@@ -32,16 +32,17 @@ cairo_pattern_t* CylinderShade(double half, double angle, std::uint32_t dark, st
         const double ny = v * std::sin(angle);
         const double diffuse = std::max(0.0, nx * lx + ny * ly + nz * lz);
         const double shine = std::pow(diffuse, 14);
-        Paint::AddColourStop(shade, i / 12.0, Paint::Mix(Paint::Mix(dark, light, 0.25 + 0.75 * diffuse), 0xFFFFFF, shine * 0.8));
+        Paint::AddColourStop(
+            shade, i / 12.0,
+            Paint::Mix(Paint::Mix(dark, light, 0.25 + 0.75 * diffuse), 0xFFFFFF, shine * 0.8));
     }
     return shade;
 }
 
-void FillWith(cairo_t* cr, cairo_pattern_t* pattern)
+void FillWith(cairo_t* cr, const Paint::OPattern& pattern)
 {
     cairo_set_source(cr, pattern);
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(pattern);
 }
 
 void Outline(cairo_t* cr, std::uint32_t colour, double width)
@@ -74,7 +75,7 @@ void Stand(cairo_t* cr)
     cairo_line_to(cr, 60, 82);
     cairo_line_to(cr, 66, 97);
     cairo_close_path(cr);
-    cairo_pattern_t* wood = cairo_pattern_create_linear(0, 82, 0, 97);
+    const Paint::OPattern wood(cairo_pattern_create_linear(0, 82, 0, 97));
     Paint::AddColourStop(wood, 0, Paint::woodLight);
     Paint::AddColourStop(wood, 1, Paint::woodDark);
     FillWith(cr, wood);
@@ -165,7 +166,7 @@ void Hub(cairo_t* cr)
 {
     cairo_new_path(cr);
     cairo_arc(cr, hubX, hubY, 13.5, 0, 2 * pi);
-    cairo_pattern_t* ring = cairo_pattern_create_linear(hubX - 10, hubY - 12, hubX + 10, hubY + 12);
+    const Paint::OPattern ring(cairo_pattern_create_linear(hubX - 10, hubY - 12, hubX + 10, hubY + 12));
     Paint::AddColourStop(ring, 0, Paint::Lighter(Paint::brass, 0.55));
     Paint::AddColourStop(ring, 0.5, Paint::brass);
     Paint::AddColourStop(ring, 1, Paint::Darker(Paint::brass, 0.45));
@@ -195,7 +196,8 @@ void AddLauncherArt(TArtSet& art)
     for (const Paint::TPaint& paint : Paint::paints) {
         OCairoSurface surface(discSize, discSize);
         Paint::Drop(surface.Context(), discSize / 2.0, discSize / 2.0, 9.2, paint);
-        disc.AddFrame(disc.AddImage(surface.Keyed(Paint::Darker(Paint::brass, 0.55), Paint::key)), 0, 0, 0, {1});
+        disc.AddFrame(disc.AddImage(surface.Keyed(Paint::Darker(Paint::brass, 0.55), Paint::key)), 0, 0, 0,
+                      {1});
     }
     art.clips.emplace_back("DAT/Obj/TubikPo.dat", std::move(disc));
 }

@@ -39,8 +39,7 @@ std::uint32_t AwayFromKey(std::uint32_t colour, std::uint32_t key)
 OCairoSurface::OCairoSurface(int width, int height)
     : width(width), height(height), surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
       context(cairo_create(surface))
-{
-}
+{}
 
 OCairoSurface::~OCairoSurface()
 {
@@ -75,7 +74,8 @@ TImage OCairoSurface::Flatten(std::uint32_t matte, std::uint32_t key, bool keepT
                 continue;
             std::uint32_t colour = 0;
             for (const int shift : {0, 8, 16}) {
-                const std::uint32_t over = Channel(argb, shift) + (Channel(matte, shift) * (255 - alpha) + 127) / 255;
+                const std::uint32_t over =
+                    Channel(argb, shift) + (Channel(matte, shift) * (255 - alpha) + 127) / 255;
                 colour |= std::min<std::uint32_t>(over, 255) << shift;
             }
             image.SetPixel(x, y, AwayFromKey(colour, key));

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cairo.h>
-
-#include <cstdint>
-
 #include "ClipWriter.h"
+
+#include <cairo.h>
+#include <cstdint>
 
 // A cairo drawing surface with its context, owned for the lifetime of the object. The
 // art is drawn with full alpha and flattened to the game's 24-bit colour-keyed images

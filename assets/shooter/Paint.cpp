@@ -10,13 +10,24 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-double Red(std::uint32_t c) { return ((c >> 16) & 0xFF) / 255.0; }
-double Green(std::uint32_t c) { return ((c >> 8) & 0xFF) / 255.0; }
-double Blue(std::uint32_t c) { return (c & 0xFF) / 255.0; }
+double Red(std::uint32_t c)
+{
+    return ((c >> 16) & 0xFF) / 255.0;
+}
+double Green(std::uint32_t c)
+{
+    return ((c >> 8) & 0xFF) / 255.0;
+}
+double Blue(std::uint32_t c)
+{
+    return (c & 0xFF) / 255.0;
+}
 
 std::uint32_t FromUnit(double r, double g, double b)
 {
-    const auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    const auto byte = [](double v) {
+        return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    };
     return (byte(r) << 16) | (byte(g) << 8) | byte(b);
 }
 
@@ -41,9 +52,8 @@ std::vector<TPoint> FlatOutline(cairo_t* cr, double step)
             break;
         case CAIRO_PATH_LINE_TO:
         case CAIRO_PATH_CLOSE_PATH: {
-            const TPoint to = data->header.type == CAIRO_PATH_CLOSE_PATH
-                                  ? first
-                                  : TPoint{data[1].point.x, data[1].point.y};
+            const TPoint to =
+                data->header.type == CAIRO_PATH_CLOSE_PATH ? first : TPoint{data[1].point.x, data[1].point.y};
             const double length = std::hypot(to.x - last.x, to.y - last.y);
             const int parts = std::max(1, static_cast<int>(length / step));
             for (int k = 1; k <= parts; ++k) {
@@ -112,12 +122,11 @@ void PaperSheet(cairo_t* cr, double x, double y, double w, double h, double r, s
     cairo_save(cr);
     RoundedRect(cr, x, y, w, h, r);
     cairo_clip_preserve(cr);
-    cairo_pattern_t* wash = cairo_pattern_create_linear(x, y, x + w * 0.3, y + h);
+    const OPattern wash(cairo_pattern_create_linear(x, y, x + w * 0.3, y + h));
     AddColourStop(wash, 0, Lighter(colour, 0.25));
     AddColourStop(wash, 1, Darker(colour, 0.03));
     cairo_set_source(cr, wash);
     cairo_fill(cr);
-    cairo_pattern_destroy(wash);
     TNoise noise(seed);
     cairo_set_line_width(cr, 0.8);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -172,7 +181,8 @@ void Shadow(cairo_t* cr, double x, double y, double w, double h, double r, doubl
     const int layers = std::max(1, static_cast<int>(spread));
     for (int i = layers; i >= 1; --i) {
         const double grow = i;
-        RoundedRect(cr, x - grow + spread * 0.5, y - grow + spread * 0.7, w + 2 * grow, h + 2 * grow, r + grow);
+        RoundedRect(cr, x - grow + spread * 0.5, y - grow + spread * 0.7, w + 2 * grow, h + 2 * grow,
+                    r + grow);
         cairo_set_source_rgba(cr, 0.15, 0.07, 0.02, alpha / layers);
         cairo_fill(cr);
     }
@@ -235,20 +245,21 @@ void Highlight(cairo_t* cr, THighlight shape, double x, double y, double s)
     cairo_restore(cr);
 }
 
-void Drop(cairo_t* cr, double cx, double cy, double r, const TPaint& paint, double sx, double sy, double angle)
+void Drop(cairo_t* cr, double cx, double cy, double r, const TPaint& paint, double sx, double sy,
+          double angle)
 {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_rotate(cr, angle);
     cairo_scale(cr, sx, sy);
     cairo_arc(cr, 0, 0, r, 0, 2 * pi);
-    cairo_pattern_t* body = cairo_pattern_create_radial(-0.35 * r, -0.42 * r, 0.05 * r, -0.1 * r, -0.1 * r, 1.2 * r);
+    const OPattern body(
+        cairo_pattern_create_radial(-0.35 * r, -0.42 * r, 0.05 * r, -0.1 * r, -0.1 * r, 1.2 * r));
     AddColourStop(body, 0, Lighter(paint.colour, 0.45));
     AddColourStop(body, 0.45, paint.colour);
     AddColourStop(body, 1, Darker(paint.colour, 0.42));
     cairo_set_source(cr, body);
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(body);
     SetColour(cr, Darker(paint.colour, 0.55), 0.9);
     cairo_set_line_width(cr, 1.1 / std::max(sx, sy));
     cairo_stroke(cr);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <cairo.h>
-
 #include <array>
+#include <cairo.h>
 #include <cstdint>
 #include <string>
 
@@ -28,7 +27,15 @@ constexpr std::uint32_t linkBlue = 0x2458A8;
 
 // The six paints. They differ in lightness as well as hue, and each drop carries its
 // own highlight shape, so players who confuse hues can still tell them apart.
-enum class THighlight { Dot, Star, Leaf, Moon, Diamond, Heart };
+enum class THighlight
+{
+    Dot,
+    Star,
+    Leaf,
+    Moon,
+    Diamond,
+    Heart
+};
 struct TPaint
 {
     std::uint32_t colour;
@@ -54,6 +61,23 @@ public:
 
 private:
     std::uint32_t state;
+};
+
+// A cairo pattern (a gradient) owned for the lifetime of the object.
+class OPattern
+{
+public:
+    explicit OPattern(cairo_pattern_t* pattern) : pattern(pattern) {}
+    ~OPattern() { cairo_pattern_destroy(pattern); }
+    OPattern(OPattern&& other) noexcept : pattern(other.pattern) { other.pattern = nullptr; }
+    OPattern(const OPattern&) = delete;
+    OPattern& operator=(const OPattern&) = delete;
+    OPattern& operator=(OPattern&&) = delete;
+
+    operator cairo_pattern_t*() const { return pattern; }
+
+private:
+    cairo_pattern_t* pattern;
 };
 
 std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double t);
@@ -84,10 +108,16 @@ void Highlight(cairo_t* cr, THighlight shape, double x, double y, double s);
 void TearPath(cairo_t* cr, double tipX, double tipY, double r, double length, double angle);
 
 // Text in the studio's font. Returns the advance width.
-enum class TAlign { Left, Centre, Right };
+enum class TAlign
+{
+    Left,
+    Centre,
+    Right
+};
 void UseFont(cairo_t* cr, double size, bool bold = true);
 double TextWidth(cairo_t* cr, const std::string& text);
-void Text(cairo_t* cr, const std::string& text, double x, double baseline, TAlign align, std::uint32_t colour);
+void Text(cairo_t* cr, const std::string& text, double x, double baseline, TAlign align,
+          std::uint32_t colour);
 // Text with a soft darker outline and a light top edge, for captions on paint.
 void EmbossedText(cairo_t* cr, const std::string& text, double x, double baseline, TAlign align,
                   std::uint32_t colour, std::uint32_t outline);

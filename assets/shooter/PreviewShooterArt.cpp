@@ -3,16 +3,15 @@
 // looked at as a player will see it.
 //
 // usage: drizzlewick-preview PROGRAM_FOLDER OUTPUT_FOLDER
-#include <cairo.h>
+#include "TClipFile.h"
 
+#include <cairo.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
-
-#include "TClipFile.h"
 
 namespace {
 
@@ -79,13 +78,15 @@ public:
     void Text(const std::string& text, double x, double y, const char* face, double height, bool bold,
               std::uint32_t colour, bool rightAligned = false)
     {
-        cairo_select_font_face(cr, face, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_select_font_face(cr, face, CAIRO_FONT_SLANT_NORMAL,
+                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr, height * 0.86);
         cairo_font_extents_t font;
         cairo_font_extents(cr, &font);
         cairo_text_extents_t extents;
         cairo_text_extents(cr, text.c_str(), &extents);
-        cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0, (colour & 0xFF) / 255.0);
+        cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                             (colour & 0xFF) / 255.0);
         cairo_move_to(cr, rightAligned ? x - extents.x_advance : x, y + font.ascent);
         cairo_show_text(cr, text.c_str());
     }
@@ -190,10 +191,15 @@ void PlayScreen(TFiles& files, const fs::path& out, int tubeFrame, int hover, co
     for (int i = 0; i < n; ++i, value /= 10)
         screen.Clip(files["DAT/Obj/digits.dat"], value % 10, 11 * (n - i) + c + 14, 105);
     screen.Clip(files["DAT/Obj/Levels.dat"], 1, 34, 266);
-    const char* buttons[][3] = {{"b_restar", "667", "45"}, {"b_setup", "670", "105"}, {"bthelp", "680", "195"},
+    const char* buttons[][3] = {{"b_restar", "667", "45"},
+                                {"b_setup", "670", "105"},
+                                {"bthelp", "680", "195"},
                                 {"b_top", "667", "277"}};
     for (int i = 0; i < 4; ++i)
-        screen.Clip(files[std::string("DAT/Buttons/") + buttons[i][0] + ".dat"], i == hover ? 1 : i == hover - 4 ? 2 : 0,
+        screen.Clip(files[std::string("DAT/Buttons/") + buttons[i][0] + ".dat"],
+                    i == hover       ? 1
+                    : i == hover - 4 ? 2
+                                     : 0,
                     std::atoi(buttons[i][1]), std::atoi(buttons[i][2]));
     const TClipFile& close = files["DAT/Buttons/btclose.dat"];
     const TClipFile& down = files["DAT/Buttons/btdown.dat"];
@@ -212,7 +218,10 @@ void Dialog(TFiles& files, const fs::path& out, const std::string& name)
     const int w = help ? 571 : 339;
     const int h = help ? 475 : small ? 259 : 413;
     OScreen screen(w, h);
-    screen.Clip(files[help ? "DAT/Obj/p_help.dat" : small ? "DAT/Obj/p_small.dat" : "DAT/Obj/p_setup.dat"], 0, 0, 0);
+    screen.Clip(files[help    ? "DAT/Obj/p_help.dat"
+                      : small ? "DAT/Obj/p_small.dat"
+                              : "DAT/Obj/p_setup.dat"],
+                0, 0, 0);
     const char* courier = "Liberation Mono";
     if (name == "rest") {
         screen.Text("Are you sure?", 40, 60, courier, 30, true, 0);
@@ -240,7 +249,8 @@ void Dialog(TFiles& files, const fs::path& out, const std::string& name)
         screen.Text("Game level:", 72, 160, courier, 32, true, 0);
         const char* levels[] = {"Amateur", "Artist", "Maestro"};
         for (int i = 0; i < 3; ++i) {
-            screen.Clip(files[i == 1 ? "DAT/Obj/cmb2.dat" : "DAT/Obj/cmb1.dat"], i == 2 ? 1 : 0, 72, 190 + 40 * i);
+            screen.Clip(files[i == 1 ? "DAT/Obj/cmb2.dat" : "DAT/Obj/cmb1.dat"], i == 2 ? 1 : 0, 72,
+                        190 + 40 * i);
             screen.Text(levels[i], 72 + chk1.width + 10, 197 + 40 * i, courier, 32, true, 0x808080);
         }
     } else if (name == "scores") {
@@ -267,7 +277,9 @@ void Dialog(TFiles& files, const fs::path& out, const std::string& name)
         Button(screen, files, "More", 200, 60, 1);
     } else if (help) {
         const char* lines[] = {"Drizzlewick is a cool arcade game. Just begin playing, and you'll grow",
-                               "addicted for sure!", "", "Imagine you are a painter and you need to clear a mess of color",
+                               "addicted for sure!",
+                               "",
+                               "Imagine you are a painter and you need to clear a mess of color",
                                "stains off your palette. The only way to do this is to shoot more drops",
                                "from the paint-tube placed at the bottom, because they disappear only"};
         for (int i = 0; i < 6; ++i)
@@ -333,10 +345,13 @@ int main(int argc, char** argv)
         Dialog(files, out, name);
     Intro(root, files, out);
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file() || entry.path().extension() == ".wav" || entry.path().filename() == "Int.dat")
+        if (!entry.is_regular_file() || entry.path().extension() == ".wav" ||
+            entry.path().filename() == "Int.dat")
             continue;
         if (const std::optional<TClipFile> clip = TClipFile::Read(entry.path()))
-            Sheet(*clip, out / "sheets" / (entry.path().stem().string() + "-" + entry.path().parent_path().filename().string() + ".png"));
+            Sheet(*clip, out / "sheets" /
+                             (entry.path().stem().string() + "-" +
+                              entry.path().parent_path().filename().string() + ".png"));
     }
     return 0;
 }

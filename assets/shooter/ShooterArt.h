@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ClipWriter.h"
+#include "TSound.h"
+
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "ClipWriter.h"
-#include "TSound.h"
 
 // Every picture, clip and sound file of the shooter, by its path under the program
 // folder ('/' separated, in the exact case the game names it).

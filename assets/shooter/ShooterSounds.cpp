@@ -1,9 +1,9 @@
+#include "Paint.h"
+#include "ShooterArt.h"
+
 #include <cmath>
 #include <functional>
 #include <initializer_list>
-
-#include "Paint.h"
-#include "ShooterArt.h"
 
 // The shooter's sound effects, synthesised from sine partials and filtered noise.
 namespace {
@@ -46,14 +46,16 @@ TSound Sweep(double from, double to, double seconds, double attack, double decay
 {
     return Voice(
         seconds, [=](double t) { return from * std::pow(to / from, t / seconds); },
-        [=](double t) { return Envelope(t, attack, decay); }, [](int n, double) { return n == 1 ? 1.0 : 0.15; }, 2);
+        [=](double t) { return Envelope(t, attack, decay); },
+        [](int n, double) { return n == 1 ? 1.0 : 0.15; }, 2);
 }
 
 // A struck metal bar: inharmonic partials that die away at different speeds.
 TSound Bell(double frequency, double seconds)
 {
     TSound sound = TSound::Silence(seconds);
-    const double partials[][3] = {{1.0, 1.0, 0.6}, {2.76, 0.45, 0.25}, {5.40, 0.25, 0.12}, {8.93, 0.12, 0.06}};
+    const double partials[][3] = {
+        {1.0, 1.0, 0.6}, {2.76, 0.45, 0.25}, {5.40, 0.25, 0.12}, {8.93, 0.12, 0.06}};
     for (std::size_t i = 0; i < sound.samples.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
         double value = 0;
@@ -111,8 +113,14 @@ TSound Vowel(double seconds, const std::function<double(double)>& pitch,
 TSound Brass(double frequency, double seconds, double vibrato)
 {
     return Voice(
-        seconds, [=](double t) { return frequency * (1 + vibrato * std::sin(2 * pi * 5.2 * t) * std::min(1.0, t / 0.3)); },
-        [=](double t) { return std::min(1.0, t / 0.02) * std::min(1.0, (seconds - t) / 0.08) * (0.85 + 0.15 * std::exp(-t / 0.1)); },
+        seconds,
+        [=](double t) {
+            return frequency * (1 + vibrato * std::sin(2 * pi * 5.2 * t) * std::min(1.0, t / 0.3));
+        },
+        [=](double t) {
+            return std::min(1.0, t / 0.02) * std::min(1.0, (seconds - t) / 0.08) *
+                   (0.85 + 0.15 * std::exp(-t / 0.1));
+        },
         [=](int n, double t) { return std::pow(0.35 + 0.3 * std::min(1.0, t / 0.06), n - 1) / n; }, 12);
 }
 
@@ -132,7 +140,9 @@ TSound Finished(TSound sound)
 
 void AddShooterSounds(TArtSet& art)
 {
-    const auto add = [&](const char* path, TSound sound) { art.sounds.emplace_back(path, Finished(std::move(sound))); };
+    const auto add = [&](const char* path, TSound sound) {
+        art.sounds.emplace_back(path, Finished(std::move(sound)));
+    };
 
     // A bead of paint appears: a rising bloop.
     add("WAV/born.wav", Sweep(300, 760, 0.13, 0.004, 0.04));
@@ -155,9 +165,10 @@ void AddShooterSounds(TArtSet& art)
     {
         TSound tap = Sweep(640, 600, 0.16, 0.002, 0.035);
         tap.Mix(Sweep(1520, 1480, 0.08, 0.001, 0.015), 0, 0.5);
-        tap.Mix(Noise(
-                    0.02, 29, [](double) { return 3000.0; }, [](double t) { return Envelope(t, 0.001, 0.004); }),
-                0, 0.6);
+        tap.Mix(
+            Noise(
+                0.02, 29, [](double) { return 3000.0; }, [](double t) { return Envelope(t, 0.001, 0.004); }),
+            0, 0.6);
         add("WAV/Wall.wav", tap);
     }
 
@@ -215,9 +226,16 @@ void AddShooterSounds(TArtSet& art)
             const double length = i == 3 ? 1.0 : 0.3;
             const double bend = i == 3 ? 0.94 : 0.985;
             TSound note = Voice(
-                length, [=](double t) { return notes[i] * std::pow(bend, t / length) * (1 + (i == 3 ? 0.02 : 0) * std::sin(2 * pi * 6 * t)); },
+                length,
+                [=](double t) {
+                    return notes[i] * std::pow(bend, t / length) *
+                           (1 + (i == 3 ? 0.02 : 0) * std::sin(2 * pi * 6 * t));
+                },
                 [=](double t) { return std::min(1.0, t / 0.03) * std::min(1.0, (length - t) / 0.06); },
-                [=](int n, double t) { return std::pow(0.25 + 0.5 * Hump(t, std::min(length, 0.35)), n - 1) / n; }, 12);
+                [=](int n, double t) {
+                    return std::pow(0.25 + 0.5 * Hump(t, std::min(length, 0.35)), n - 1) / n;
+                },
+                12);
             fall.Mix(note, i * 0.32);
         }
         add("WAV/Bad.wav", fall);
@@ -226,7 +244,10 @@ void AddShooterSounds(TArtSet& art)
     // The game is won: a short brass fanfare ending on a held chord.
     {
         TSound fanfare = TSound::Silence(2.4);
-        const double lead[][3] = {{392.0, 0.0, 0.13}, {523.3, 0.14, 0.13}, {659.3, 0.28, 0.13}, {784.0, 0.42, 0.3},
+        const double lead[][3] = {{392.0, 0.0, 0.13},
+                                  {523.3, 0.14, 0.13},
+                                  {659.3, 0.28, 0.13},
+                                  {784.0, 0.42, 0.3},
                                   {659.3, 0.74, 0.13}};
         for (const auto& note : lead)
             fanfare.Mix(Brass(note[0], note[2], 0), note[1], 0.7);
@@ -249,7 +270,9 @@ void AddShooterSounds(TArtSet& art)
     // "Oh": a sung vowel sinking in pitch.
     add("WAV/oh.wav", Vowel(
                           0.6, [](double t) { return 230 * std::pow(0.65, t / 0.6); },
-                          [](double) { return std::pair{480.0, 820.0}; }));
+                          [](double) {
+                              return std::pair{480.0, 820.0};
+                          }));
 
     // "Wow": the vowel opens from "oo" to "ah" and closes again while the pitch rises.
     add("WAV/wow.wav", Vowel(

@@ -1,10 +1,10 @@
-#include <cmath>
-#include <string>
-
 #include "OCairoSurface.h"
 #include "Paint.h"
 #include "ShooterArt.h"
 #include "TableLayout.h"
+
+#include <cmath>
+#include <string>
 
 // The small signs of the play window: score digits, the level plate, the pointer drops,
 // the misfire drop and the notices.
@@ -31,7 +31,8 @@ TClipBuilder Digits()
 TClipBuilder LevelPlates()
 {
     const char* names[] = {"Amateur", "Artist", "Maestro"};
-    const std::uint32_t colours[] = {Paint::paints[2].colour, Paint::paints[4].colour, Paint::paints[5].colour};
+    const std::uint32_t colours[] = {Paint::paints[2].colour, Paint::paints[4].colour,
+                                     Paint::paints[5].colour};
     TClipBuilder clip;
     for (int level = 0; level < 3; ++level) {
         OCairoSurface surface(72, 28);
@@ -44,12 +45,11 @@ TClipBuilder LevelPlates()
         cairo_curve_to(cr, 50, 26.5, 25, 25.5, 3, 24);
         cairo_curve_to(cr, 0.5, 17, 1, 10, 4, 5);
         cairo_close_path(cr);
-        cairo_pattern_t* wash = cairo_pattern_create_linear(0, 0, 0, 28);
+        const Paint::OPattern wash(cairo_pattern_create_linear(0, 0, 0, 28));
         Paint::AddColourStop(wash, 0, Paint::Lighter(colours[level], 0.2));
         Paint::AddColourStop(wash, 1, Paint::Darker(colours[level], 0.2));
         cairo_set_source(cr, wash);
         cairo_fill_preserve(cr);
-        cairo_pattern_destroy(wash);
         Paint::SetColour(cr, Paint::Darker(colours[level], 0.45));
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
@@ -63,8 +63,8 @@ TClipBuilder LevelPlates()
             cairo_stroke(cr);
         }
         Paint::UseFont(cr, 13.5);
-        Paint::EmbossedText(cr, names[level], 36, Paint::CentredBaseline(cr, 14), Paint::TAlign::Centre, 0xFFFDF5,
-                            Paint::Darker(colours[level], 0.5));
+        Paint::EmbossedText(cr, names[level], 36, Paint::CentredBaseline(cr, 14), Paint::TAlign::Centre,
+                            0xFFFDF5, Paint::Darker(colours[level], 0.5));
         clip.AddFrame(clip.AddImage(surface.Keyed(Paint::paper, Paint::key)), 0, 0, 0, stop);
     }
     return clip;
@@ -78,13 +78,12 @@ TClipBuilder Pointers()
         OCairoSurface surface(22, 22);
         cairo_t* cr = surface.Context();
         Paint::TearPath(cr, 0.5, 0.5, 7.2, 19, -pi / 4);
-        cairo_pattern_t* body = cairo_pattern_create_radial(9, 9, 1, 12, 12, 11);
+        const Paint::OPattern body(cairo_pattern_create_radial(9, 9, 1, 12, 12, 11));
         Paint::AddColourStop(body, 0, Paint::Lighter(paint.colour, 0.4));
         Paint::AddColourStop(body, 0.6, paint.colour);
         Paint::AddColourStop(body, 1, Paint::Darker(paint.colour, 0.35));
         cairo_set_source(cr, body);
         cairo_fill_preserve(cr);
-        cairo_pattern_destroy(body);
         Paint::SetColour(cr, Paint::Darker(paint.colour, 0.65));
         cairo_set_line_width(cr, 1.3);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -102,12 +101,11 @@ TClipBuilder MisfireDrop()
     cairo_t* cr = surface.Context();
     const double cx = TableLayout::misfireWidth / 2.0;
     Paint::TearPath(cr, cx, 2, 8.5, 16, 0);
-    cairo_pattern_t* body = cairo_pattern_create_radial(cx - 3, 15, 1, cx, 18, 11);
+    const Paint::OPattern body(cairo_pattern_create_radial(cx - 3, 15, 1, cx, 18, 11));
     Paint::AddColourStop(body, 0, 0x6A6E8A);
     Paint::AddColourStop(body, 1, 0x24263A);
     cairo_set_source(cr, body);
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(body);
     Paint::SetColour(cr, 0x14151F);
     cairo_set_line_width(cr, 1.1);
     cairo_stroke(cr);
@@ -125,8 +123,8 @@ TClipBuilder MisfireDrop()
 }
 
 // A paper notice with a painted edge and one line of text.
-TClipBuilder Notice(int w, int h, const std::string& text, double fontSize, std::uint32_t edge, std::uint32_t matte,
-                    std::uint32_t seed)
+TClipBuilder Notice(int w, int h, const std::string& text, double fontSize, std::uint32_t edge,
+                    std::uint32_t matte, std::uint32_t seed)
 {
     OCairoSurface surface(w, h);
     cairo_t* cr = surface.Context();
@@ -148,6 +146,8 @@ void AddSignArt(TArtSet& art)
     art.clips.emplace_back("DAT/Obj/levels.dat", LevelPlates());
     art.clips.emplace_back("DAT/Obj/cursors.dat", Pointers());
     art.clips.emplace_back("DAT/Obj/KapelNu.dat", MisfireDrop());
-    art.clips.emplace_back("DAT/Obj/saving.dat", Notice(200, 64, "Saving...", 24, Paint::edge, Paint::canvas, 71));
-    art.clips.emplace_back("DAT/Obj/Hapom.dat", Notice(76, 30, "Hint", 14, Paint::paints[1].colour, Paint::canvas, 73));
+    art.clips.emplace_back("DAT/Obj/saving.dat",
+                           Notice(200, 64, "Saving...", 24, Paint::edge, Paint::canvas, 71));
+    art.clips.emplace_back("DAT/Obj/Hapom.dat",
+                           Notice(76, 30, "Hint", 14, Paint::paints[1].colour, Paint::canvas, 73));
 }

@@ -18,12 +18,19 @@ class TCursor
 {
 public:
     explicit TCursor(const std::vector<std::uint8_t>& bytes) : bytes(bytes) {}
-    bool Has(std::size_t at, std::size_t count) const { return at <= bytes.size() && count <= bytes.size() - at; }
+    bool Has(std::size_t at, std::size_t count) const
+    {
+        return at <= bytes.size() && count <= bytes.size() - at;
+    }
     std::uint32_t U32(std::size_t at) const
     {
-        return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+        return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+               (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
     }
-    std::uint16_t U16(std::size_t at) const { return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8)); }
+    std::uint16_t U16(std::size_t at) const
+    {
+        return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+    }
     double F64(std::size_t at) const
     {
         std::uint64_t bits = 0;
@@ -47,7 +54,8 @@ std::optional<TImage> Pixels(const std::vector<std::uint8_t>& bytes, std::size_t
     for (int y = 0; y < rows; ++y) {
         const int stored = height > 0 ? rows - 1 - y : y;
         std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3,
-                    bytes.data() + at + static_cast<std::size_t>(stored) * stride, static_cast<std::size_t>(width) * 3);
+                    bytes.data() + at + static_cast<std::size_t>(stored) * stride,
+                    static_cast<std::size_t>(width) * 3);
     }
     return image;
 }
@@ -73,7 +81,8 @@ std::optional<TClipFile> TClipFile::Read(const std::filesystem::path& path)
             continue;
         const std::size_t offset = in.U32(at);
         // Every picture of the shooter is 24-bit: 8 bits in each channel.
-        if (!in.Has(offset, 16) || bytes[offset + 12] != 8 || bytes[offset + 13] != 8 || bytes[offset + 14] != 8)
+        if (!in.Has(offset, 16) || bytes[offset + 12] != 8 || bytes[offset + 13] != 8 ||
+            bytes[offset + 14] != 8)
             return std::nullopt;
         const auto width = static_cast<std::int32_t>(in.U32(offset));
         const auto height = static_cast<std::int32_t>(in.U32(offset + 4));

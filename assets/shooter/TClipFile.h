@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ClipWriter.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
-
-#include "ClipWriter.h"
 
 // Reads back what the generator wrote, as the game will read it: the frames of a clip
 // file with their pictures, places and scripts, or a .bmp picture with the colour key

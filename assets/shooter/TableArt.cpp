@@ -1,9 +1,9 @@
-#include <cmath>
-
 #include "OCairoSurface.h"
 #include "Paint.h"
 #include "ShooterArt.h"
 #include "TableLayout.h"
+
+#include <cmath>
 
 // The play window's background: a canvas on a wooden table with paper cards around it.
 // It is painted as one picture and cut into the three strips the game places side by
@@ -22,7 +22,8 @@ void WoodTable(cairo_t* cr)
     for (int p = 0; p < 8; ++p) {
         const double top = p * plank;
         const double tint = noise.Range(-0.08, 0.08);
-        Paint::SetColour(cr, tint < 0 ? Paint::Darker(Paint::wood, -tint) : Paint::Lighter(Paint::wood, tint));
+        Paint::SetColour(cr,
+                         tint < 0 ? Paint::Darker(Paint::wood, -tint) : Paint::Lighter(Paint::wood, tint));
         cairo_rectangle(cr, 0, top, width, plank);
         cairo_fill(cr);
         // Grain: long wavy lines along the plank.
@@ -70,13 +71,12 @@ void WoodTable(cairo_t* cr)
 
 void TitleBar(cairo_t* cr)
 {
-    cairo_pattern_t* rail = cairo_pattern_create_linear(0, 0, 0, titleHeight);
+    const Paint::OPattern rail(cairo_pattern_create_linear(0, 0, 0, titleHeight));
     Paint::AddColourStop(rail, 0, Paint::Darker(Paint::woodDark, 0.1));
     Paint::AddColourStop(rail, 1, Paint::Darker(Paint::woodDark, 0.35));
     cairo_rectangle(cr, 0, 0, width, titleHeight);
     cairo_set_source(cr, rail);
     cairo_fill(cr);
-    cairo_pattern_destroy(rail);
     cairo_move_to(cr, 0, titleHeight - 0.5);
     cairo_line_to(cr, width, titleHeight - 0.5);
     Paint::SetColour(cr, Paint::woodLight, 0.6);
@@ -91,7 +91,8 @@ void TitleBar(cairo_t* cr)
     for (std::size_t i = 0; i < title.size(); ++i) {
         const std::string letter(1, title[i]);
         const std::uint32_t colour = Paint::Lighter(Paint::paints[i % Paint::paints.size()].colour, 0.15);
-        Paint::EmbossedText(cr, letter, x, baseline + (i % 2 ? -1 : 1), Paint::TAlign::Left, colour, 0x1E120A);
+        Paint::EmbossedText(cr, letter, x, baseline + (i % 2 ? -1 : 1), Paint::TAlign::Left, colour,
+                            0x1E120A);
         x += Paint::TextWidth(cr, letter);
     }
 }
@@ -127,10 +128,12 @@ void Canvas(cairo_t* cr)
     // The cloth folds round the stretcher: slightly darker margins.
     cairo_set_line_width(cr, boardLeft - canvasLeft);
     cairo_rectangle(cr, (canvasLeft + boardLeft) / 2.0, (canvasTop + boardTop) / 2.0,
-                    canvasRight - canvasLeft - (boardLeft - canvasLeft), canvasBottom - canvasTop - (boardTop - canvasTop));
+                    canvasRight - canvasLeft - (boardLeft - canvasLeft),
+                    canvasBottom - canvasTop - (boardTop - canvasTop));
     Paint::SetColour(cr, Paint::paperShade, 0.8);
     cairo_stroke(cr);
-    cairo_rectangle(cr, canvasLeft + 0.5, canvasTop + 0.5, canvasRight - canvasLeft - 1, canvasBottom - canvasTop - 1);
+    cairo_rectangle(cr, canvasLeft + 0.5, canvasTop + 0.5, canvasRight - canvasLeft - 1,
+                    canvasBottom - canvasTop - 1);
     Paint::SetColour(cr, Paint::Darker(Paint::paperShade, 0.3));
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
@@ -187,12 +190,11 @@ void Palette(cairo_t* cr)
     cairo_set_source_rgba(cr, 0.15, 0.07, 0.02, 0.3);
     cairo_fill_preserve(cr);
     cairo_restore(cr);
-    cairo_pattern_t* board = cairo_pattern_create_linear(-40, -40, 40, 40);
+    const Paint::OPattern board(cairo_pattern_create_linear(-40, -40, 40, 40));
     Paint::AddColourStop(board, 0, 0xE8C393);
     Paint::AddColourStop(board, 1, 0xC99A62);
     cairo_set_source(cr, board);
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(board);
     Paint::SetColour(cr, 0x8A5A30);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
@@ -243,30 +245,29 @@ void BrushJar(cairo_t* cr)
     const double jarBottom = 590;
     Paint::Shadow(cr, jarX, jarTop, jarW, jarBottom - jarTop, 12, 6, 0.4);
     // Brushes stand in the jar, leaning on its rim.
-    const double brushes[][4] = {{716, 352, -0.22, 0}, {733, 338, -0.08, 3}, {750, 346, 0.07, 1}, {766, 362, 0.22, 5}};
+    const double brushes[][4] = {
+        {716, 352, -0.22, 0}, {733, 338, -0.08, 3}, {750, 346, 0.07, 1}, {766, 362, 0.22, 5}};
     for (const auto& b : brushes) {
         cairo_save(cr);
         cairo_translate(cr, b[0], b[1]);
         cairo_rotate(cr, b[2]);
         const std::uint32_t paint = Paint::paints[static_cast<std::size_t>(b[3])].colour;
         Paint::RoundedRect(cr, -4, 22, 8, 200, 4);
-        cairo_pattern_t* handle = cairo_pattern_create_linear(-4, 0, 4, 0);
+        const Paint::OPattern handle(cairo_pattern_create_linear(-4, 0, 4, 0));
         Paint::AddColourStop(handle, 0, Paint::Lighter(paint, 0.35));
         Paint::AddColourStop(handle, 0.45, paint);
         Paint::AddColourStop(handle, 1, Paint::Darker(paint, 0.4));
         cairo_set_source(cr, handle);
         cairo_fill_preserve(cr);
-        cairo_pattern_destroy(handle);
         Paint::SetColour(cr, Paint::Darker(paint, 0.6));
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
         cairo_rectangle(cr, -4.5, 8, 9, 15);
-        cairo_pattern_t* ferrule = cairo_pattern_create_linear(-4.5, 0, 4.5, 0);
+        const Paint::OPattern ferrule(cairo_pattern_create_linear(-4.5, 0, 4.5, 0));
         Paint::AddColourStop(ferrule, 0, 0xF4F6F8);
         Paint::AddColourStop(ferrule, 1, 0x7C8088);
         cairo_set_source(cr, ferrule);
         cairo_fill_preserve(cr);
-        cairo_pattern_destroy(ferrule);
         Paint::SetColour(cr, 0x55595F);
         cairo_stroke(cr);
         cairo_move_to(cr, -4.5, 8);
@@ -285,7 +286,7 @@ void BrushJar(cairo_t* cr)
     }
     // The jar: tinted glass with murky water, its rim and a streak of light.
     Paint::RoundedRect(cr, jarX, jarTop, jarW, jarBottom - jarTop, 12);
-    cairo_pattern_t* glass = cairo_pattern_create_linear(jarX, 0, jarX + jarW, 0);
+    const Paint::OPattern glass(cairo_pattern_create_linear(jarX, 0, jarX + jarW, 0));
     Paint::AddColourStop(glass, 0, 0xE4F1F2, 0.55);
     Paint::AddColourStop(glass, 0.5, 0xC9DEE0, 0.35);
     Paint::AddColourStop(glass, 1, 0x9FB8BC, 0.6);

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "ShooterFiles.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "ShooterFiles.h"
 
 namespace {
 
@@ -102,7 +101,8 @@ TEST(BallClip, FlightFramesLoopWithoutStopping)
                 player.Step();
                 seen.push_back(player.current);
             }
-            EXPECT_EQ(seen, (std::vector<int>{first, first + 1, first + 2, first, first + 1, first + 2, first}))
+            EXPECT_EQ(seen,
+                      (std::vector<int>{first, first + 1, first + 2, first, first + 1, first + 2, first}))
                 << "colour " << colour;
         }
     }

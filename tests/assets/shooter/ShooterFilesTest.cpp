@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
+#include "ShooterFiles.h"
+
+#include "ShooterArt.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "ShooterArt.h"
-#include "ShooterFiles.h"
 
 namespace {
 
@@ -26,25 +26,9 @@ bool IsKey(const TImage& image, int x, int y)
     return image.Pixel(x, y) == image.colourKey;
 }
 
-// Every clip and picture name the game asks for, spelt as the game spells it.
-const std::vector<std::string> clipNames = {
-    "DAT\\Balls\\ball0.dat", "DAT\\Balls\\ball1.dat", "DAT\\Balls\\ball2.dat", "DAT\\Balls\\ball3.dat",
-    "DAT\\Balls\\ball4.dat", "DAT\\Balls\\ball5.dat", "DAT\\Buttons\\def_btn.dat", "DAT\\Buttons\\Yes.dat",
-    "DAT\\Buttons\\No.dat", "DAT\\Buttons\\Ok.dat", "DAT\\Buttons\\Cancel.dat", "DAT\\Buttons\\Play.dat",
-    "DAT\\Buttons\\Quit.dat", "DAT\\Buttons\\More.dat", "DAT\\Buttons\\Clear.dat", "DAT\\Buttons\\b_restar.dat",
-    "DAT\\Buttons\\b_setup.dat", "DAT\\Buttons\\b_top.dat", "DAT\\Buttons\\btclose.dat", "DAT\\Buttons\\btdown.dat",
-    "DAT\\Buttons\\bthelp.dat", "DAT\\Obj\\Tub.dat", "DAT\\Obj\\TubikPo.dat", "DAT\\Obj\\KapelNu.dat",
-    "DAT\\Obj\\Levels.dat", "DAT\\Obj\\levels.dat", "DAT\\Obj\\Over.dat", "DAT\\Obj\\Hapom.dat",
-    "DAT\\Obj\\saving.dat", "DAT\\Obj\\setka.dat", "DAT\\Obj\\back1.dat", "DAT\\Obj\\back2.dat",
-    "DAT\\Obj\\back3.dat", "DAT\\Obj\\Exit.dat", "DAT\\Obj\\ExitHand.dat", "DAT\\Obj\\p_help.dat",
-    "DAT\\Obj\\p_setup.dat", "DAT\\Obj\\p_small.dat", "DAT\\Obj\\setup.dat", "DAT\\Obj\\top_10.dat",
-    "DAT\\obj\\intro.dat", "DAT\\obj\\chk1.dat", "DAT\\obj\\chk2.dat", "DAT\\obj\\cmb1.dat", "DAT\\obj\\cmb2.dat",
-    "DAT\\obj\\cursors.dat", "DAT\\obj\\digits.dat", "DAT\\obj\\edit.dat", "CLP\\def_btn.clp", "CLP\\def_edit.clp",
-    "CLP\\def_cbox.clp"};
-
 TEST(ShooterFiles, EveryClipTheGameNamesLoadsWithOnly24BitPictures)
 {
-    for (const std::string& name : clipNames) {
+    for (const std::string& name : ShooterClipNames()) {
         const std::filesystem::path path = Resolve(name);
         ASSERT_FALSE(path.empty()) << name << " is missing";
         const std::optional<TClipFile> clip = TClipFile::Read(path);
@@ -64,22 +48,38 @@ struct TShape
 TEST(ShooterFiles, ClipsHaveTheFrameCountsAndSizesTheScreensAreLaidOutFor)
 {
     const TShape shapes[] = {
-        {"DAT\\Obj\\Tub.dat", 17, 60, 114, 90, 100},  {"DAT\\Obj\\TubikPo.dat", 6, 18, 22, 18, 22},
-        {"DAT\\obj\\digits.dat", 10, 6, 11, 12, 24},  {"DAT\\obj\\cursors.dat", 6, 12, 32, 12, 32},
-        {"DAT\\Obj\\KapelNu.dat", 1, 10, 30, 10, 30}, {"DAT\\Obj\\Levels.dat", 3, 40, 100, 16, 30},
-        {"DAT\\Obj\\levels.dat", 3, 40, 100, 16, 30}, {"DAT\\Buttons\\def_btn.dat", 3, 100, 120, 34, 46},
-        {"DAT\\Buttons\\btclose.dat", 6, 18, 30, 18, 30}, {"DAT\\Buttons\\btdown.dat", 6, 18, 30, 18, 30},
-        {"DAT\\Buttons\\b_restar.dat", 3, 60, 133, 30, 60}, {"DAT\\Buttons\\b_setup.dat", 3, 60, 130, 30, 80},
-        {"DAT\\Buttons\\bthelp.dat", 3, 60, 120, 30, 80},  {"DAT\\Buttons\\b_top.dat", 3, 60, 133, 30, 80},
-        {"DAT\\Obj\\p_small.dat", 1, 339, 339, 259, 259},  {"DAT\\Obj\\p_setup.dat", 1, 339, 339, 413, 413},
-        {"DAT\\Obj\\p_help.dat", 1, 571, 571, 475, 475},   {"DAT\\Obj\\Over.dat", 1, 60, 159, 20, 50},
-        {"DAT\\Obj\\setup.dat", 1, 50, 99, 20, 50},        {"DAT\\Obj\\top_10.dat", 1, 40, 95, 20, 50},
-        {"DAT\\Obj\\Exit.dat", 1, 60, 147, 100, 300},      {"DAT\\obj\\chk1.dat", 2, 24, 36, 24, 36},
-        {"DAT\\obj\\chk2.dat", 2, 24, 36, 24, 36},         {"DAT\\obj\\cmb1.dat", 2, 24, 36, 24, 36},
-        {"DAT\\obj\\cmb2.dat", 2, 24, 36, 24, 36},         {"DAT\\obj\\edit.dat", 2, 230, 270, 28, 36},
-        {"CLP\\def_btn.clp", 3, 100, 120, 34, 46},         {"CLP\\def_edit.clp", 2, 230, 270, 28, 36},
-        {"CLP\\def_cbox.clp", 6, 24, 36, 24, 36},          {"DAT\\obj\\intro.dat", 5, 20, 134, 20, 93},
-        {"DAT\\Obj\\back1.dat", 1, 190, 190, 600, 600},    {"DAT\\Obj\\back2.dat", 1, 476, 476, 600, 600},
+        {"DAT\\Obj\\Tub.dat", 17, 60, 114, 90, 100},
+        {"DAT\\Obj\\TubikPo.dat", 6, 18, 22, 18, 22},
+        {"DAT\\obj\\digits.dat", 10, 6, 11, 12, 24},
+        {"DAT\\obj\\cursors.dat", 6, 12, 32, 12, 32},
+        {"DAT\\Obj\\KapelNu.dat", 1, 10, 30, 10, 30},
+        {"DAT\\Obj\\Levels.dat", 3, 40, 100, 16, 30},
+        {"DAT\\Obj\\levels.dat", 3, 40, 100, 16, 30},
+        {"DAT\\Buttons\\def_btn.dat", 3, 100, 120, 34, 46},
+        {"DAT\\Buttons\\btclose.dat", 6, 18, 30, 18, 30},
+        {"DAT\\Buttons\\btdown.dat", 6, 18, 30, 18, 30},
+        {"DAT\\Buttons\\b_restar.dat", 3, 60, 133, 30, 60},
+        {"DAT\\Buttons\\b_setup.dat", 3, 60, 130, 30, 80},
+        {"DAT\\Buttons\\bthelp.dat", 3, 60, 120, 30, 80},
+        {"DAT\\Buttons\\b_top.dat", 3, 60, 133, 30, 80},
+        {"DAT\\Obj\\p_small.dat", 1, 339, 339, 259, 259},
+        {"DAT\\Obj\\p_setup.dat", 1, 339, 339, 413, 413},
+        {"DAT\\Obj\\p_help.dat", 1, 571, 571, 475, 475},
+        {"DAT\\Obj\\Over.dat", 1, 60, 159, 20, 50},
+        {"DAT\\Obj\\setup.dat", 1, 50, 99, 20, 50},
+        {"DAT\\Obj\\top_10.dat", 1, 40, 95, 20, 50},
+        {"DAT\\Obj\\Exit.dat", 1, 60, 147, 100, 300},
+        {"DAT\\obj\\chk1.dat", 2, 24, 36, 24, 36},
+        {"DAT\\obj\\chk2.dat", 2, 24, 36, 24, 36},
+        {"DAT\\obj\\cmb1.dat", 2, 24, 36, 24, 36},
+        {"DAT\\obj\\cmb2.dat", 2, 24, 36, 24, 36},
+        {"DAT\\obj\\edit.dat", 2, 230, 270, 28, 36},
+        {"CLP\\def_btn.clp", 3, 100, 120, 34, 46},
+        {"CLP\\def_edit.clp", 2, 230, 270, 28, 36},
+        {"CLP\\def_cbox.clp", 6, 24, 36, 24, 36},
+        {"DAT\\obj\\intro.dat", 5, 20, 134, 20, 93},
+        {"DAT\\Obj\\back1.dat", 1, 190, 190, 600, 600},
+        {"DAT\\Obj\\back2.dat", 1, 476, 476, 600, 600},
         {"DAT\\Obj\\back3.dat", 1, 134, 134, 600, 600},
     };
     for (const TShape& shape : shapes) {
@@ -118,7 +118,7 @@ TEST(ShooterFiles, ButtonFacesMatchTheStandardButtonAndShowOnlyTheirCaption)
 // window is zoomed; a sprite pixel is either the key itself or well clear of it.
 TEST(ShooterFiles, EveryPixelIsEitherTheKeyOrClearOfIt)
 {
-    for (const std::string& name : clipNames) {
+    for (const std::string& name : ShooterClipNames()) {
         const TClipFile clip = LoadClip(name);
         for (std::size_t f = 0; f < clip.frames.size(); ++f) {
             const TImage& image = clip.frames[f].image;

@@ -1,14 +1,13 @@
-#include <gtest/gtest.h>
+#include "ShooterFiles.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include "ShooterFiles.h"
 
 namespace {
 
@@ -35,7 +34,8 @@ TWave ReadWave(const std::filesystem::path& path)
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     TWave wave;
-    if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" || std::string(b.begin() + 8, b.begin() + 12) != "WAVE")
+    if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
+        std::string(b.begin() + 8, b.begin() + 12) != "WAVE")
         return wave;
     for (std::size_t at = 12; at + 8 <= b.size();) {
         const std::string id(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4);
@@ -64,9 +64,10 @@ struct TEffect
 
 TEST(ShooterSounds, EveryEffectIsShortMonoPcmPeakingNearMinus3dBWithoutClicks)
 {
-    const TEffect effects[] = {{"born", 0.5},   {"Fanfar", 3.0}, {"Bad", 2.5},    {"LostCol", 1.5}, {"Fly", 0.6},
-                               {"Wall", 0.5},   {"Plux", 0.5},   {"Button", 0.2}, {"btPaint", 0.3}, {"Kill", 0.5},
-                               {"Kill_2", 0.5}, {"over", 0.2},   {"congr", 1.5},  {"oh", 1.0},      {"wow", 1.0}};
+    const TEffect effects[] = {{"born", 0.5},    {"Fanfar", 3.0}, {"Bad", 2.5},    {"LostCol", 1.5},
+                               {"Fly", 0.6},     {"Wall", 0.5},   {"Plux", 0.5},   {"Button", 0.2},
+                               {"btPaint", 0.3}, {"Kill", 0.5},   {"Kill_2", 0.5}, {"over", 0.2},
+                               {"congr", 1.5},   {"oh", 1.0},     {"wow", 1.0}};
     for (const TEffect& effect : effects) {
         const std::string name = std::string("WAV\\") + effect.name + ".wav";
         const std::filesystem::path path = Resolve(name);
@@ -91,7 +92,8 @@ TEST(ShooterSounds, EveryEffectIsShortMonoPcmPeakingNearMinus3dBWithoutClicks)
         for (std::size_t i = 0; i < std::min(ramp, wave.samples.size() / 2); ++i) {
             const double limit = peak * static_cast<double>(i + 1) / static_cast<double>(ramp);
             EXPECT_LE(std::abs(wave.samples[i]), limit) << name << " starts with a click";
-            EXPECT_LE(std::abs(wave.samples[wave.samples.size() - 1 - i]), limit) << name << " ends with a click";
+            EXPECT_LE(std::abs(wave.samples[wave.samples.size() - 1 - i]), limit)
+                << name << " ends with a click";
         }
         EXPECT_EQ(wave.samples.front(), 0) << name;
         EXPECT_EQ(wave.samples.back(), 0) << name;
