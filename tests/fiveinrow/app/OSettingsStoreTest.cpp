@@ -1,0 +1,107 @@
+#include "OSettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The store lives under XDG_CONFIG_HOME, which the toolkit reads once per process, so the
+// whole suite shares one temporary folder and each test starts from an empty one.
+class OSettingsStoreTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        Config() = fs::temp_directory_path() / ("quorrel-store-" + std::to_string(getpid()));
+        fs::create_directories(Config());
+        setenv("XDG_CONFIG_HOME", Config().c_str(), 1);
+    }
+    static void TearDownTestSuite() { fs::remove_all(Config()); }
+    void SetUp() override
+    {
+        fs::remove_all(Config() / "Orbelin");
+        fs::create_directories(Config() / "Orbelin");
+    }
+
+    static fs::path& Config()
+    {
+        static fs::path folder;
+        return folder;
+    }
+    static fs::path File() { return Config() / "Orbelin" / "Quorrel.conf"; }
+};
+
+TEST_F(OSettingsStoreTest, MissingValuesTakeTheirDefaults)
+{
+    const TSettings s = OSettingsStore::Read();
+    EXPECT_EQ(s.skill, 2);
+    EXPECT_EQ(s.size, 10);
+    EXPECT_EQ(s.skin, 4);
+    EXPECT_EQ(s.form, 1);
+    EXPECT_EQ(s.music, 1);
+    EXPECT_EQ(s.sound, 1);
+    EXPECT_EQ(s.lang, "Languages\\English.lng");
+
+    std::ofstream(File()) << "[General]\nSkill=3\nLang=languages\\\\RUSSIAN.lng\n";
+    const TSettings some = OSettingsStore::Read();
+    EXPECT_EQ(some.skill, 3);
+    EXPECT_EQ(some.size, 10);
+    EXPECT_EQ(some.lang, "languages\\RUSSIAN.lng");
+}
+
+TEST_F(OSettingsStoreTest, WrittenValuesReadBackExactly)
+{
+    TSettings s;
+    s.skill = 1;
+    s.size = 25;
+    s.skin = 17;
+    s.form = 100;
+    s.music = 0;
+    s.sound = 1;
+    s.lang = "languages\\German.lng";
+    ASSERT_TRUE(OSettingsStore::Write(s));
+    const TSettings back = OSettingsStore::Read();
+    EXPECT_EQ(back.skill, 1);
+    EXPECT_EQ(back.size, 25);
+    EXPECT_EQ(back.skin, 17);
+    EXPECT_EQ(back.form, 100);
+    EXPECT_EQ(back.music, 0);
+    EXPECT_EQ(back.sound, 1);
+    EXPECT_EQ(back.lang, "languages\\German.lng");
+}
+
+TEST_F(OSettingsStoreTest, StrayValuesAreCheckedAndWrittenBackNormalised)
+{
+    std::ofstream(File()) << "[General]\nMusic=5\nSkin=9\nSize=abc\nForm=50\n";
+    const TSettings read = OSettingsStore::Read();
+    EXPECT_EQ(read.music, 5);
+    EXPECT_EQ(read.size, 10); // not a number: the default
+    const TSettings checked = read.Checked();
+    EXPECT_EQ(checked.music, 1);
+    EXPECT_EQ(checked.skin, 4);
+    EXPECT_EQ(checked.form, 1);
+    ASSERT_TRUE(OSettingsStore::Write(checked));
+    EXPECT_EQ(OSettingsStore::Read().music, 1);
+}
+
+TEST_F(OSettingsStoreTest, AStoreThatCannotBeOpenedReadsAsZerosAndTakesNoWrite)
+{
+    fs::create_directories(File()); // a folder where the file should be
+    const TSettings s = OSettingsStore::Read().Checked();
+    EXPECT_EQ(s.skill, 2);
+    EXPECT_EQ(s.size, 10);
+    EXPECT_EQ(s.skin, 4);
+    EXPECT_EQ(s.form, 0);
+    EXPECT_EQ(s.music, 0);
+    EXPECT_EQ(s.sound, 0);
+    EXPECT_FALSE(OSettingsStore::Write(TSettings()));
+    EXPECT_TRUE(fs::is_directory(File()));
+}
+
+} // namespace
