@@ -1,5 +1,6 @@
 // Drives the real quorrel program on a virtual X display with xdotool and checks what it
-// shows in screenshots and what it stores when it closes.
+// shows in screenshots and what it stores when it closes. The waits are long because the
+// suite may share a busy machine; they only cost time when something is wrong.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -64,7 +65,7 @@ std::string Output(const std::vector<std::string>& argv)
     return out;
 }
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 3000ms)
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 8000ms)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
@@ -150,7 +151,7 @@ protected:
         close(report[1]);
         std::string number;
         pollfd wait{report[0], POLLIN, 0};
-        while (xvfb > 0 && poll(&wait, 1, 5000) > 0) {
+        while (xvfb > 0 && poll(&wait, 1, 20000) > 0) {
             char c = 0;
             if (read(report[0], &c, 1) != 1 || c == '\n') {
                 break;
@@ -216,13 +217,13 @@ protected:
                        }
                    }
                    return false;
-               }, 10000ms);
+               }, 30000ms);
     }
 
     bool Exited(int* exitCode = nullptr)
     {
         int status = 0;
-        const bool gone = WaitUntil([&] { return waitpid(program, &status, WNOHANG) == program; });
+        const bool gone = WaitUntil([&] { return waitpid(program, &status, WNOHANG) == program; }, 15000ms);
         if (gone) {
             program = -1;
             if (exitCode != nullptr) {
