@@ -11,6 +11,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s PROGRAM_FOLDER\n", argv[0]);
         return 2;
     }
+    if (!StudioFontInstalled()) {
+        std::fprintf(stderr, "the font Comfortaa is not installed (Debian package fonts-comfortaa)\n");
+        return 1;
+    }
     const std::filesystem::path root = argv[1];
     const TArtSet art = BuildShooterArt();
     std::error_code error;

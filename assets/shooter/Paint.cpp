@@ -289,7 +289,7 @@ void TearPath(cairo_t* cr, double tipX, double tipY, double r, double length, do
 
 void UseFont(cairo_t* cr, double size, bool bold)
 {
-    cairo_select_font_face(cr, "Comfortaa", CAIRO_FONT_SLANT_NORMAL,
+    cairo_select_font_face(cr, fontFamily, CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
     cairo_font_options_t* options = cairo_font_options_create();

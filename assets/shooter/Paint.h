@@ -9,6 +9,9 @@
 // shooter's art is made from. Colours are 0xRRGGBB. The light comes from the top left.
 namespace Paint {
 
+// The studio's lettering: a rounded, friendly face (Debian package fonts-comfortaa).
+constexpr const char* fontFamily = "Comfortaa";
+
 // The transparent colour of every sprite; no paint, wood or paper comes near it.
 constexpr std::uint32_t key = 0xFF00FF;
 

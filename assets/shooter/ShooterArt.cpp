@@ -1,6 +1,9 @@
 #include "ShooterArt.h"
 
+#include "Paint.h"
+
 #include <cairo.h>
+#include <cstring>
 #include <fontconfig/fontconfig.h>
 
 namespace {
@@ -35,4 +38,21 @@ TArtSet BuildShooterArt()
     AddIntroArt(art);
     AddShooterSounds(art);
     return art;
+}
+
+bool StudioFontInstalled()
+{
+    const OFontCaches caches;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(Paint::fontFamily));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8* family = nullptr;
+    const bool found = match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+                       std::strcmp(reinterpret_cast<const char*>(family), Paint::fontFamily) == 0;
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return found;
 }

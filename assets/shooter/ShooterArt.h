@@ -17,6 +17,9 @@ struct TArtSet
 };
 
 TArtSet BuildShooterArt();
+// Whether fontconfig has the studio's font; without it the lettering would silently come
+// out in some other face.
+bool StudioFontInstalled();
 
 // The parts of the set, each in its own unit.
 void AddBallArt(TArtSet& art);

@@ -251,6 +251,11 @@ TEST(ShooterFiles, IntroPictureTakesItsKeyFromAColourUsedNowhereElse)
     EXPECT_LE(240 + intro.height, 333);
 }
 
+TEST(ShooterFiles, StudioFontIsInstalled)
+{
+    EXPECT_TRUE(StudioFontInstalled()) << "the lettering needs the Debian package fonts-comfortaa";
+}
+
 // The files on disk are exactly what the generator makes now, so the build is
 // reproducible and up to date.
 TEST(ShooterFiles, GeneratorWritesTheSameBytesEveryTime)
