@@ -756,6 +756,7 @@ void TForm1::mytile()
     if (Cnst::PlayerMoves > 0) {
         const QString digits = QString::number(Cnst::PlayerMoves);
         QImage number(counter.digitsWidth, 26, QImage::Format_ARGB32);
+        number.fill(Qt::transparent);
         QPainter digitPainter(&number);
         for (int i = 0; i < digits.size(); ++i) {
             const int d = digits[i].digitValue();
