@@ -1,0 +1,112 @@
+#pragma once
+
+#include "PlatformTypes.h"
+#include "TextFont.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+class OTextEngine;
+
+// The operating-system layer under the shooter's framework: raw windows, their input as
+// Windows-style messages, presentation of 24-bit buffers, text, clipboard, cursors, message
+// boxes, sounds, the shell's "open" and the millisecond clock. One backend drives real
+// windows through SDL2; the headless one keeps everything in memory for tests.
+//
+// Threads: window, input, clipboard, cursor and message-box operations, WaitEvent and
+// Present belong to the main thread (the thread that opened the platform). The posting
+// operations, Milliseconds, PlaySound, OpenDocument and the text operations may be called
+// from any thread.
+class OPlatform {
+public:
+    // Answers whether a client point is a drag area by which the user moves the window.
+    using TDragTest = std::function<bool(int x, int y)>;
+
+    OPlatform();
+    virtual ~OPlatform();
+    OPlatform(const OPlatform&) = delete;
+    OPlatform& operator=(const OPlatform&) = delete;
+
+    // The platform the framework works with: there is one per process, installed by the
+    // program (or a test) before the first window opens and removed after the last closes.
+    static OPlatform* Current();
+    static void SetCurrent(OPlatform* platform);
+
+    // Windows. A new window is hidden, has the client size asked for (limited to the
+    // screen), is placed as params.placement says and, with an owner, stays above it.
+    // Returns 0 when the window cannot be made.
+    virtual TWindowId CreateWindow(const TWindowParams& params) = 0;
+    virtual void DestroyWindow(TWindowId window) = 0;
+    virtual TSize GetClientSize(TWindowId window) = 0;
+    // The window's frame in screen coordinates.
+    virtual TRectI GetWindowRect(TWindowId window) = 0;
+    virtual TSize GetScreenSize() = 0;
+    virtual void SetTitle(TWindowId window, std::string_view title) = 0;
+    virtual void ShowWindow(TWindowId window) = 0;
+    virtual void MinimiseWindow(TWindowId window) = 0;
+    // A disabled window receives no input from the user; posted messages still arrive.
+    virtual void EnableWindow(TWindowId window, bool enabled) = 0;
+    virtual void ActivateWindow(TWindowId window) = 0;
+    // Cuts the window to a rectangle with rounded corners of the given ellipse size.
+    // Returns false where the window system cannot shape windows: it stays rectangular.
+    virtual bool SetRoundedOutline(TWindowId window, int ellipseWidth, int ellipseHeight) = 0;
+    virtual void SetDragTest(TWindowId window, TDragTest test) = 0;
+    // Sends all mouse input to the window, also from outside it; false releases it. A
+    // window that loses the capture to another window or by losing the focus is told by
+    // a CaptureLost message; releasing it itself sends none.
+    virtual void SetMouseCapture(TWindowId window, bool capture) = 0;
+
+    // Input state at the time of the call.
+    virtual bool IsKeyDown(int virtualKey) = 0;
+    virtual TPoint GetPointerPos(TWindowId window) = 0;
+    virtual void SetCursor(TCursor cursor) = 0;
+
+    // Clipboard text in UTF-8.
+    virtual void SetClipboardText(std::string_view text) = 0;
+    virtual std::string GetClipboardText() = 0;
+
+    // A modal box with an OK button; parent may be 0.
+    virtual void ShowMessageBox(std::string_view caption, std::string_view text, TWindowId parent) = 0;
+
+    // The next message, waiting at most timeoutMs milliseconds (a negative value waits
+    // for ever). Returns false when none came in time.
+    virtual bool WaitEvent(TPlatformEvent& event, int timeoutMs) = 0;
+
+    // Copies rectangles of a buffer to the window's client area; no rectangles means the
+    // whole buffer. A buffer of another size than the client area is stretched over it.
+    virtual void Present(TWindowId window, const TPixelBuffer& buffer, std::span<const TRectI> rects) = 0;
+
+    // Posting, from any thread. PostPresent is coalesced: while one Present message for a
+    // window waits in the queue, further requests for it add nothing.
+    virtual void PostKey(TWindowId window, int key) = 0;
+    virtual void PostClose(TWindowId window) = 0;
+    virtual void PostQuit(int exitCode) = 0;
+    virtual void PostPresent(TWindowId window) = 0;
+
+    // The millisecond clock; it wraps around after 49.7 days.
+    virtual std::uint32_t Milliseconds() = 0;
+
+    // A sound file named the game's way ("WAV\Fly.wav"); see OSoundPlayer.
+    virtual void PlaySound(std::string_view name, TSoundMode mode) = 0;
+    // Hands a document or web address to the desktop's default application.
+    virtual void OpenDocument(std::string_view address) = 0;
+
+    // Text in the game's 8-bit (Latin-1) strings: the extent of a string in a font, and
+    // drawing it at (x, y) (the top left of its cell) into a buffer, clipped to clip, in
+    // colour, over an opaque cell of backColour when one is given.
+    TSize MeasureText(const TextFont& font, std::string_view text);
+    void DrawText(const TPixelBuffer& target, const TextFont& font, std::string_view text, int x, int y,
+                  const TRectI& clip, std::uint32_t colour, std::optional<std::uint32_t> backColour);
+
+private:
+    OTextEngine& Text();
+
+    std::once_flag textOnce;
+    std::unique_ptr<OTextEngine> text;
+};

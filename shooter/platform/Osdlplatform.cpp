@@ -1,0 +1,657 @@
+#include "Osdlplatform.h"
+
+#include "Osdlmixer.h"
+#include "Placement.h"
+#include "ScreenCopy.h"
+#include "SdlKeyTable.h"
+#include "ShellOpen.h"
+#include "VirtualKeys.h"
+
+#include <SDL.h>
+#include <SDL_shape.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool IsScreenFormat(const SDL_PixelFormat* format)
+{
+    return format->BytesPerPixel == 4 && format->Rmask == 0xFF0000 && format->Gmask == 0xFF00 &&
+           format->Bmask == 0xFF;
+}
+
+// Decodes UTF-8 text into code points; malformed bytes are skipped.
+std::vector<std::uint32_t> CodePoints(const char* text)
+{
+    std::vector<std::uint32_t> points;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    while (*bytes != 0) {
+        const unsigned char lead = *bytes++;
+        int follow = 0;
+        std::uint32_t point = lead;
+        if (lead >= 0xF0 && lead < 0xF8) {
+            follow = 3;
+            point = lead & 0x07;
+        } else if (lead >= 0xE0) {
+            follow = 2;
+            point = lead & 0x0F;
+        } else if (lead >= 0xC0) {
+            follow = 1;
+            point = lead & 0x1F;
+        } else if (lead >= 0x80) {
+            continue;
+        }
+        bool valid = true;
+        for (int i = 0; i < follow; ++i) {
+            if ((*bytes & 0xC0) != 0x80) {
+                valid = false;
+                break;
+            }
+            point = point << 6 | (*bytes++ & 0x3F);
+        }
+        if (valid)
+            points.push_back(point);
+    }
+    return points;
+}
+
+} // namespace
+
+void OSdlPlatform::TSurfaceCloser::operator()(SDL_Surface* surface) const
+{
+    SDL_FreeSurface(surface);
+}
+
+void OSdlPlatform::TCursorCloser::operator()(SDL_Cursor* cursor) const
+{
+    SDL_FreeCursor(cursor);
+}
+
+std::unique_ptr<OSdlPlatform> OSdlPlatform::Open()
+{
+    // Closing the last window is the game's decision, not SDL's, and the default
+    // reaction to signals is kept.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A click that activates a window also acts in it, as players expect.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window surface stays the window system's own framebuffer: an accelerated one
+    // would make SDL recreate the window, which drops its shape.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return nullptr;
+    SDL_DisplayMode mode;
+    const Uint32 postedType = SDL_RegisterEvents(1);
+    if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDesktopDisplayMode(0, &mode) != 0 || postedType == ~0U) {
+        SDL_Quit();
+        return nullptr;
+    }
+    return std::unique_ptr<OSdlPlatform>(new OSdlPlatform(postedType, std::make_unique<OSoundPlayer>(OSdlMixer::Open())));
+}
+
+OSdlPlatform::OSdlPlatform(std::uint32_t postedType, std::unique_ptr<OSoundPlayer> sounds)
+    : postedType(postedType)
+    , sounds(std::move(sounds))
+{
+}
+
+OSdlPlatform::~OSdlPlatform()
+{
+    sounds.reset();
+    for (auto& [id, record] : windows)
+        SDL_DestroyWindow(record->window);
+    windows.clear();
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    arrowCursor.reset();
+    waitCursor.reset();
+    SDL_Quit();
+}
+
+OSdlPlatform::TWindowRecord* OSdlPlatform::Find(TWindowId window)
+{
+    const auto found = windows.find(window);
+    return found == windows.end() ? nullptr : found->second.get();
+}
+
+TWindowId OSdlPlatform::FromSdl(std::uint32_t sdlWindowId) const
+{
+    const auto found = bySdlId.find(sdlWindowId);
+    return found == bySdlId.end() ? 0 : found->second;
+}
+
+void OSdlPlatform::AttachWindow(TWindowId id, TWindowRecord& record)
+{
+    bySdlId[SDL_GetWindowID(record.window)] = id;
+    record.staging.reset();
+    // The hit-test data is the record itself, whose address never changes.
+    SDL_SetWindowHitTest(
+        record.window,
+        [](SDL_Window*, const SDL_Point* point, void* data) {
+            const auto* self = static_cast<const TWindowRecord*>(data);
+            const bool drag = self->enabled && self->dragTest && self->dragTest(point->x, point->y);
+            return drag ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+        },
+        &record);
+    if (const TWindowRecord* const owner = Find(record.params.owner))
+        SDL_SetWindowModalFor(record.window, owner->window);
+}
+
+TWindowId OSdlPlatform::CreateWindow(const TWindowParams& params)
+{
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if ((params.frameStyle & FrameStyle::NoCaption) != 0)
+        flags |= SDL_WINDOW_BORDERLESS;
+    if ((params.frameStyle & FrameStyle::NotResizable) == 0)
+        flags |= SDL_WINDOW_RESIZABLE;
+    const TSize client = LimitToScreen({params.clientWidth, params.clientHeight}, GetScreenSize());
+    TRectI reference{0, 0, GetScreenSize().width, GetScreenSize().height};
+    if (Find(params.owner) != nullptr)
+        reference = GetWindowRect(params.owner);
+    const TPoint origin = PlacedOrigin(params.placement, reference, client, {0, 0});
+
+    SDL_Window* const window =
+        SDL_CreateWindow(params.title.c_str(), origin.x, origin.y, client.width, client.height, flags);
+    if (window == nullptr)
+        return 0;
+    auto record = std::make_unique<TWindowRecord>();
+    record->window = window;
+    record->params = params;
+    const TWindowId id = nextId++;
+    AttachWindow(id, *record);
+    windows.emplace(id, std::move(record));
+    return id;
+}
+
+void OSdlPlatform::DestroyWindow(TWindowId window)
+{
+    TWindowRecord* const record = Find(window);
+    if (record == nullptr)
+        return;
+    if (captureHolder == window) {
+        SDL_CaptureMouse(SDL_FALSE);
+        captureHolder = 0;
+    }
+    bySdlId.erase(SDL_GetWindowID(record->window));
+    SDL_DestroyWindow(record->window);
+    windows.erase(window);
+    const std::lock_guard lock(presentMutex);
+    presentPending.erase(window);
+}
+
+TSize OSdlPlatform::GetClientSize(TWindowId window)
+{
+    TSize size;
+    if (const TWindowRecord* const record = Find(window))
+        SDL_GetWindowSize(record->window, &size.width, &size.height);
+    return size;
+}
+
+TRectI OSdlPlatform::GetWindowRect(TWindowId window)
+{
+    const TWindowRecord* const record = Find(window);
+    if (record == nullptr)
+        return {};
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(record->window, &x, &y);
+    SDL_GetWindowSize(record->window, &width, &height);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(record->window, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    return {x - left, y - top, x + width + right, y + height + bottom};
+}
+
+TSize OSdlPlatform::GetScreenSize()
+{
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(0, &bounds) != 0)
+        return {};
+    return {bounds.w, bounds.h};
+}
+
+void OSdlPlatform::SetTitle(TWindowId window, std::string_view title)
+{
+    if (TWindowRecord* const record = Find(window)) {
+        record->params.title = title;
+        SDL_SetWindowTitle(record->window, record->params.title.c_str());
+    }
+}
+
+void OSdlPlatform::ShowWindow(TWindowId window)
+{
+    TWindowRecord* const record = Find(window);
+    if (record == nullptr)
+        return;
+    const bool wasHidden = (SDL_GetWindowFlags(record->window) & SDL_WINDOW_SHOWN) == 0;
+    SDL_ShowWindow(record->window);
+    SDL_RestoreWindow(record->window);
+    if (!wasHidden)
+        return;
+    // The background colour shows until the window's first picture arrives.
+    if (SDL_Surface* const surface = SDL_GetWindowSurface(record->window)) {
+        const std::uint32_t back = record->params.backColour;
+        SDL_FillRect(surface, nullptr,
+                     SDL_MapRGB(surface->format, static_cast<Uint8>(back), static_cast<Uint8>(back >> 8),
+                                static_cast<Uint8>(back >> 16)));
+        SDL_UpdateWindowSurface(record->window);
+    }
+}
+
+void OSdlPlatform::MinimiseWindow(TWindowId window)
+{
+    if (const TWindowRecord* const record = Find(window))
+        SDL_MinimizeWindow(record->window);
+}
+
+void OSdlPlatform::EnableWindow(TWindowId window, bool enabled)
+{
+    if (TWindowRecord* const record = Find(window))
+        record->enabled = enabled;
+}
+
+void OSdlPlatform::ActivateWindow(TWindowId window)
+{
+    if (const TWindowRecord* const record = Find(window))
+        SDL_RaiseWindow(record->window);
+}
+
+bool OSdlPlatform::SetRoundedOutline(TWindowId window, int ellipseWidth, int ellipseHeight)
+{
+    TWindowRecord* const record = Find(window);
+    if (record == nullptr)
+        return false;
+    if (SDL_IsShapedWindow(record->window))
+        return false;
+    // SDL shapes only windows made as shaped windows, so the window is made again as one
+    // and takes the place of the plain one.
+    int x = 0, y = 0;
+    const TSize size = GetClientSize(window);
+    SDL_GetWindowPosition(record->window, &x, &y);
+    const Uint32 flags = SDL_GetWindowFlags(record->window);
+    SDL_Window* const shaped =
+        SDL_CreateShapedWindow(record->params.title.c_str(), static_cast<unsigned>(std::max(x, 0)),
+                               static_cast<unsigned>(std::max(y, 0)), static_cast<unsigned>(size.width),
+                               static_cast<unsigned>(size.height), SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    if (shaped == nullptr)
+        return false;
+    const std::unique_ptr<SDL_Surface, TSurfaceCloser> mask(
+        SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_ARGB8888));
+    bool shapedOk = false;
+    if (mask) {
+        for (int row = 0; row < size.height; ++row) {
+            auto* pixel = reinterpret_cast<Uint32*>(static_cast<Uint8*>(mask->pixels) + row * mask->pitch);
+            for (int column = 0; column < size.width; ++column)
+                pixel[column] =
+                    InsideRoundedRect(column, row, size, {ellipseWidth, ellipseHeight}) ? 0xFFFFFFFFU : 0U;
+        }
+        SDL_WindowShapeMode mode{};
+        mode.mode = ShapeModeBinarizeAlpha;
+        mode.parameters.binarizationCutoff = 128;
+        shapedOk = SDL_SetWindowShape(shaped, mask.get(), &mode) == 0;
+    }
+    if (!shapedOk) {
+        SDL_DestroyWindow(shaped);
+        return false;
+    }
+    if (captureHolder == window) {
+        SDL_CaptureMouse(SDL_FALSE);
+        captureHolder = 0;
+    }
+    bySdlId.erase(SDL_GetWindowID(record->window));
+    SDL_DestroyWindow(record->window);
+    record->window = shaped;
+    AttachWindow(window, *record);
+    if ((flags & SDL_WINDOW_SHOWN) != 0) {
+        SDL_ShowWindow(shaped);
+        SDL_RaiseWindow(shaped);
+    }
+    return true;
+}
+
+void OSdlPlatform::SetDragTest(TWindowId window, TDragTest test)
+{
+    if (TWindowRecord* const record = Find(window))
+        record->dragTest = std::move(test);
+}
+
+void OSdlPlatform::SetMouseCapture(TWindowId window, bool capture)
+{
+    if (!capture) {
+        if (captureHolder == window) {
+            SDL_CaptureMouse(SDL_FALSE);
+            captureHolder = 0;
+        }
+        return;
+    }
+    if (Find(window) == nullptr)
+        return;
+    if (captureHolder != 0 && captureHolder != window)
+        pending.push_back({.kind = TEventKind::CaptureLost, .window = captureHolder});
+    captureHolder = window;
+    // SDL captures for the window with the keyboard focus; without the focus the window
+    // still gets the input that reaches it.
+    SDL_CaptureMouse(SDL_TRUE);
+}
+
+bool OSdlPlatform::IsKeyDown(int virtualKey)
+{
+    switch (virtualKey) {
+    case VirtualKey::LeftButton:
+        return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
+    case VirtualKey::RightButton:
+        return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_RMASK) != 0;
+    case VirtualKey::MiddleButton:
+        return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_MMASK) != 0;
+    default:
+        break;
+    }
+    int count = 0;
+    const Uint8* const state = SDL_GetKeyboardState(&count);
+    for (const SDL_Keycode key : SdlKeysForVirtualKey(virtualKey)) {
+        const SDL_Scancode code = SDL_GetScancodeFromKey(key);
+        if (code > SDL_SCANCODE_UNKNOWN && code < count && state[code] != 0)
+            return true;
+    }
+    return false;
+}
+
+TPoint OSdlPlatform::GetPointerPos(TWindowId window)
+{
+    TPoint pointer;
+    SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
+    if (const TWindowRecord* const record = Find(window)) {
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(record->window, &x, &y);
+        pointer.x -= x;
+        pointer.y -= y;
+    }
+    return pointer;
+}
+
+void OSdlPlatform::SetCursor(TCursor cursor)
+{
+    if (cursor == TCursor::Hidden) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    auto& shape = cursor == TCursor::Hourglass ? waitCursor : arrowCursor;
+    if (!shape)
+        shape.reset(SDL_CreateSystemCursor(cursor == TCursor::Hourglass ? SDL_SYSTEM_CURSOR_WAIT
+                                                                        : SDL_SYSTEM_CURSOR_ARROW));
+    if (shape)
+        SDL_SetCursor(shape.get());
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void OSdlPlatform::SetClipboardText(std::string_view text)
+{
+    SDL_SetClipboardText(std::string(text).c_str());
+}
+
+std::string OSdlPlatform::GetClipboardText()
+{
+    char* const text = SDL_GetClipboardText();
+    if (text == nullptr)
+        return {};
+    std::string copy(text);
+    SDL_free(text);
+    return copy;
+}
+
+void OSdlPlatform::ShowMessageBox(std::string_view caption, std::string_view text, TWindowId parent)
+{
+    const TWindowRecord* const record = Find(parent);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, std::string(caption).c_str(), std::string(text).c_str(),
+                             record != nullptr ? record->window : nullptr);
+}
+
+bool OSdlPlatform::Translate(const SDL_Event& sdl, TPlatformEvent& event)
+{
+    event = {};
+    if (sdl.type == postedType) {
+        event.window = sdl.user.windowID;
+        const auto value = static_cast<int>(reinterpret_cast<std::intptr_t>(sdl.user.data1));
+        switch (sdl.user.code) {
+        case PostedQuit:
+            event.kind = TEventKind::Quit;
+            event.exitCode = value;
+            return true;
+        case PostedKey:
+            event.kind = TEventKind::KeyDown;
+            event.key = value;
+            break;
+        case PostedClose:
+            event.kind = TEventKind::Close;
+            break;
+        default: {
+            event.kind = TEventKind::Present;
+            const std::lock_guard lock(presentMutex);
+            presentPending.erase(event.window);
+            break;
+        }
+        }
+        if (Find(event.window) == nullptr)
+            return false;
+        if (event.kind == TEventKind::KeyDown) {
+            const TPoint pointer = GetPointerPos(event.window);
+            event.x = pointer.x;
+            event.y = pointer.y;
+        }
+        return true;
+    }
+
+    switch (sdl.type) {
+    case SDL_WINDOWEVENT:
+        event.window = FromSdl(sdl.window.windowID);
+        switch (sdl.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MINIMIZED: {
+            event.kind = TEventKind::Size;
+            const TSize client = GetClientSize(event.window);
+            event.width = client.width;
+            event.height = client.height;
+            event.minimised = sdl.window.event == SDL_WINDOWEVENT_MINIMIZED;
+            break;
+        }
+        case SDL_WINDOWEVENT_EXPOSED:
+            event.kind = TEventKind::Paint;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            event.kind = TEventKind::FocusGained;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            event.kind = TEventKind::FocusLost;
+            if (captureHolder != 0 && captureHolder == event.window) {
+                SDL_CaptureMouse(SDL_FALSE);
+                captureHolder = 0;
+                pending.push_back({.kind = TEventKind::CaptureLost, .window = event.window});
+            }
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            event.kind = TEventKind::Close;
+            break;
+        default:
+            return false;
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        event.window = FromSdl(sdl.key.windowID);
+        event.kind = sdl.type == SDL_KEYDOWN ? TEventKind::KeyDown : TEventKind::KeyUp;
+        event.key = VirtualKeyFromSdlKey(sdl.key.keysym.sym);
+        if (event.key == 0)
+            return false;
+        const TPoint pointer = GetPointerPos(event.window);
+        event.x = pointer.x;
+        event.y = pointer.y;
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        event.window = FromSdl(sdl.text.windowID);
+        event.kind = TEventKind::Char;
+        const std::vector<std::uint32_t> points = CodePoints(sdl.text.text);
+        if (points.empty())
+            return false;
+        event.character = points.front();
+        if (const TWindowRecord* const record = Find(event.window); record == nullptr || !record->enabled)
+            return false;
+        for (std::size_t i = 1; i < points.size(); ++i)
+            pending.push_back({.kind = TEventKind::Char, .window = event.window, .character = points[i]});
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        if (sdl.motion.which == SDL_TOUCH_MOUSEID)
+            return false;
+        event.window = FromSdl(sdl.motion.windowID);
+        event.kind = TEventKind::MouseMove;
+        event.x = sdl.motion.x;
+        event.y = sdl.motion.y;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (sdl.button.which == SDL_TOUCH_MOUSEID)
+            return false;
+        event.window = FromSdl(sdl.button.windowID);
+        event.kind = sdl.type == SDL_MOUSEBUTTONDOWN ? TEventKind::ButtonDown : TEventKind::ButtonUp;
+        event.key = VirtualKeyFromSdlButton(sdl.button.button);
+        event.x = sdl.button.x;
+        event.y = sdl.button.y;
+        if (event.key == 0)
+            return false;
+        break;
+    default:
+        return false;
+    }
+
+    const TWindowRecord* const record = Find(event.window);
+    if (record == nullptr)
+        return false;
+    // A disabled window hears nothing from the user, not even the close box.
+    const bool userInput = event.kind != TEventKind::Size && event.kind != TEventKind::Paint &&
+                           event.kind != TEventKind::FocusGained && event.kind != TEventKind::FocusLost;
+    return record->enabled || !userInput;
+}
+
+bool OSdlPlatform::WaitEvent(TPlatformEvent& event, int timeoutMs)
+{
+    const Uint64 start = SDL_GetTicks64();
+    for (;;) {
+        if (!pending.empty()) {
+            event = pending.front();
+            pending.pop_front();
+            if (Find(event.window) != nullptr)
+                return true;
+            continue;
+        }
+        SDL_Event sdl;
+        int got = 0;
+        if (timeoutMs < 0) {
+            got = SDL_WaitEvent(&sdl);
+        } else {
+            const Uint64 spent = SDL_GetTicks64() - start;
+            const int left = spent >= static_cast<Uint64>(timeoutMs) ? 0 : timeoutMs - static_cast<int>(spent);
+            got = left == 0 ? SDL_PollEvent(&sdl) : SDL_WaitEventTimeout(&sdl, left);
+        }
+        if (got == 0) {
+            if (timeoutMs >= 0)
+                return false;
+            continue;
+        }
+        if (Translate(sdl, event))
+            return true;
+    }
+}
+
+void OSdlPlatform::Present(TWindowId window, const TPixelBuffer& buffer, std::span<const TRectI> rects)
+{
+    TWindowRecord* const record = Find(window);
+    if (record == nullptr || buffer.IsEmpty())
+        return;
+    SDL_Surface* const surface = SDL_GetWindowSurface(record->window);
+    if (surface == nullptr)
+        return;
+    std::vector<TRectI> written;
+    if (IsScreenFormat(surface->format)) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+            return;
+        written = CopyToScreen(buffer, rects, {static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                                               surface->pitch});
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+    } else {
+        if (!record->staging || record->staging->w != surface->w || record->staging->h != surface->h)
+            record->staging.reset(
+                SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888));
+        if (!record->staging)
+            return;
+        written = CopyToScreen(buffer, rects,
+                               {static_cast<std::uint32_t*>(record->staging->pixels), record->staging->w,
+                                record->staging->h, record->staging->pitch});
+        for (const TRectI& r : written) {
+            SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
+            SDL_BlitSurface(record->staging.get(), &area, surface, &area);
+        }
+    }
+    std::vector<SDL_Rect> areas;
+    areas.reserve(written.size());
+    for (const TRectI& r : written)
+        areas.push_back({r.left, r.top, r.Width(), r.Height()});
+    if (!areas.empty())
+        SDL_UpdateWindowSurfaceRects(record->window, areas.data(), static_cast<int>(areas.size()));
+}
+
+bool OSdlPlatform::Post(TPosted what, TWindowId window, int value)
+{
+    SDL_Event sdl{};
+    sdl.type = postedType;
+    sdl.user.code = what;
+    sdl.user.windowID = window;
+    sdl.user.data1 = reinterpret_cast<void*>(static_cast<std::intptr_t>(value));
+    return SDL_PushEvent(&sdl) == 1;
+}
+
+void OSdlPlatform::PostKey(TWindowId window, int key)
+{
+    Post(PostedKey, window, key);
+}
+
+void OSdlPlatform::PostClose(TWindowId window)
+{
+    Post(PostedClose, window, 0);
+}
+
+void OSdlPlatform::PostQuit(int exitCode)
+{
+    Post(PostedQuit, 0, exitCode);
+}
+
+void OSdlPlatform::PostPresent(TWindowId window)
+{
+    {
+        const std::lock_guard lock(presentMutex);
+        if (!presentPending.insert(window).second)
+            return;
+    }
+    if (!Post(PostedPresent, window, 0)) {
+        const std::lock_guard lock(presentMutex);
+        presentPending.erase(window);
+    }
+}
+
+std::uint32_t OSdlPlatform::Milliseconds()
+{
+    return SDL_GetTicks();
+}
+
+void OSdlPlatform::PlaySound(std::string_view name, TSoundMode mode)
+{
+    sounds->Play(name, mode);
+}
+
+void OSdlPlatform::OpenDocument(std::string_view address)
+{
+    OpenWithShell(address);
+}

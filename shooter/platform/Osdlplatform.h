@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Oplatform.h"
+#include "Osoundplayer.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+struct SDL_Window;
+struct SDL_Cursor;
+struct SDL_Surface;
+union SDL_Event;
+
+// The platform on SDL2: real windows on the desktop, sounds through SDL2_mixer.
+class OSdlPlatform final : public OPlatform {
+public:
+    // Opens SDL on the calling thread, which becomes the main thread. Returns none when
+    // there is no display to open windows on. Without an audio device the platform is
+    // opened all the same and stays silent.
+    static std::unique_ptr<OSdlPlatform> Open();
+    ~OSdlPlatform() override;
+
+    TWindowId CreateWindow(const TWindowParams& params) override;
+    void DestroyWindow(TWindowId window) override;
+    TSize GetClientSize(TWindowId window) override;
+    TRectI GetWindowRect(TWindowId window) override;
+    TSize GetScreenSize() override;
+    void SetTitle(TWindowId window, std::string_view title) override;
+    void ShowWindow(TWindowId window) override;
+    void MinimiseWindow(TWindowId window) override;
+    void EnableWindow(TWindowId window, bool enabled) override;
+    void ActivateWindow(TWindowId window) override;
+    bool SetRoundedOutline(TWindowId window, int ellipseWidth, int ellipseHeight) override;
+    void SetDragTest(TWindowId window, TDragTest test) override;
+    void SetMouseCapture(TWindowId window, bool capture) override;
+    bool IsKeyDown(int virtualKey) override;
+    TPoint GetPointerPos(TWindowId window) override;
+    void SetCursor(TCursor cursor) override;
+    void SetClipboardText(std::string_view text) override;
+    std::string GetClipboardText() override;
+    void ShowMessageBox(std::string_view caption, std::string_view text, TWindowId parent) override;
+    bool WaitEvent(TPlatformEvent& event, int timeoutMs) override;
+    void Present(TWindowId window, const TPixelBuffer& buffer, std::span<const TRectI> rects) override;
+    void PostKey(TWindowId window, int key) override;
+    void PostClose(TWindowId window) override;
+    void PostQuit(int exitCode) override;
+    void PostPresent(TWindowId window) override;
+    std::uint32_t Milliseconds() override;
+    void PlaySound(std::string_view name, TSoundMode mode) override;
+    void OpenDocument(std::string_view address) override;
+
+private:
+    struct TSurfaceCloser {
+        void operator()(SDL_Surface* surface) const;
+    };
+    struct TCursorCloser {
+        void operator()(SDL_Cursor* cursor) const;
+    };
+    struct TWindowRecord {
+        SDL_Window* window = nullptr;
+        TWindowParams params;
+        bool enabled = true;
+        TDragTest dragTest;
+        std::unique_ptr<SDL_Surface, TSurfaceCloser> staging; // for window surfaces not in 0x00RRGGBB
+    };
+    enum TPosted { PostedKey, PostedClose, PostedQuit, PostedPresent };
+
+    OSdlPlatform(std::uint32_t postedType, std::unique_ptr<OSoundPlayer> sounds);
+    TWindowRecord* Find(TWindowId window);
+    TWindowId FromSdl(std::uint32_t sdlWindowId) const;
+    bool Post(TPosted what, TWindowId window, int value);
+    bool Translate(const SDL_Event& sdl, TPlatformEvent& event);
+    void AttachWindow(TWindowId id, TWindowRecord& record);
+
+    const std::uint32_t postedType;
+    std::unique_ptr<OSoundPlayer> sounds;
+    std::map<TWindowId, std::unique_ptr<TWindowRecord>> windows;
+    std::map<std::uint32_t, TWindowId> bySdlId;
+    TWindowId nextId = 1;
+    TWindowId captureHolder = 0;
+    std::deque<TPlatformEvent> pending; // messages made by the layer itself, delivered first
+    std::mutex presentMutex;
+    std::set<TWindowId> presentPending;
+    std::unique_ptr<SDL_Cursor, TCursorCloser> arrowCursor;
+    std::unique_ptr<SDL_Cursor, TCursorCloser> waitCursor;
+};

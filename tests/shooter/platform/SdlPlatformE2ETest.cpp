@@ -1,0 +1,290 @@
+#include "Osdlplatform.h"
+#include "VirtualKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int screenWidth = 1024;
+constexpr int screenHeight = 768;
+
+// A virtual X server of its own for the whole suite, on the first free display from :91.
+class TVirtualDisplay {
+public:
+    TVirtualDisplay()
+    {
+        if (!fs::exists("/usr/bin/Xvfb"))
+            return;
+        for (int number = 91; number < 140; ++number) {
+            if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
+                fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+                continue;
+            const std::string display = ":" + std::to_string(number);
+            const std::string screen = std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24";
+            server = fork();
+            if (server == 0) {
+                const int null = open("/dev/null", O_WRONLY);
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+                execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-br", "-nolisten", "tcp",
+                      static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            for (int i = 0; i < 100; ++i) {
+                if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) {
+                    name = display;
+                    setenv("DISPLAY", display.c_str(), 1);
+                    setenv("SDL_VIDEODRIVER", "x11", 1);
+                    return;
+                }
+                int status = 0;
+                if (waitpid(server, &status, WNOHANG) == server)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            Stop();
+        }
+    }
+    ~TVirtualDisplay() { Stop(); }
+
+    std::optional<std::string> name;
+
+private:
+    void Stop()
+    {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+            server = -1;
+        }
+    }
+    pid_t server = -1;
+};
+
+TVirtualDisplay& Display()
+{
+    static TVirtualDisplay display;
+    return display;
+}
+
+struct TScreenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+
+    // 0x00RRGGBB
+    std::uint32_t At(int x, int y) const
+    {
+        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+        return static_cast<std::uint32_t>(rgb[at]) << 16 | rgb[at + 1] << 8 | rgb[at + 2];
+    }
+};
+
+std::optional<TScreenshot> TakeScreenshot()
+{
+    const fs::path file = fs::temp_directory_path() / ("platform-e2e-" + std::to_string(getpid()) + ".ppm");
+    if (std::system(("import -window root -depth 8 ppm:" + file.string()).c_str()) != 0)
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    TScreenshot shot;
+    in >> magic >> shot.width >> shot.height >> maximum;
+    in.get();
+    if (magic != "P6" || maximum != 255)
+        return std::nullopt;
+    shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
+    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+    fs::remove(file);
+    return shot;
+}
+
+struct TBuffer {
+    TBuffer(int width, int height)
+        : bytes(static_cast<std::size_t>(TPixelBuffer::StrideFor(width)) * height)
+        , view{bytes.data(), width, height, TPixelBuffer::StrideFor(width)}
+    {
+    }
+    void Fill(const TRectI& area, std::uint32_t rgb)
+    {
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) {
+                std::uint8_t* pixel = view.Row(y) + x * 3;
+                pixel[0] = static_cast<std::uint8_t>(rgb);
+                pixel[1] = static_cast<std::uint8_t>(rgb >> 8);
+                pixel[2] = static_cast<std::uint8_t>(rgb >> 16);
+            }
+    }
+    std::vector<std::uint8_t> bytes;
+    TPixelBuffer view;
+};
+
+class SdlPlatform : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Display().name)
+            GTEST_SKIP() << "no virtual X server could be started";
+        platform = OSdlPlatform::Open();
+        ASSERT_NE(platform, nullptr);
+    }
+
+    TWindowId OpenWindow(int width, int height, int frameStyle)
+    {
+        TWindowParams params;
+        params.clientWidth = width;
+        params.clientHeight = height;
+        params.frameStyle = frameStyle;
+        params.backColour = 0xFFFFFF;
+        params.title = "Platform test";
+        const TWindowId window = platform->CreateWindow(params);
+        platform->ShowWindow(window);
+        Pump(300);
+        return window;
+    }
+
+    std::vector<TPlatformEvent> Pump(int milliseconds)
+    {
+        std::vector<TPlatformEvent> events;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        TPlatformEvent event;
+        while (std::chrono::steady_clock::now() < end)
+            if (platform->WaitEvent(event, 20))
+                events.push_back(event);
+        return events;
+    }
+
+    static void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+    std::unique_ptr<OSdlPlatform> platform;
+};
+
+TEST_F(SdlPlatform, PresentedBufferAppearsCentredAndStretchedWhenZoomed)
+{
+    const TWindowId window = OpenWindow(120, 80, FrameStyle::NoCaption | FrameStyle::NotResizable);
+    ASSERT_NE(window, 0U);
+    const TRectI frame = platform->GetWindowRect(window);
+    EXPECT_EQ(frame.left, (screenWidth - 120) / 2);
+    EXPECT_EQ(frame.top, (screenHeight - 80) / 2);
+
+    TBuffer scene(120, 80);
+    scene.Fill({0, 0, 60, 80}, 0xFF0000);
+    scene.Fill({60, 0, 120, 80}, 0x0000FF);
+    platform->Present(window, scene.view, {});
+    Pump(100);
+    std::optional<TScreenshot> shot = TakeScreenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->At(frame.left + 30, frame.top + 40), 0xFF0000U);
+    EXPECT_EQ(shot->At(frame.left + 90, frame.top + 40), 0x0000FFU);
+    EXPECT_NE(shot->At(frame.left + 121, frame.top + 40), 0x0000FFU) << "nothing beyond the client area";
+
+    // Only the given rectangle changes.
+    scene.Fill({0, 0, 120, 80}, 0x00FF00);
+    const TRectI corner[] = {{0, 0, 10, 10}};
+    platform->Present(window, scene.view, corner);
+    Pump(100);
+    shot = TakeScreenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->At(frame.left + 5, frame.top + 5), 0x00FF00U);
+    EXPECT_EQ(shot->At(frame.left + 30, frame.top + 40), 0xFF0000U);
+
+    // A scene half the client size is stretched over the whole window.
+    TBuffer half(60, 40);
+    half.Fill({0, 0, 60, 20}, 0x00FF00);
+    half.Fill({0, 20, 60, 40}, 0xFF00FF);
+    platform->Present(window, half.view, {});
+    Pump(100);
+    shot = TakeScreenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->At(frame.left + 100, frame.top + 30), 0x00FF00U);
+    EXPECT_EQ(shot->At(frame.left + 100, frame.top + 50), 0xFF00FFU);
+    platform->DestroyWindow(window);
+}
+
+TEST_F(SdlPlatform, MouseAndKeysArriveAsVirtualKeyMessages)
+{
+    const TWindowId window = OpenWindow(200, 150, FrameStyle::NoCaption);
+    const TRectI frame = platform->GetWindowRect(window);
+    Run("xdotool mousemove --sync " + std::to_string(frame.left + 40) + " " + std::to_string(frame.top + 30) +
+        " click 1 key a");
+    std::vector<TPlatformEvent> events = Pump(400);
+
+    const auto find = [&](TEventKind kind, int key) -> const TPlatformEvent* {
+        for (const TPlatformEvent& event : events)
+            if (event.kind == kind && event.key == key)
+                return &event;
+        return nullptr;
+    };
+    const TPlatformEvent* const press = find(TEventKind::ButtonDown, VirtualKey::LeftButton);
+    ASSERT_NE(press, nullptr);
+    EXPECT_EQ(press->window, window);
+    EXPECT_EQ(press->x, 40);
+    EXPECT_EQ(press->y, 30);
+    EXPECT_NE(find(TEventKind::ButtonUp, VirtualKey::LeftButton), nullptr);
+    EXPECT_NE(find(TEventKind::MouseMove, 0), nullptr);
+    EXPECT_NE(find(TEventKind::KeyDown, 'A'), nullptr);
+    EXPECT_NE(find(TEventKind::KeyUp, 'A'), nullptr);
+    bool typed = false;
+    for (const TPlatformEvent& event : events)
+        typed = typed || (event.kind == TEventKind::Char && event.character == 'a');
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(platform->GetPointerPos(window).x, 40);
+
+    // Key state while a key is held.
+    Run("xdotool keydown shift");
+    Pump(100);
+    EXPECT_TRUE(platform->IsKeyDown(VirtualKey::Shift));
+    Run("xdotool keyup shift");
+    Pump(100);
+    EXPECT_FALSE(platform->IsKeyDown(VirtualKey::Shift));
+
+    // A disabled window hears nothing from the user.
+    platform->EnableWindow(window, false);
+    Run("xdotool click 1");
+    events = Pump(200);
+    EXPECT_EQ(find(TEventKind::ButtonDown, VirtualKey::LeftButton), nullptr);
+    platform->EnableWindow(window, true);
+
+    // The wake-up key posted from another thread.
+    std::thread([&] { platform->PostKey(window, VirtualKey::WakeUp); }).join();
+    events = Pump(100);
+    EXPECT_NE(find(TEventKind::KeyDown, VirtualKey::WakeUp), nullptr);
+    platform->DestroyWindow(window);
+}
+
+TEST_F(SdlPlatform, RoundedOutlineCutsTheCorners)
+{
+    const TWindowId window = OpenWindow(100, 100, FrameStyle::NoCaption | FrameStyle::NotResizable);
+    if (!platform->SetRoundedOutline(window, 55, 55))
+        GTEST_SKIP() << "this video driver cannot shape windows";
+    Pump(300);
+    const TRectI frame = platform->GetWindowRect(window);
+    TBuffer white(100, 100);
+    white.Fill({0, 0, 100, 100}, 0xFFFFFF);
+    platform->Present(window, white.view, {});
+    Pump(100);
+    const std::optional<TScreenshot> shot = TakeScreenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->At(frame.left + 50, frame.top + 50), 0xFFFFFFU);
+    EXPECT_EQ(shot->At(frame.left + 1, frame.top + 1), 0U) << "the black screen shows through the corner";
+    EXPECT_EQ(shot->At(frame.left + 98, frame.top + 98), 0U);
+    platform->DestroyWindow(window);
+}
+
+} // namespace
