@@ -254,7 +254,7 @@ TClipBuilder WavingHand()
         Paint::SetColour(cr, Paint::Darker(Paint::paints[4].colour, 0.45));
         cairo_set_line_width(cr, 1.2);
         cairo_stroke(cr);
-        // A fleck of paint on the back of the hand.
+        // A fleck of paint on the hand.
         cairo_arc(cr, 5, -22, 2.2, 0, 2 * pi);
         Paint::SetColour(cr, Paint::paints[0].colour);
         cairo_fill(cr);

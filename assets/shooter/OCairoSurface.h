@@ -19,8 +19,6 @@ public:
     OCairoSurface& operator=(const OCairoSurface&) = delete;
 
     cairo_t* Context() const { return context; }
-    int Width() const { return width; }
-    int Height() const { return height; }
 
     // The picture as a sprite: a pixel at least half covered becomes opaque, blended over
     // matte (the colour it will usually be drawn on); the rest becomes key. Opaque pixels

@@ -312,7 +312,7 @@ namespace {
 void TextPath(cairo_t* cr, const std::string& text, double x, double baseline, TAlign align)
 {
     const double width = TextWidth(cr, text);
-    const double left = align == TAlign::Left ? x : align == TAlign::Centre ? x - width / 2 : x - width;
+    const double left = align == TAlign::Left ? x : x - width / 2;
     cairo_move_to(cr, left, baseline);
     cairo_text_path(cr, text.c_str());
 }

@@ -106,22 +106,22 @@ void Drop(cairo_t* cr, double cx, double cy, double r, const TPaint& paint, doub
           double angle = 0);
 // The highlight shape alone, size about s, centred at (x, y).
 void Highlight(cairo_t* cr, THighlight shape, double x, double y, double s);
-// A teardrop whose tip is at (tipX, tipY) and whose round body of radius r lies at
-// distance length along angle (radians, 0 = down, clockwise).
+// The outline of a teardrop with its tip at (tipX, tipY) and its round body of radius r
+// centred length further on; at angle 0 (radians) the body hangs straight below the tip.
 void TearPath(cairo_t* cr, double tipX, double tipY, double r, double length, double angle);
 
-// Text in the studio's font. Returns the advance width.
+// Text in the studio's font, set by UseFont; x is the left end or the middle of the line.
 enum class TAlign
 {
     Left,
-    Centre,
-    Right
+    Centre
 };
 void UseFont(cairo_t* cr, double size, bool bold = true);
+// The advance width of the text in the current font.
 double TextWidth(cairo_t* cr, const std::string& text);
 void Text(cairo_t* cr, const std::string& text, double x, double baseline, TAlign align,
           std::uint32_t colour);
-// Text with a soft darker outline and a light top edge, for captions on paint.
+// Text with a dark outline and a soft shadow below it, for captions on paint.
 void EmbossedText(cairo_t* cr, const std::string& text, double x, double baseline, TAlign align,
                   std::uint32_t colour, std::uint32_t outline);
 // The baseline that centres capital letters of the current font vertically on y.

@@ -14,7 +14,6 @@ struct TSound
 
     // A silent sound of that many seconds.
     static TSound Silence(double seconds);
-    double Duration() const { return static_cast<double>(samples.size()) / sampleRate; }
 
     // Mixes other into this one starting at the given time, growing it as needed.
     void Mix(const TSound& other, double at, double gain = 1.0);
