@@ -1,12 +1,11 @@
 #include "QuorrelPictures.h"
 
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
+#include <cairo.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fontconfig/fontconfig.h>
 #include <memory>
 #include <numbers>
 
@@ -17,7 +16,8 @@ using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
 constexpr double Pi = std::numbers::pi;
 
-struct TColour {
+struct TColour
+{
     double r, g, b;
 };
 
@@ -96,8 +96,7 @@ ContextPtr NewContext(cairo_surface_t* surface)
     return ContextPtr(cairo_create(surface), cairo_destroy);
 }
 
-template <typename PixelFunction>
-void FillPixels(cairo_surface_t* surface, PixelFunction pixel)
+template <typename PixelFunction> void FillPixels(cairo_surface_t* surface, PixelFunction pixel)
 {
     cairo_surface_flush(surface);
     const int width = cairo_image_surface_get_width(surface);
@@ -124,14 +123,15 @@ bool Save(cairo_surface_t* surface, const std::filesystem::path& path)
 
 // ---- board cells -------------------------------------------------------------------
 
-struct TSkinStyle {
-    TColour paper;     // the empty cell
-    TColour grid;      // its top and left rule
-    int playerMark;    // 0 cross, 1 ball, 2 square
+struct TSkinStyle
+{
+    TColour paper;  // the empty cell
+    TColour grid;   // its top and left rule
+    int playerMark; // 0 cross, 1 ball, 2 square
     TColour player;
-    int computerMark;  // 0 ring, 1 ball, 2 star, 3 square
+    int computerMark; // 0 ring, 1 ball, 2 star, 3 square
     TColour computer;
-    bool textured;     // chalky strokes
+    bool textured; // chalky strokes
 };
 
 void EmptyCell(cairo_t* cr, const TSkinStyle& s, double ox, double oy)
@@ -300,15 +300,29 @@ bool SkinStrip(const std::filesystem::path& path)
             EmptyCell(cr.get(), s, column * 20, oy);
         }
         switch (s.playerMark) {
-        case 0: Cross(cr.get(), s, 20, oy); break;
-        case 1: Ball(cr.get(), s.player, 30, oy + 10, 7); break;
-        default: Square(cr.get(), s.player, 20, oy); break;
+        case 0:
+            Cross(cr.get(), s, 20, oy);
+            break;
+        case 1:
+            Ball(cr.get(), s.player, 30, oy + 10, 7);
+            break;
+        default:
+            Square(cr.get(), s.player, 20, oy);
+            break;
         }
         switch (s.computerMark) {
-        case 0: Ring(cr.get(), s, 40, oy); break;
-        case 1: Ball(cr.get(), s.computer, 50, oy + 10, 7); break;
-        case 2: Star(cr.get(), s.computer, 50, oy + 10.5); break;
-        default: Square(cr.get(), s.computer, 40, oy); break;
+        case 0:
+            Ring(cr.get(), s, 40, oy);
+            break;
+        case 1:
+            Ball(cr.get(), s.computer, 50, oy + 10, 7);
+            break;
+        case 2:
+            Star(cr.get(), s.computer, 50, oy + 10.5);
+            break;
+        default:
+            Square(cr.get(), s.computer, 40, oy);
+            break;
         }
         if (s.textured) {
             Chalk(surface.get(), 20, static_cast<int>(oy), 100 + row);
@@ -362,7 +376,8 @@ bool BrickWall(const std::filesystem::path& path)
         if (mortar) {
             return Mix(Rgb(150, 140, 124), Rgb(196, 188, 170), grain);
         }
-        const double tone = (Hash(static_cast<std::uint32_t>(brick), static_cast<std::uint32_t>(course), 71) % 100) / 100.0;
+        const double tone =
+            (Hash(static_cast<std::uint32_t>(brick), static_cast<std::uint32_t>(course), 71) % 100) / 100.0;
         TColour c = Mix(Rgb(138, 48, 34), Rgb(178, 78, 50), tone);
         c = Mix(c, Rgb(90, 30, 22), (1 - grain) * 0.45);
         if (by == 0 || bx == 0) {
@@ -509,10 +524,10 @@ bool AboutPicture(const std::filesystem::path& path, const TAboutText& about)
 
 bool WriteQuorrelPictures(const std::filesystem::path& folder, const TAboutText& about)
 {
-    return SkinStrip(folder / "skin.png") && PinkMarble(folder / "ti1.png") && BlueMottle(folder / "ti2.png") &&
-           BrickWall(folder / "ti3.png") && DigitStrip(folder / "cif.png") &&
-           Glyph(folder / "exc1.png", Rgb(210, 40, 36), true) && Glyph(folder / "minim.png", Rgb(40, 90, 200), false) &&
-           AboutPicture(folder / "about.png", about);
+    return SkinStrip(folder / "skin.png") && PinkMarble(folder / "ti1.png") &&
+           BlueMottle(folder / "ti2.png") && BrickWall(folder / "ti3.png") &&
+           DigitStrip(folder / "cif.png") && Glyph(folder / "exc1.png", Rgb(210, 40, 36), true) &&
+           Glyph(folder / "minim.png", Rgb(40, 90, 200), false) && AboutPicture(folder / "about.png", about);
 }
 
 void ReleasePictureCaches()

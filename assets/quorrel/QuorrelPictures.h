@@ -4,7 +4,8 @@
 #include <string>
 
 // What the about picture says besides the product name.
-struct TAboutText {
+struct TAboutText
+{
     std::string version;
     std::string email;
     std::string web;

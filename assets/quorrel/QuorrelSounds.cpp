@@ -42,16 +42,18 @@ constexpr int BeatsPerBar = 4;
 constexpr int TicksPerBar = TicksPerBeat * BeatsPerBar;
 constexpr int MicrosecondsPerBeat = 625000; // 96 beats a minute: 24 bars take a minute
 
-struct TNote {
-    int start;    // ticks
-    int length;   // ticks
+struct TNote
+{
+    int start;  // ticks
+    int length; // ticks
     int pitch;
     int velocity;
 };
 
-struct TChord {
-    int root;                  // pitch class, C = 0
-    std::array<int, 4> tones;  // semitones above the root
+struct TChord
+{
+    int root;                 // pitch class, C = 0
+    std::array<int, 4> tones; // semitones above the root
 };
 
 constexpr std::array<int, 4> Minor7 = {0, 3, 7, 10};
@@ -61,22 +63,28 @@ constexpr std::array<int, 4> HalfDiminished = {0, 3, 6, 10};
 
 // Three eight-bar sections, A, B and a varied A whose last bars turn back to the start.
 const TChord Progression[24] = {
-    {9, Minor7},  {2, Minor7},  {7, Dominant7}, {0, Major7}, {5, Major7}, {11, HalfDiminished}, {4, Dominant7}, {9, Minor7},
-    {5, Major7},  {7, Dominant7}, {4, Minor7},  {9, Minor7}, {2, Minor7}, {7, Dominant7}, {0, Major7}, {4, Dominant7},
-    {9, Minor7},  {2, Minor7},  {7, Dominant7}, {0, Major7}, {5, Major7}, {11, HalfDiminished}, {4, Dominant7}, {4, Dominant7},
+    {9, Minor7},          {2, Minor7},          {7, Dominant7}, {0, Major7},    {5, Major7},
+    {11, HalfDiminished}, {4, Dominant7},       {9, Minor7},    {5, Major7},    {7, Dominant7},
+    {4, Minor7},          {9, Minor7},          {2, Minor7},    {7, Dominant7}, {0, Major7},
+    {4, Dominant7},       {9, Minor7},          {2, Minor7},    {7, Dominant7}, {0, Major7},
+    {5, Major7},          {11, HalfDiminished}, {4, Dominant7}, {4, Dominant7},
 };
 
 // One bar of melody per string: note name with octave (or R for a rest), a colon and the
 // length in beats.
 const char* const Melody[24] = {
-    "E5:1.5 D5:0.5 C5:1 A4:1",         "F5:1 E5:0.5 D5:0.5 C5:1 D5:1",  "B4:1.5 D5:0.5 F5:1 E5:1",
-    "E5:3 R:1",                        "A5:1.5 G5:0.5 F5:1 E5:1",       "D5:1 F5:1 A5:1 G5:1",
-    "G#5:1.5 F5:0.5 E5:1 D5:1",        "C5:3 R:1",                      "C5:0.5 D5:0.5 E5:1 A5:1 G5:1",
-    "F5:1.5 E5:0.5 D5:1 B4:1",         "G5:1 E5:1 B4:1 D5:1",           "C5:2 E5:1 A5:1",
-    "A5:1.5 G5:0.5 F5:1 D5:1",         "B5:1 A5:0.5 G5:0.5 F5:1 D5:1",  "E5:1 G5:1 B5:1 C6:1",
-    "B5:2 G#5:1 E5:1",                 "A5:1.5 G5:0.5 E5:1 C5:1",       "D5:1 F5:0.5 A5:0.5 C6:1 A5:1",
-    "G5:1.5 F5:0.5 D5:1 B4:1",         "C5:1 E5:1 G5:2",                "F5:1 A5:1 C6:1 A5:1",
-    "F5:1.5 D5:0.5 B4:1 A4:1",         "B4:1 D5:1 G#4:1 B4:1",          "E5:2 R:2",
+    "E5:1.5 D5:0.5 C5:1 A4:1",      "F5:1 E5:0.5 D5:0.5 C5:1 D5:1",
+    "B4:1.5 D5:0.5 F5:1 E5:1",      "E5:3 R:1",
+    "A5:1.5 G5:0.5 F5:1 E5:1",      "D5:1 F5:1 A5:1 G5:1",
+    "G#5:1.5 F5:0.5 E5:1 D5:1",     "C5:3 R:1",
+    "C5:0.5 D5:0.5 E5:1 A5:1 G5:1", "F5:1.5 E5:0.5 D5:1 B4:1",
+    "G5:1 E5:1 B4:1 D5:1",          "C5:2 E5:1 A5:1",
+    "A5:1.5 G5:0.5 F5:1 D5:1",      "B5:1 A5:0.5 G5:0.5 F5:1 D5:1",
+    "E5:1 G5:1 B5:1 C6:1",          "B5:2 G#5:1 E5:1",
+    "A5:1.5 G5:0.5 E5:1 C5:1",      "D5:1 F5:0.5 A5:0.5 C6:1 A5:1",
+    "G5:1.5 F5:0.5 D5:1 B4:1",      "C5:1 E5:1 G5:2",
+    "F5:1 A5:1 C6:1 A5:1",          "F5:1.5 D5:0.5 B4:1 A4:1",
+    "B4:1 D5:1 G#4:1 B4:1",         "E5:2 R:2",
 };
 
 int PitchOf(const std::string& name)
@@ -101,7 +109,8 @@ std::vector<TNote> MelodyNotes()
         int tick = bar * TicksPerBar;
         while (tokens >> token) {
             const auto colon = token.find(':');
-            const int length = static_cast<int>(std::lround(std::stod(token.substr(colon + 1)) * TicksPerBeat));
+            const int length =
+                static_cast<int>(std::lround(std::stod(token.substr(colon + 1)) * TicksPerBeat));
             const std::string name = token.substr(0, colon);
             if (name != "R") {
                 // Notes on the beat a little stronger, so the line breathes.
@@ -132,8 +141,8 @@ std::vector<TNote> ChordNotes()
         for (int half = 0; half < 2; ++half) {
             const int start = bar * TicksPerBar + half * 2 * TicksPerBeat;
             for (int i = 1; i < 4; ++i) {
-                notes.push_back({start, 2 * TicksPerBeat - 40, InRange((chord.root + chord.tones[i]) % 12, 53),
-                                 half == 0 ? 58 : 48});
+                notes.push_back({start, 2 * TicksPerBeat - 40,
+                                 InRange((chord.root + chord.tones[i]) % 12, 53), half == 0 ? 58 : 48});
             }
         }
     }
@@ -189,7 +198,8 @@ void PutVariableLength(Bytes& out, std::uint32_t value)
     }
 }
 
-struct TEvent {
+struct TEvent
+{
     int tick;
     Bytes data;
 };
@@ -231,7 +241,8 @@ Bytes InstrumentTrack(int channel, int program, int volume, const std::vector<TN
     events.push_back({0, {static_cast<std::uint8_t>(0xb0 | ch), 91, 40}}); // a little reverb
     for (const TNote& n : notes) {
         const auto pitch = static_cast<std::uint8_t>(n.pitch);
-        events.push_back({n.start, {static_cast<std::uint8_t>(0x90 | ch), pitch, static_cast<std::uint8_t>(n.velocity)}});
+        events.push_back(
+            {n.start, {static_cast<std::uint8_t>(0x90 | ch), pitch, static_cast<std::uint8_t>(n.velocity)}});
         events.push_back({n.start + n.length, {static_cast<std::uint8_t>(0x80 | ch), pitch, 0}});
     }
     return TrackChunk(std::move(events), endTick);
@@ -254,9 +265,10 @@ bool WriteQuorrelTune(const std::filesystem::path& path)
 
     std::vector<TEvent> conductor;
     conductor.push_back({0, {0xff, 0x03, 7, 'Q', 'u', 'o', 'r', 'r', 'e', 'l'}});
-    conductor.push_back({0, {0xff, 0x51, 0x03, static_cast<std::uint8_t>(MicrosecondsPerBeat >> 16),
-                             static_cast<std::uint8_t>(MicrosecondsPerBeat >> 8),
-                             static_cast<std::uint8_t>(MicrosecondsPerBeat)}});
+    conductor.push_back({0,
+                         {0xff, 0x51, 0x03, static_cast<std::uint8_t>(MicrosecondsPerBeat >> 16),
+                          static_cast<std::uint8_t>(MicrosecondsPerBeat >> 8),
+                          static_cast<std::uint8_t>(MicrosecondsPerBeat)}});
     conductor.push_back({0, {0xff, 0x58, 0x04, 4, 2, 24, 8}});
     const Bytes tracks[] = {
         TrackChunk(std::move(conductor), endTick),
@@ -286,7 +298,8 @@ bool WriteQuorrelClick(const std::filesystem::path& path)
                             0.35 * std::sin(2 * std::numbers::pi * 3150 * t) * std::exp(-t / 0.006) +
                             0.25 * std::sin(2 * std::numbers::pi * 620 * t) * std::exp(-t / 0.02);
         const double attack = std::min(1.0, t / 0.0004);
-        samples[i] = static_cast<std::int16_t>(std::lround(std::clamp(0.55 * attack * (contact + body), -1.0, 1.0) * 32000));
+        samples[i] = static_cast<std::int16_t>(
+            std::lround(std::clamp(0.55 * attack * (contact + body), -1.0, 1.0) * 32000));
     }
     Bytes file = {'R', 'I', 'F', 'F'};
     const auto dataBytes = static_cast<std::uint32_t>(Samples * 2);

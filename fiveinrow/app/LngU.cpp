@@ -100,7 +100,8 @@ std::vector<std::string> TLngU::LanguageNames() const
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(Resolve("languages"), error)) {
         const std::string file = entry.path().filename().string();
-        if (file.size() > 4 && EqualNoCase(file.substr(file.size() - 4), ".lng") && !entry.is_directory(error)) {
+        if (file.size() > 4 && EqualNoCase(file.substr(file.size() - 4), ".lng") &&
+            !entry.is_directory(error)) {
             names.push_back(DisplayName(file));
         }
     }

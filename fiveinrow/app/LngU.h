@@ -6,7 +6,8 @@
 
 // The strings of the current language and the program's folder. A language file holds
 // lines "key=value"; other lines are ignored.
-class TLngU {
+class TLngU
+{
 public:
     static constexpr int MaxLanguages = 100;
 

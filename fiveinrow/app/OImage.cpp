@@ -2,7 +2,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <utility>
 
 OImage::OImage(QWidget* parent) : QWidget(parent)

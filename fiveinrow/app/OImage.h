@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QWidget>
-
 #include <functional>
 
 class QMouseEvent;
@@ -10,7 +9,8 @@ class QMouseEvent;
 // An image component: shows its picture at its top-left corner and nothing elsewhere, so
 // an image without a picture is a transparent click area. Presses go to onMouseDown when
 // it is set and on to the parent widget otherwise.
-class OImage : public QWidget {
+class OImage : public QWidget
+{
 public:
     explicit OImage(QWidget* parent);
 

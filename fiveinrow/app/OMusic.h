@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QTimer>
-
 #include <filesystem>
 #include <functional>
 
@@ -11,7 +10,8 @@ struct Mix_Chunk;
 // The media player: background music (MIDI rendered with the General MIDI sound font) and
 // the move sound, through SDL_mixer. Without an audio device nothing opens and every call
 // is silent.
-class OMusic {
+class OMusic
+{
 public:
     OMusic();
     ~OMusic();

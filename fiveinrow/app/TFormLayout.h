@@ -14,12 +14,14 @@ constexpr int TabbedForm = 1;   // borderless, heading tab over a rounded body
 constexpr int TabWidth = 250;
 constexpr int GlyphSize = 15;
 
-struct TRect {
+struct TRect
+{
     int left, top, right, bottom; // right and bottom exclusive
     bool operator==(const TRect&) const = default;
 };
 
-struct TLayout {
+struct TLayout
+{
     int topMargin;    // T
     int sideMargin;   // S
     int formInset;    // V
@@ -27,7 +29,7 @@ struct TLayout {
     int bodyInset;    // L
     int boardLeft;
     int boardTop;
-    int width;  // client size; for the borderless forms also the outer size
+    int width; // client size; for the borderless forms also the outer size
     int height;
     bool framed;
 };
@@ -46,7 +48,8 @@ std::vector<TRect> RoundRect(int left, int top, int right, int bottom, int ellip
 
 // The move counter: a band 24 pixels high across the client area at y, with the digits
 // centred in it.
-struct TCounter {
+struct TCounter
+{
     int y;
     int digitsLeft;
     int digitsWidth;
@@ -55,7 +58,8 @@ TCounter Counter(const TLayout& layout, int boardSize, int windowForm, int playe
 
 // The close and minimise glyphs; absent for the framed window and for the rounded window on
 // a 5 x 5 board, where the headings need the whole width.
-struct TGlyphs {
+struct TGlyphs
+{
     bool shown;
     int closeLeft;    // the close glyph's area at (closeLeft, 5), 15 x 15
     int minimiseLeft; // the minimise glyph's area at (minimiseLeft, 4), 15 x 15
@@ -63,7 +67,8 @@ struct TGlyphs {
 TGlyphs Glyphs(const TLayout& layout, int boardSize, int windowForm);
 
 // Left edges of the three headings, given the widths of their texts.
-struct THeadings {
+struct THeadings
+{
     int x1, x2, x3;
 };
 THeadings Headings(const TLayout& layout, int width1, int width2);
@@ -71,7 +76,8 @@ THeadings Headings(const TLayout& layout, int width1, int width2);
 // Whether a press at client point (x, y) on the background drags the window: anywhere below
 // the heading row, and on the heading row left of the first heading or right of the last
 // one except over the glyphs.
-struct THitAreas {
+struct THitAreas
+{
     int headingsLeft;
     int headingsRight;
     TGlyphs glyphs;
@@ -80,10 +86,12 @@ bool DragsWindow(int x, int y, const THitAreas& areas);
 
 // The about box over the main window (outer rectangles): centred, and a little lower on a
 // 10 x 10 board, lower still in the framed window.
-struct TBox {
+struct TBox
+{
     int left, top, width, height;
 };
-struct TPoint {
+struct TPoint
+{
     int x, y;
     bool operator==(const TPoint&) const = default;
 };

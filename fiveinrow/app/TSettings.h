@@ -3,7 +3,8 @@
 #include <string>
 
 // The seven stored settings of the game, as read at start-up and written at close.
-struct TSettings {
+struct TSettings
+{
     static constexpr const char* DefaultLanguage = "Languages\\English.lng";
 
     int skill = 2;

@@ -4,7 +4,8 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-TAForm::TAForm() : QDialog(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+TAForm::TAForm()
+    : QDialog(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setFixedSize(200, 199);
     Image1 = new OImage(this);

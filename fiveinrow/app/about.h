@@ -7,7 +7,8 @@
 
 // The about box: the about picture with two click areas, one over the support e-mail
 // address and one over the web address.
-class TAForm : public QDialog {
+class TAForm : public QDialog
+{
 public:
     TAForm();
 

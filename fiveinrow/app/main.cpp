@@ -251,9 +251,15 @@ void TForm1::FormShow()
     languagePath = s.lang;
 
     switch (s.skill) {
-    case 1: baClick(); break;
-    case 3: haClick(); break;
-    default: meClick(); break;
+    case 1:
+        baClick();
+        break;
+    case 3:
+        haClick();
+        break;
+    default:
+        meClick();
+        break;
     }
     if (const int tag = TSettings::SizeItemTag(s.size); tag != 0) {
         s1Click(tag);
@@ -557,15 +563,17 @@ void TForm1::heClick()
 
 void TForm1::weClick()
 {
-    QDesktopServices::openUrl(QUrl(Text(TSettings::WebPage(languagePath, QUORREL_WEB_PAGE, QUORREL_WEB_PAGE_RU))));
+    QDesktopServices::openUrl(
+        QUrl(Text(TSettings::WebPage(languagePath, QUORREL_WEB_PAGE, QUORREL_WEB_PAGE_RU))));
 }
 
 void TForm1::abClick()
 {
     const QRect main = frameGeometry();
     const QSize box = aForm.frameGeometry().size().expandedTo(aForm.size());
-    const TFormLayout::TPoint at = TFormLayout::AboutPosition({main.x(), main.y(), main.width(), main.height()},
-                                                              box.width(), box.height(), Cnst::BoardSize, windowForm);
+    const TFormLayout::TPoint at =
+        TFormLayout::AboutPosition({main.x(), main.y(), main.width(), main.height()}, box.width(),
+                                   box.height(), Cnst::BoardSize, windowForm);
     aForm.move(at.x, at.y);
     aForm.Show(Text(TSettings::WebPage(languagePath, QUORREL_WEB_PAGE, QUORREL_WEB_PAGE_RU)));
 }
@@ -636,7 +644,8 @@ void TForm1::DrawCell(QImage& target, int value, int x, int y)
 {
     const int row = TSkinNumber::Row(skinNumber);
     QPainter cellPainter(&cell);
-    cellPainter.drawImage(QRect(0, 0, Cell, Cell), Skin->Picture(), QRect(Cell * value, Cell * row, Cell, Cell));
+    cellPainter.drawImage(QRect(0, 0, Cell, Cell), Skin->Picture(),
+                          QRect(Cell * value, Cell * row, Cell, Cell));
     cellPainter.end();
     QPainter painter(&target);
     painter.drawImage((x - 1) * Cell, (y - 1) * Cell, cell);
@@ -662,8 +671,9 @@ void TForm1::ApplyBorder(bool framed)
     const bool wasVisible = isVisible();
     const QPoint at = pos();
     // The framed window has a caption with the system menu, minimise and close only.
-    setWindowFlags(framed ? Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+    setWindowFlags(framed ? Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                Qt::WindowCloseButtonHint
                           : Qt::Window | Qt::FramelessWindowHint);
     if (wasVisible) {
         move(at);

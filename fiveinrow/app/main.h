@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
-
 #include <array>
 #include <vector>
 
@@ -23,7 +22,8 @@ class TAForm;
 
 // The game window: the board, the three headings that open the menus, the move counter,
 // the close and minimise glyphs, and every command of the game.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget
+{
 public:
     TForm1(TLngU& strings, TAForm& about);
 

@@ -1,27 +1,25 @@
 // Drives the real quorrel program on a virtual X display with xdotool and checks what it
 // shows in screenshots and what it stores when it closes. The waits are long because the
 // suite may share a busy machine; they only cost time when something is wrong.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <optional>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
+#include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -77,7 +75,8 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     return done();
 }
 
-struct TRgb {
+struct TRgb
+{
     int r, g, b;
     bool Light() const { return r > 190 && g > 190 && b > 190; }
     bool Dark() const { return r < 30 && g < 30 && b < 30; }
@@ -89,7 +88,8 @@ struct TRgb {
 };
 
 // A screenshot of the whole display.
-class TShot {
+class TShot
+{
 public:
     bool Read(const fs::path& file)
     {
@@ -130,11 +130,13 @@ private:
     std::vector<unsigned char> pixels;
 };
 
-struct TGeometry {
+struct TGeometry
+{
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-class QuorrelE2ETest : public testing::Test {
+class QuorrelE2ETest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -146,8 +148,8 @@ protected:
         if (pipe(report) != 0) {
             GTEST_SKIP() << "no pipe for Xvfb";
         }
-        xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(report[1]), "-screen", "0", "1024x768x24", "-nolisten",
-                      "tcp", "-br"});
+        xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(report[1]), "-screen", "0", "1024x768x24",
+                      "-nolisten", "tcp", "-br"});
         close(report[1]);
         std::string number;
         pollfd wait{report[0], POLLIN, 0};
@@ -209,15 +211,18 @@ protected:
     {
         program = Spawn({path});
         // The toolkit maps small helper windows too; the program's window is the large one.
-        return program > 0 && WaitUntil([&] {
-                   std::istringstream found(Output({"xdotool", "search", "--onlyvisible", "--name", "^Quorrel$"}));
-                   while (std::getline(found, window)) {
-                       if (Geometry().width > 1) {
-                           return true;
-                       }
-                   }
-                   return false;
-               }, 30000ms);
+        return program > 0 && WaitUntil(
+                                  [&] {
+                                      std::istringstream found(Output(
+                                          {"xdotool", "search", "--onlyvisible", "--name", "^Quorrel$"}));
+                                      while (std::getline(found, window)) {
+                                          if (Geometry().width > 1) {
+                                              return true;
+                                          }
+                                      }
+                                      return false;
+                                  },
+                                  30000ms);
     }
 
     bool Exited(int* exitCode = nullptr)
@@ -274,11 +279,15 @@ protected:
     void KeyRaw(const std::string& keys) { Output({"xdotool", "key", keys}); }
 
     // The level's background beside the board of the 10 x 10 tabbed window.
-    TRgb Background(const TShot& shot, const TGeometry& g) const { return shot.Mean(g.x + 16, g.y + 195, 7, 10); }
+    TRgb Background(const TShot& shot, const TGeometry& g) const
+    {
+        return shot.Mean(g.x + 16, g.y + 195, 7, 10);
+    }
 
     void Click(int x, int y, int button = 1)
     {
-        Output({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
+        Output(
+            {"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
     }
 
     // The centre of board cell (cx, cy) on the screen.
@@ -392,7 +401,8 @@ TEST_F(QuorrelE2ETest, PlayChangeLevelSizeAndSkinThenRestoreThemAtTheNextStart)
 
 TEST_F(QuorrelE2ETest, WindowFormsHaveTheirSizesAndShapes)
 {
-    struct Row {
+    struct Row
+    {
         const char* form;
         const char* size;
         int width, height;

@@ -1,9 +1,8 @@
 #include "LngU.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
 
@@ -12,7 +11,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A program folder of its own in the temporary directory, removed afterwards.
-class LngUTest : public testing::Test {
+class LngUTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -46,8 +46,8 @@ TEST_F(LngUTest, ValueIsTheRestOfTheFirstLineWithTheKeyIgnoringCase)
     EXPECT_EQ(lng.Value("s10"), "&About");
     EXPECT_EQ(lng.Value("s2"), "a=b");
     EXPECT_EQ(lng.Value("s3"), "");
-    EXPECT_EQ(lng.Value("s9"), "");   // missing key
-    EXPECT_EQ(lng.Value("s11"), "");  // the key is the whole text before "="
+    EXPECT_EQ(lng.Value("s9"), "");  // missing key
+    EXPECT_EQ(lng.Value("s11"), ""); // the key is the whole text before "="
     EXPECT_EQ(lng.Value("s"), "");
 }
 

@@ -1,10 +1,9 @@
 #include "OSettingsStore.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
 
@@ -14,7 +13,8 @@ namespace fs = std::filesystem;
 
 // The store lives under XDG_CONFIG_HOME, which the toolkit reads once per process, so the
 // whole suite shares one temporary folder and each test starts from an empty one.
-class OSettingsStoreTest : public testing::Test {
+class OSettingsStoreTest : public testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {

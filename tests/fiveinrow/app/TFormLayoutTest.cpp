@@ -1,17 +1,17 @@
 #include "TFormLayout.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace {
 
 using namespace TFormLayout;
 
-struct TSizeRow {
+struct TSizeRow
+{
     int n;
     int topMargin;
-    int width;   // forms 0 and 100
+    int width; // forms 0 and 100
     int height;
     int tabbedWidth;
     int tabbedHeight;
@@ -89,9 +89,9 @@ TEST(TFormLayoutTest, RoundedRectangleCutsOnlyTheCorners)
     const auto bottom = SpanAt(bands, 79);
     EXPECT_GT(top.first, 10 + 10);
     EXPECT_LT(top.second, 110 - 10);
-    EXPECT_EQ(top, bottom);                                       // symmetric top and bottom
-    EXPECT_EQ(top.first - 10, 110 - top.second);                  // and left and right
-    EXPECT_EQ(SpanAt(bands, 35), std::make_pair(10, 110));        // the corner ends 15 rows down
+    EXPECT_EQ(top, bottom);                                // symmetric top and bottom
+    EXPECT_EQ(top.first - 10, 110 - top.second);           // and left and right
+    EXPECT_EQ(SpanAt(bands, 35), std::make_pair(10, 110)); // the corner ends 15 rows down
     EXPECT_GT(SpanAt(bands, 28).first, 10);
 }
 
@@ -121,12 +121,13 @@ TEST(TFormLayoutTest, RegionsOfTheThreeForms)
 
 TEST(TFormLayoutTest, CounterBandAndDigits)
 {
-    struct Row {
+    struct Row
+    {
         int n, form, moves, y, left, width;
     };
     const Row rows[] = {
-        {10, RoundedForm, 0, 25, 130, 0},   {10, RoundedForm, 7, 25, 119, 22},
-        {5, RoundedForm, 123, 27, 50, 66},  {10, TabbedForm, 12, 32, 103, 44},
+        {10, RoundedForm, 0, 25, 130, 0},    {10, RoundedForm, 7, 25, 119, 22},
+        {5, RoundedForm, 123, 27, 50, 66},   {10, TabbedForm, 12, 32, 103, 44},
         {20, FramedForm, 1000, 27, 186, 88},
     };
     for (const Row& r : rows) {
@@ -165,21 +166,21 @@ TEST(TFormLayoutTest, HeadingsFollowEachOtherTenPixelsApart)
 TEST(TFormLayoutTest, WhereAPressDragsTheWindow)
 {
     const THitAreas areas{15, 160, {true, 225, 205}};
-    struct Row {
+    struct Row
+    {
         int x, y;
         bool drags;
     };
     const Row rows[] = {
-        {100, 21, true},  // below the heading row
-        {100, 20, false}, // on a heading
-        {14, 5, true},    // left of the first heading
-        {15, 5, false},
-        {160, 5, false},  // the last pixel of the last heading
-        {161, 5, true},   // between the headings and the glyphs
-        {205, 5, true},   // the glyphs' edges are not strictly inside
-        {206, 5, false},  // minimise
-        {226, 5, false},  // close
-        {240, 5, true},   // right of the glyphs
+        {100, 21, true},                   // below the heading row
+        {100, 20, false},                  // on a heading
+        {14, 5, true},                     // left of the first heading
+        {15, 5, false},   {160, 5, false}, // the last pixel of the last heading
+        {161, 5, true},                    // between the headings and the glyphs
+        {205, 5, true},                    // the glyphs' edges are not strictly inside
+        {206, 5, false},                   // minimise
+        {226, 5, false},                   // close
+        {240, 5, true},                    // right of the glyphs
     };
     for (const Row& r : rows) {
         EXPECT_EQ(DragsWindow(r.x, r.y, areas), r.drags) << r.x << "," << r.y;

@@ -41,7 +41,8 @@ TEST(TSettingsTest, UnreadableStoreStartsPlainAndSilent)
 
 TEST(TSettingsTest, StartUpChecks)
 {
-    struct Row {
+    struct Row
+    {
         TSettings in;
         int skill, size, skin, form, music, sound;
     };
@@ -50,14 +51,15 @@ TEST(TSettingsTest, StartUpChecks)
         {With(3, 25, 17, 100, 5, -1), 3, 25, 17, 100, 1, 1},
         {With(0, 4, 0, 2, 1, 1), 2, 10, 4, 1, 1, 1},
         {With(4, 30, 19, 99, 1, 1), 2, 10, 4, 1, 1, 1},
-        {With(-1, 7, 10, 101, 1, 1), 2, 7, 10, 1, 1, 1},   // 7 passes: 7 div 5 is 1
+        {With(-1, 7, 10, 101, 1, 1), 2, 7, 10, 1, 1, 1}, // 7 passes: 7 div 5 is 1
         {With(2, 29, 8, -3, 1, 1), 2, 29, 8, 1, 1, 1},
         {With(2, 65536 + 15, 9, 1, 1, 1), 2, 15, 4, 1, 1, 1}, // the side is kept in 16 bits
         {With(2, 10, 18, 1, 1, 1), 2, 10, 4, 1, 1, 1},        // 9 and 18 name no skin
     };
     for (const Row& r : rows) {
         const TSettings s = r.in.Checked();
-        SCOPED_TRACE(testing::Message() << r.in.skill << " " << r.in.size << " " << r.in.skin << " " << r.in.form);
+        SCOPED_TRACE(testing::Message()
+                     << r.in.skill << " " << r.in.size << " " << r.in.skin << " " << r.in.form);
         EXPECT_EQ(s.skill, r.skill);
         EXPECT_EQ(s.size, r.size);
         EXPECT_EQ(s.skin, r.skin);
