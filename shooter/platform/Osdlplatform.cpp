@@ -226,7 +226,6 @@ void OSdlPlatform::ShowWindow(TWindowId window)
         return;
     const bool wasHidden = (SDL_GetWindowFlags(record->window) & SDL_WINDOW_SHOWN) == 0;
     SDL_ShowWindow(record->window);
-    SDL_RestoreWindow(record->window);
     if (!wasHidden)
         return;
     // The background colour shows until the window's first picture arrives.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -223,7 +224,7 @@ TEST_F(SdlPlatform, MouseAndKeysArriveAsVirtualKeyMessages)
     const TRectI frame = platform->GetWindowRect(window);
     Run("xdotool mousemove --sync " + std::to_string(frame.left + 40) + " " + std::to_string(frame.top + 30) +
         " click 1 key a");
-    std::vector<TPlatformEvent> events = Pump(400);
+    std::vector<TPlatformEvent> events = Pump(800);
 
     const auto find = [&](TEventKind kind, int key) -> const TPlatformEvent* {
         for (const TPlatformEvent& event : events)
@@ -248,23 +249,31 @@ TEST_F(SdlPlatform, MouseAndKeysArriveAsVirtualKeyMessages)
 
     // Key state while a key is held.
     Run("xdotool keydown shift");
-    Pump(100);
+    Pump(300);
     EXPECT_TRUE(platform->IsKeyDown(VirtualKey::Shift));
     Run("xdotool keyup shift");
-    Pump(100);
+    Pump(300);
     EXPECT_FALSE(platform->IsKeyDown(VirtualKey::Shift));
 
     // A disabled window hears nothing from the user.
     platform->EnableWindow(window, false);
     Run("xdotool click 1");
-    events = Pump(200);
+    events = Pump(400);
     EXPECT_EQ(find(TEventKind::ButtonDown, VirtualKey::LeftButton), nullptr);
     platform->EnableWindow(window, true);
 
-    // The wake-up key posted from another thread.
-    std::thread([&] { platform->PostKey(window, VirtualKey::WakeUp); }).join();
-    events = Pump(100);
+    // The wake-up key and presentation requests posted from another thread; the requests
+    // made before the main thread takes the first one come as one message.
+    std::thread([&] {
+        platform->PostKey(window, VirtualKey::WakeUp);
+        for (int i = 0; i < 5; ++i)
+            platform->PostPresent(window);
+    }).join();
+    events = Pump(300);
     EXPECT_NE(find(TEventKind::KeyDown, VirtualKey::WakeUp), nullptr);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const TPlatformEvent& event) { return event.kind == TEventKind::Present; }),
+              1);
     platform->DestroyWindow(window);
 }
 
