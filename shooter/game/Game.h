@@ -1,0 +1,199 @@
+#pragma once
+
+#include "Ball.h"
+#include "Owindow.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A point of the play window's scene.
+struct TScenePoint
+{
+    double x = 0;
+    double y = 0;
+};
+
+// The shooter's play window and the game it carries: the honeycomb of 255 cells, the
+// launcher, the drop in flight, matching, falls, scoring and penalties. Everything that
+// moves on the board is driven from Tick, one engine tick at a time, and the same object
+// runs the game on screen and in the headless simulator.
+class OGameWindow : public OWindow
+{
+public:
+    static constexpr int columns = 17;
+    static constexpr int rows = 15;
+    static constexpr int cellCount = columns * rows;
+    static constexpr int colourTotal = 6;
+    static constexpr int misfireDropCount = 5;
+    static constexpr int digitCount = 8;
+    // The play area: a click inside fires, the pointer inside becomes a drop.
+    static constexpr int areaLeft = 134;
+    static constexpr int areaRight = 660;
+    static constexpr int areaTop = 43;
+    static constexpr int areaBottom = 500;
+    static constexpr double launcherRadius = 47;
+
+    explicit OGameWindow(OWindow* owner);
+
+protected:
+    ~OGameWindow() override;
+
+public:
+    bool Create() override;
+    bool DestroyScene() override;
+    void Tick(std::uint32_t now) override;
+    void OnMouseMove(int x, int y);
+    void OnKeyDown(int key, int x, int y);
+
+    // Board geometry and the pure rules shared with tools that look ahead.
+    static TScenePoint CellPosition(int cell);
+    static TScenePoint VelocityTowards(int fromX, int fromY, int toX, int toY, int speed);
+    // The cells touching cell, in the order the flood fill visits them; returns how many.
+    static int Neighbours(int cell, std::array<int, 6>& found);
+    // The tube frame that points at (x, y) from the pivot; -1 or 17 lie outside the tube.
+    static int AimFrame(int x, int y, double pivotX, double pivotY);
+    // Of the cells for which isEmpty is true, the one nearest to (x, y); the lowest number
+    // wins a tie. -1 when no cell is empty.
+    template <typename TIsEmpty> static int NearestEmptyCellWhere(TIsEmpty isEmpty, int x, int y);
+
+    // Board model and drops.
+    void ResetGameState();
+    void NewBoard();
+    void BuildFillOrder(int lines);
+    void MakeCurrentBall(int index);
+    void PrepareNextBall(int index);
+    void RestartGame();
+    // Releases every ball of the game: the board, the drop and the prepared preview.
+    void ReleaseBalls();
+
+    // Launcher, aiming and flight.
+    int NearestEmptyCell(int x, int y) const;
+    TScenePoint LauncherSpot(double degrees) const;
+    void Fire(int x, int y);
+    // Returns false when the game was lost and the tick must end at once.
+    bool FlightStep();
+    void ArmLauncher();
+
+    // Matching and falling.
+    void FloodMark(int column, int row, int colour);
+    void RemovalStep();
+    void ResolveShot();
+
+    // Scoring, misfires, penalties and the end of a game.
+    void ScoreMatch();
+    void CountMisfire(std::uint32_t now);
+    void StartPenalty(int lines);
+    // What a shift step leaves of the tick.
+    enum class TShiftOutcome
+    {
+        GoOn,
+        PassStarted,
+        Lost
+    };
+    TShiftOutcome ShiftStep();
+    void CheckLostColours();
+    void EndGame(bool won);
+
+    // Displays that follow the game state.
+    void RefreshDisplay();
+    void ShowScore();
+    void ShowMisfireDrops();
+    void ShowCurrentColour();
+
+    // The saved game: its text, and the file "state.dat" in the program's folder.
+    std::string SaveGameText() const;
+    // Rebuilds the game from a saved text; false (with a clean, empty game state) when the
+    // text breaks the rules of the file.
+    bool RestoreGameText(std::string_view text);
+    void SaveGame() const;
+    bool RestoreGame();
+
+    // The clip of a colour template or launcher file, from resourceFolder when one is set
+    // and from the program's folder otherwise. Throws LoadFileError when it cannot load.
+    void LoadResource(OClip* clip, std::string_view name);
+
+    // Game state.
+    std::array<OBall*, cellCount> cells{};
+    OBall* currentBall = nullptr;
+    OBall* nextBall = nullptr;
+    bool nextReady = false;
+    std::array<OBall*, colourTotal> ballTemplates{};
+    std::array<OBall*, colourTotal> colourList{};
+    int colourCount = colourTotal;
+    int score = 0;
+    int shotsLeft = 0;
+    int penaltyInterval = 0;
+    bool busy = false;
+    int shotResult = 0;
+    std::array<int, cellCount> fillOrder{};
+    int fillCount = 0;
+    int fillTotal = 0;
+    std::deque<int> removalQueue;
+    int removalPace = 0;
+    int removalVariant = 0;
+    std::vector<int> shiftQueue;
+    bool penaltyActive = false;
+    int shiftPassesLeft = 0;
+    int penaltyLines = 0;
+    std::uint32_t pauseStart = 0;
+    int floodCount = 0;
+    bool gameOverPending = false;
+    bool exitRequested = false;
+    bool closePending = false;
+    int pendingLevelChange = 0;
+    double pivotX = 397;
+    double pivotY = 543;
+    // How the last game ended: true for a win.
+    bool gameWon = false;
+
+    // Displays of the board's state; they belong to the scene and may be missing.
+    OClip* tube = nullptr;
+    OClip* tubeColour = nullptr;
+    OClip* pointerSprite = nullptr;
+    OClip* levelSign = nullptr;
+    std::array<OClip*, misfireDropCount> misfireDrops{};
+    std::array<OClip*, digitCount> digits{};
+
+    // Where the resource files are read from; empty for the program's folder.
+    std::filesystem::path resourceFolder;
+    // The time of the tick being run, or of the last one; new balls start their frame
+    // timing from it, so that a window ticked with simulated time stays on that clock.
+    std::uint32_t tickTime = 0;
+
+private:
+    bool Stick(int dropX, int dropY);
+    void AddBallStep();
+    // Handles every ball of the board by its state; returns true when the board is idle.
+    bool ScanCells();
+    void AddBall(OBall* ball);
+    OBall* CloneColour(int index);
+    int DrawColourIndex() const;
+    // The position in colourList of a ball's colour, searching all six entries; -1 when
+    // there is none.
+    int ColourPosition(const OBall* ball) const;
+    void ReleaseCell(int cell);
+};
+
+template <typename TIsEmpty> int OGameWindow::NearestEmptyCellWhere(TIsEmpty isEmpty, int x, int y)
+{
+    int best = 2000000;
+    int found = -1;
+    for (int cell = 0; cell < cellCount; ++cell) {
+        if (!isEmpty(cell))
+            continue;
+        const TScenePoint at = CellPosition(cell);
+        const double dx = at.x - x;
+        const double dy = at.y - y;
+        const double distance = dx * dx + dy * dy;
+        if (distance < best) {
+            best = static_cast<int>(distance);
+            found = cell;
+        }
+    }
+    return found;
+}

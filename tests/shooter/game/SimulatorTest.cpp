@@ -1,0 +1,129 @@
+// The headless simulator as a program: a replayed position gives what the rules
+// determine, and the same arguments give the same output.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct TRun
+{
+    int status = -1;
+    std::string output;
+};
+
+TRun RunSimulator(const std::string& arguments)
+{
+    const std::string command =
+        std::string("'") + DRIZZLEWICK_SIM + "' " + arguments + " --data '" + DRIZZLEWICK_DIR + "'";
+    TRun run;
+    FILE* const pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    std::array<char, 4096> buffer{};
+    while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        run.output.append(buffer.data(), got);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// A saved-game text: the counters, the colour list 0..5, the given cells by colour, the
+// drop and the next drop.
+std::string SavedText(const std::map<int, int>& balls, int current, int next)
+{
+    std::string text = "0\t6\t6\t6\t0\t1\t2\t3\t4\t5\t";
+    for (int cell = 0; cell < 255; ++cell) {
+        const auto found = balls.find(cell);
+        text += std::to_string(found == balls.end() ? -1 : found->second) + '\t';
+    }
+    return text + std::to_string(current) + '\t' + std::to_string(next) + '\t';
+}
+
+class SimulatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::random_device source;
+        stateFile =
+            std::filesystem::temp_directory_path() / ("sim-state-" + std::to_string(source()) + ".txt");
+    }
+    void TearDown() override { std::filesystem::remove(stateFile); }
+
+    void WriteState(const std::string& text) { std::ofstream(stateFile, std::ios::binary) << text; }
+
+    std::filesystem::path stateFile;
+};
+
+TEST_F(SimulatorTest, ReplayedMatchGivesTheScoreCountersAndBoardOfTheRules)
+{
+    // Colour 0 in cells 8 and 9, colour 1 in cell 0. The pointer straight above the pivot
+    // points the tube up, and a click 15 pixels right of the drop fires it straight up
+    // at x 392, where it touches cell 9 and comes to rest in cell 25 below the pair.
+    WriteState(SavedText({{0, 1}, {8, 0}, {9, 0}}, 0, 1));
+    const std::string arguments =
+        "replay --level 1 --seed 5 --state '" + stateFile.string() + "' --shots \"407,100\"";
+    const TRun run = RunSimulator(arguments);
+    ASSERT_EQ(run.status, 0) << run.output;
+    // A match of three scores 12. Colours 2 and 3 leave play at the stick, 0 and 5 when the
+    // board is resolved (4 moved into the gap of 0 and waits), each bonus 12 / 20 = 0:
+    // two colours are left, so the interval and the misfires left are 2.
+    EXPECT_EQ(run.output.rfind("{\"result\":\"playing\",\"score\":12,\"shotsLeft\":2,\"penaltyInterval\":2,"
+                               "\"colourCount\":2,\"state\":\"12\\t2\\t2\\t2\\t4\\t1\\t1\\t",
+                               0),
+              0u)
+        << run.output;
+    // Cell 0 (colour 1, position 1) is the only ball left; the drop in the launcher is
+    // colour 1, the next one either colour still in play.
+    std::string cells;
+    for (int cell = 1; cell < 255; ++cell)
+        cells += "-1\\t";
+    const std::size_t at = run.output.find(cells);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::string drops = run.output.substr(at + cells.size());
+    EXPECT_TRUE(drops == "1\\t0\\t\"}\n" || drops == "1\\t1\\t\"}\n") << drops;
+
+    EXPECT_EQ(RunSimulator(arguments).output, run.output) << "same arguments, same output";
+}
+
+TEST_F(SimulatorTest, ReplayReportsALostGame)
+{
+    // A ball in row 14 under the launcher: the drop fired straight up touches it at once,
+    // below the line, and the game is lost.
+    WriteState(SavedText({{0, 1}, {14 * 17 + 8, 1}}, 0, 0));
+    const TRun run = RunSimulator("replay --level 2 --seed 1 --state '" + stateFile.string() +
+                                  "' --shots \"407,100 300,300\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.rfind("{\"result\":\"lost\",\"score\":0,\"shotsLeft\":4,\"penaltyInterval\":4,", 0),
+              0u)
+        << run.output;
+}
+
+TEST_F(SimulatorTest, ReplayRefusesABrokenSavedGame)
+{
+    WriteState("0\t6\t6\t6\t0\t1\t2\t3\t4\t9\t");
+    EXPECT_NE(
+        RunSimulator("replay --level 1 --seed 1 --state '" + stateFile.string() + "' --shots \"\"").status,
+        0);
+    EXPECT_EQ(RunSimulator("play --level 4 --seed 1 --games 1").status, 2);
+}
+
+TEST_F(SimulatorTest, PlayedGamesRepeatWithTheSeed)
+{
+    const TRun first = RunSimulator("play --level 3 --seed 9 --games 2 --bot random");
+    const TRun second = RunSimulator("play --level 3 --seed 9 --games 2 --bot random");
+    ASSERT_EQ(first.status, 0) << first.output;
+    // Everything but the speed on the summary line.
+    const auto games = [](const std::string& output) { return output.substr(0, output.find("{\"games\"")); };
+    EXPECT_EQ(games(first.output), games(second.output));
+    EXPECT_NE(first.output.find("{\"game\":1,\"level\":3,\"seed\":9,\"result\":\"lost\""), std::string::npos)
+        << first.output;
+}
+
+} // namespace

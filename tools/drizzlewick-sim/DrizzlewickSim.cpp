@@ -1,0 +1,257 @@
+// drizzlewick-sim: plays the shooter's rules without a display. Bots play whole games
+// from a seed, or a saved position and a list of shots is replayed; the output is JSON.
+
+#include "GreedyBot.h"
+#include "Oclip.h"
+#include "ProgramFolder.h"
+#include "Rand.h"
+#include "Simulation.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* usage =
+    "usage: drizzlewick-sim play --level L --seed S --games N [--bot greedy|random] [--max-shots M] [--data "
+    "DIR]\n"
+    "       drizzlewick-sim replay --level L --seed S --state FILE --shots \"x,y x,y ...\" [--data DIR]\n"
+    "L is the level number: 1 Amateur, 2 Artist, 3 Maestro.\n";
+
+struct TOptions
+{
+    std::string command;
+    std::map<std::string, std::string> values;
+
+    bool Has(const std::string& name) const { return values.contains(name); }
+    std::string Text(const std::string& name, const std::string& fallback = "") const
+    {
+        const auto found = values.find(name);
+        return found == values.end() ? fallback : found->second;
+    }
+};
+
+bool ParseOptions(int argc, char** argv, TOptions& options)
+{
+    if (argc < 2)
+        return false;
+    options.command = argv[1];
+    for (int i = 2; i < argc; i += 2) {
+        const std::string name = argv[i];
+        if (name.rfind("--", 0) != 0 || i + 1 >= argc)
+            return false;
+        options.values[name.substr(2)] = argv[i + 1];
+    }
+    return true;
+}
+
+// A whole decimal number within [low, high].
+bool ParseNumber(const std::string& text, long long low, long long high, long long& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && value >= low && value <= high;
+}
+
+std::filesystem::path DataFolder(const TOptions& options)
+{
+    if (options.Has("data"))
+        return options.Text("data");
+    return ProgramFolder().parent_path() / "drizzlewick";
+}
+
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+int Play(const TOptions& options)
+{
+    long long level = 0;
+    long long seed = 0;
+    long long games = 0;
+    long long maxShots = 2000;
+    const std::string bot = options.Text("bot", "greedy");
+    if (!ParseNumber(options.Text("level"), 1, 3, level) ||
+        !ParseNumber(options.Text("seed"), 0, 4294967295LL, seed) ||
+        !ParseNumber(options.Text("games"), 1, 100000000, games) ||
+        (options.Has("max-shots") && !ParseNumber(options.Text("max-shots"), 1, 100000000, maxShots)) ||
+        (bot != "greedy" && bot != "random")) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+
+    Rand::Seed(static_cast<std::uint32_t>(seed));
+    std::mt19937 clicks(static_cast<std::uint32_t>(seed));
+    std::uniform_int_distribution<int> clickX(OGameWindow::areaLeft, OGameWindow::areaRight);
+    std::uniform_int_distribution<int> clickY(OGameWindow::areaTop, OGameWindow::areaBottom);
+    TSimulation simulation(DataFolder(options), static_cast<int>(level) - 1);
+    const TGreedyBot greedy;
+    OGameWindow& game = simulation.Game();
+
+    long long won = 0;
+    long long lost = 0;
+    long long capped = 0;
+    long long scoreSum = 0;
+    std::uint64_t allTicks = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (long long i = 0; i < games; ++i) {
+        if (i > 0)
+            game.RestartGame();
+        simulation.ticks = 0;
+        TSimulation::TRecord record;
+        const auto choose = [&]() -> TGreedyBot::TPoint {
+            if (bot == "greedy")
+                return greedy.Choose(game);
+            const int x = clickX(clicks);
+            return {x, clickY(clicks)};
+        };
+        if (!simulation.PlayToEnd(choose, maxShots, record)) {
+            std::fprintf(stderr, "game %lld: the board never came to rest\n", i);
+            return 3;
+        }
+        const char* const result = record.result;
+        won += result[0] == 'w';
+        lost += result[0] == 'l';
+        capped += result[0] == 'c';
+        scoreSum += game.score;
+        allTicks += simulation.ticks;
+        std::printf(
+            "{\"game\":%lld,\"level\":%lld,\"seed\":%lld,\"result\":\"%s\",\"score\":%d,\"shots\":%lld,"
+            "\"misfires\":%lld,\"penalties\":%lld,\"ticks\":%llu,\"colours\":%d}\n",
+            i, level, seed, result, game.score, record.shots, record.misfires, record.penalties,
+            static_cast<unsigned long long>(simulation.ticks), game.colourCount);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("{\"games\":%lld,\"won\":%lld,\"lost\":%lld,\"capped\":%lld,\"meanScore\":%.2f,"
+                "\"simTicksPerSecond\":%.0f}\n",
+                games, won, lost, capped, static_cast<double>(scoreSum) / static_cast<double>(games),
+                seconds > 0 ? static_cast<double>(allTicks) / seconds : 0.0);
+    return 0;
+}
+
+// Shots written as "x,y x,y ...".
+bool ParseShots(const std::string& text, std::vector<TGreedyBot::TPoint>& shots)
+{
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        const std::size_t comma = word.find(',');
+        long long x = 0;
+        long long y = 0;
+        if (comma == std::string::npos || !ParseNumber(word.substr(0, comma), -100000, 100000, x) ||
+            !ParseNumber(word.substr(comma + 1), -100000, 100000, y))
+            return false;
+        shots.push_back({static_cast<int>(x), static_cast<int>(y)});
+    }
+    return true;
+}
+
+int Replay(const TOptions& options)
+{
+    long long level = 0;
+    long long seed = 0;
+    std::vector<TGreedyBot::TPoint> shots;
+    if (!ParseNumber(options.Text("level"), 1, 3, level) ||
+        !ParseNumber(options.Text("seed"), 0, 4294967295LL, seed) || !options.Has("state") ||
+        !ParseShots(options.Text("shots"), shots)) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    std::ifstream file(options.Text("state"), std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "cannot read %s\n", options.Text("state").c_str());
+        return 2;
+    }
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+
+    TSimulation simulation(DataFolder(options), static_cast<int>(level) - 1);
+    OGameWindow& game = simulation.Game();
+    Rand::Seed(static_cast<std::uint32_t>(seed));
+    game.ReleaseBalls();
+    game.ResetGameState();
+    if (!game.RestoreGameText(text)) {
+        std::fputs("the saved game does not follow the file's rules\n", stderr);
+        return 4;
+    }
+    for (const TGreedyBot::TPoint shot : shots) {
+        if (!simulation.Settle()) {
+            std::fputs("the board never came to rest\n", stderr);
+            return 3;
+        }
+        if (simulation.Over())
+            break;
+        simulation.Shoot(shot.x, shot.y);
+    }
+    if (!simulation.Settle()) {
+        std::fputs("the board never came to rest\n", stderr);
+        return 3;
+    }
+    const char* result = !simulation.Over() ? "playing" : game.gameWon ? "won" : "lost";
+    std::printf("{\"result\":\"%s\",\"score\":%d,\"shotsLeft\":%d,\"penaltyInterval\":%d,\"colourCount\":%d,"
+                "\"state\":%s}\n",
+                result, game.score, game.shotsLeft, game.penaltyInterval, game.colourCount,
+                JsonString(game.SaveGameText()).c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TOptions options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    try {
+        if (options.command == "play")
+            return Play(options);
+        if (options.command == "replay")
+            return Replay(options);
+    } catch (const LoadFileError& error) {
+        std::fprintf(stderr, "Could not read clip: %s\n", error.Path());
+        return 1;
+    }
+    std::fputs(usage, stderr);
+    return 2;
+}

@@ -1,0 +1,153 @@
+#include "GreedyBot.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+using TColours = std::array<int, OGameWindow::cellCount>;
+
+constexpr int flightLimit = 4000;
+
+int Truncated(double value)
+{
+    return static_cast<int>(value);
+}
+
+// Whether a drop at (fx, fy) touches any ball of the board, only looking at the rows
+// close enough to touch.
+bool Touches(const TColours& colours, int fx, int fy)
+{
+    const int firstRow = std::max(0, (fy - 43 - 21) / 30 - 1);
+    const int lastRow = std::min(OGameWindow::rows - 1, (fy - 43 + 21) / 30 + 1);
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = 0; column < OGameWindow::columns; ++column) {
+            const int cell = row * OGameWindow::columns + column;
+            if (colours[static_cast<std::size_t>(cell)] < 0)
+                continue;
+            const TScenePoint at = OGameWindow::CellPosition(cell);
+            const int dx = static_cast<int>(at.x) - fx;
+            const int dy = static_cast<int>(at.y) - fy;
+            if (dx * dx + dy * dy < 441)
+                return true;
+        }
+    return false;
+}
+
+// Marks the group of cells reachable from start through occupied cells (of one colour,
+// or of any colour when colour is -1); returns its size.
+int Flood(const TColours& colours, int start, int colour, std::array<bool, OGameWindow::cellCount>& marked)
+{
+    int count = 0;
+    std::vector<int> pending{start};
+    while (!pending.empty()) {
+        const int cell = pending.back();
+        pending.pop_back();
+        const int held = colours[static_cast<std::size_t>(cell)];
+        if (held < 0 || marked[static_cast<std::size_t>(cell)] || (colour != -1 && held != colour))
+            continue;
+        marked[static_cast<std::size_t>(cell)] = true;
+        ++count;
+        std::array<int, 6> around{};
+        const int n = OGameWindow::Neighbours(cell, around);
+        pending.insert(pending.end(), around.begin(), around.begin() + n);
+    }
+    return count;
+}
+
+} // namespace
+
+TGreedyBot::TGreedyBot()
+{
+    using OG = OGameWindow;
+    for (int x = OG::areaLeft; x <= OG::areaRight; x += 3)
+        targets.push_back({x, OG::areaTop});
+    for (int y = OG::areaTop + 6; y <= 470; y += 6) {
+        targets.push_back({OG::areaLeft, y});
+        targets.push_back({OG::areaRight, y});
+    }
+}
+
+TColours TGreedyBot::Colours(const OGameWindow& game)
+{
+    TColours colours{};
+    for (int cell = 0; cell < OGameWindow::cellCount; ++cell) {
+        const OBall* const ball = game.cells[static_cast<std::size_t>(cell)];
+        colours[static_cast<std::size_t>(cell)] = ball == nullptr ? -1 : ball->colour;
+    }
+    return colours;
+}
+
+TGreedyBot::TLanding TGreedyBot::Predict(const OGameWindow& game, const TColours& colours, TPoint target)
+{
+    const OBall* const drop = game.currentBall;
+    int frame = OGameWindow::AimFrame(target.x, target.y, game.pivotX, game.pivotY);
+    if (frame < 0 || frame > 16)
+        frame = game.tube->current;
+    const TScenePoint spot = game.LauncherSpot(frame * 10 - 80);
+    const TScenePoint v =
+        OGameWindow::VelocityTowards(Truncated(spot.x), Truncated(spot.y), target.x - 15, target.y - 15, 10);
+    double x = spot.x;
+    double y = spot.y;
+    double vx = v.x;
+    const double vy = v.y;
+    for (int step = 0; step < flightLimit; ++step) {
+        const int fx = Truncated(x);
+        const int fy = Truncated(y);
+        if (Touches(colours, fx, fy) || y < 43) {
+            if (y + 30 > 495)
+                return {};
+            return {OGameWindow::NearestEmptyCellWhere(
+                [&colours](int cell) { return colours[static_cast<std::size_t>(cell)] < 0; }, fx, fy)};
+        }
+        if ((x + drop->size.width - 10 > OGameWindow::areaRight && vx > 0) ||
+            (x < OGameWindow::areaLeft && vx < 0))
+            vx = -vx;
+        x += vx;
+        y += vy;
+    }
+    return {};
+}
+
+TGreedyBot::TPoint TGreedyBot::Choose(const OGameWindow& game) const
+{
+    const TColours board = Colours(game);
+    const int colour = game.currentBall->colour;
+    const bool penaltyNext = game.shotsLeft == 1;
+    long best = std::numeric_limits<long>::min();
+    TPoint choice = targets.front();
+    for (const TPoint target : targets) {
+        const TLanding landing = Predict(game, board, target);
+        long value = 0;
+        if (landing.cell < 0) {
+            value = -1000000;
+        } else {
+            TColours after = board;
+            after[static_cast<std::size_t>(landing.cell)] = colour;
+            std::array<bool, OGameWindow::cellCount> group{};
+            const int matched = Flood(after, landing.cell, colour, group);
+            const int row = landing.cell / OGameWindow::columns;
+            if (matched > 2) {
+                for (int cell = 0; cell < OGameWindow::cellCount; ++cell)
+                    if (group[static_cast<std::size_t>(cell)])
+                        after[static_cast<std::size_t>(cell)] = -1;
+                std::array<bool, OGameWindow::cellCount> held{};
+                for (int column = 0; column < OGameWindow::columns; ++column)
+                    Flood(after, column, -1, held);
+                int falling = 0;
+                for (int cell = 0; cell < OGameWindow::cellCount; ++cell)
+                    if (after[static_cast<std::size_t>(cell)] >= 0 && !held[static_cast<std::size_t>(cell)])
+                        ++falling;
+                value = 100000 + 100L * (matched + falling);
+            } else {
+                // A misfire: keep the drop high and next to its own colour.
+                value = (penaltyNext ? -500000 : 0) + 1000L * matched - 10L * row;
+            }
+        }
+        if (value > best) {
+            best = value;
+            choice = target;
+        }
+    }
+    return choice;
+}
