@@ -29,6 +29,26 @@ bool SetEmPixels(TTF_Font* font, unsigned int dpi)
     return TTF_SetFontSizeDPI(font, 1, dpi, dpi) == 0;
 }
 
+// The average character width of the face at its current size, as the width of a font
+// record means it: the mean advance of the lower-case letters and the space.
+double AverageCharWidth(TTF_Font* font)
+{
+    int width = 0;
+    if (TTF_SizeText(font, "abcdefghijklmnopqrstuvwxyz ", &width, nullptr) != 0)
+        return 0;
+    return width / 27.0;
+}
+
+// Stretches the glyphs horizontally so that the average character is width pixels wide.
+void SetAverageWidth(TTF_Font* font, unsigned int dpi, int width)
+{
+    const double natural = AverageCharWidth(font);
+    if (natural <= 0)
+        return;
+    const double horizontal = dpi * width / natural;
+    TTF_SetFontSizeDPI(font, 1, static_cast<unsigned int>(std::max(1.0, horizontal + 0.5)), dpi);
+}
+
 // The largest size whose cell (ascent plus descent) is at most cellHeight pixels.
 unsigned int DpiForCellHeight(TTF_Font* font, int cellHeight)
 {
@@ -114,7 +134,7 @@ _TTF_Font* OTextEngine::OpenFont(const TextFont& font)
         return nullptr;
     const std::string face(font.face, strnlen(font.face, sizeof font.face));
     const int weight = font.weight > 0 ? std::clamp(font.weight, 1, 1000) : 400;
-    const TFontKey key{face, weight, font.italic != 0, font.height, font.underline != 0};
+    const TFontKey key{face, weight, font.italic != 0, font.height, std::max(font.width, 0), font.underline != 0};
     if (const auto found = fonts.find(key); found != fonts.end())
         return found->second.get();
 
@@ -124,11 +144,13 @@ _TTF_Font* OTextEngine::OpenFont(const TextFont& font)
     std::unique_ptr<TTF_Font, TFontCloser> opened(TTF_OpenFontIndexDPI(file->path.c_str(), 1, file->index, 72, 72));
     if (!opened)
         return nullptr;
-    if (font.height > 0)
-        SetEmPixels(opened.get(), DpiForCellHeight(opened.get(), font.height));
-    else
-        SetEmPixels(opened.get(), 72U * static_cast<unsigned int>(font.height < 0 ? -font.height : defaultEmHeight));
+    const unsigned int dpi = font.height > 0
+                                 ? DpiForCellHeight(opened.get(), font.height)
+                                 : 72U * static_cast<unsigned int>(font.height < 0 ? -font.height : defaultEmHeight);
+    SetEmPixels(opened.get(), dpi);
     TTF_SetFontKerning(opened.get(), 0);
+    if (font.width > 0)
+        SetAverageWidth(opened.get(), dpi, font.width);
     int style = TTF_STYLE_NORMAL;
     if (font.italic != 0 && !file->italicFace)
         style |= TTF_STYLE_ITALIC;
@@ -184,23 +206,23 @@ void OTextEngine::Draw(const TPixelBuffer& target, const TextFont& font, std::st
     const SDL_Color ink{static_cast<Uint8>(colour), static_cast<Uint8>(colour >> 8), static_cast<Uint8>(colour >> 16),
                         255};
     const std::unique_ptr<SDL_Surface, TSurfaceCloser> glyphs(TTF_RenderText_Blended(opened, copy.c_str(), ink));
-    if (!glyphs || glyphs->format->BytesPerPixel != 4)
+    if (!glyphs || glyphs->format->BytesPerPixel != 4 || glyphs->format->Amask == 0)
         return;
     const TRectI area = TRectI{x, y, x + glyphs->w, y + glyphs->h}.Intersect(bounds);
+    // The glyphs come in the ink colour; their alpha is the coverage.
     const SDL_PixelFormat* const format = glyphs->format;
+    const std::uint8_t inkBytes[3] = {ink.b, ink.g, ink.r};
     for (int row = area.top; row < area.bottom; ++row) {
         const auto* source = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(glyphs->pixels) +
                                                                     (row - y) * glyphs->pitch) +
                              (area.left - x);
         std::uint8_t* pixel = target.Row(row) + area.left * 3;
         for (int column = area.left; column < area.right; ++column, ++source, pixel += 3) {
-            Uint8 red = 0, green = 0, blue = 0, alpha = 0;
-            SDL_GetRGBA(*source, format, &red, &green, &blue, &alpha);
+            const int alpha = static_cast<int>((*source & format->Amask) >> format->Ashift);
             if (alpha == 0)
                 continue;
-            const Uint8 channels[3] = {blue, green, red};
             for (int i = 0; i < 3; ++i)
-                pixel[i] = static_cast<std::uint8_t>(pixel[i] + (channels[i] - pixel[i]) * alpha / 255);
+                pixel[i] = static_cast<std::uint8_t>(pixel[i] + (inkBytes[i] - pixel[i]) * alpha / 255);
         }
     }
 }

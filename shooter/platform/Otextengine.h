@@ -18,6 +18,8 @@ struct _TTF_Font;
 // fontconfig, so "Arial", "Courier New" and "Times New Roman" resolve to the Liberation
 // faces with the same metrics, and the weight picks the nearest face the family has.
 // SDL_ttf rasterises, antialiased, without kerning, as the game's layouts were measured.
+// A width stretches the glyphs horizontally; escapement and orientation are not applied
+// (the game writes every line level).
 // Opened fonts are kept for reuse; every operation is safe from any thread.
 class OTextEngine {
 public:
@@ -43,7 +45,7 @@ private:
     struct TConfigCloser {
         void operator()(_FcConfig* config) const;
     };
-    using TFontKey = std::tuple<std::string, int, bool, int, bool>; // face, weight, italic, height, underline
+    using TFontKey = std::tuple<std::string, int, bool, int, int, bool>; // face, weight, italic, height, width, underline
 
     const TFaceFile* FindFace(const std::string& face, int weight, bool italic);
     _TTF_Font* OpenFont(const TextFont& font);

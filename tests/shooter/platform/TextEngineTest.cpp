@@ -70,6 +70,21 @@ TEST_F(TextEngine, WeightPicksTheNearestFaceOfTheFamily)
     EXPECT_EQ(width(900), bold);
 }
 
+TEST_F(TextEngine, WidthStretchesTheGlyphsHorizontallyOnly)
+{
+    const auto measure = [this](int width) {
+        TextFont font = Font("Arial", 24);
+        font.width = width;
+        return platform.MeasureText(font, "Stretched text");
+    };
+    const TSize narrow = measure(8);
+    const TSize wide = measure(16);
+    EXPECT_NEAR(wide.width, 2 * narrow.width, 8); // hinting rounds each advance
+    EXPECT_EQ(narrow.height, 24);
+    EXPECT_EQ(wide.height, 24);
+    EXPECT_NEAR(measure(8).width, 14 * 8, 14 * 8 / 4) << "about the asked average per character";
+}
+
 struct TCanvas {
     TCanvas(int width, int height)
         : bytes(static_cast<std::size_t>(TPixelBuffer::StrideFor(width)) * height, 0xFF)
