@@ -47,6 +47,14 @@ TEST_F(TextEngine, ArialMeasuresWithArialsAdvanceWidths)
     EXPECT_EQ(platform.MeasureText(Font("Arial", height), "").width, 0);
 }
 
+TEST_F(TextEngine, StringsAreReadAsLatin1)
+{
+    // The game keeps one byte per character; 0xE9 is an e with an acute accent, which
+    // would be no valid UTF-8 on its own.
+    const TextFont font = Font("Arial", 24);
+    EXPECT_EQ(platform.MeasureText(font, "caf\xE9").width, platform.MeasureText(font, "cafe").width);
+}
+
 TEST_F(TextEngine, CourierNewIsMonospaced)
 {
     const TextFont font = Font("Courier New", 30);
