@@ -140,10 +140,12 @@ void OClip::SetWindow(OWindow* newWindow)
     for (OGraph* const frame : frames)
         if (IsLiveObject(frame))
             frame->SetWindow(newWindow);
-    // The times are set before the script runs, because a script may release the clip.
     now = MillisecondClock();
     frameTime = now;
-    RunFrameScript();
+    // Entering a window starts the animation afresh; the times are set first because the
+    // script may release the clip.
+    if (window)
+        RunFrameScript();
 }
 
 OGraph* OClip::Clone()

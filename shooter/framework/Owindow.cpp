@@ -141,12 +141,12 @@ bool OWindow::DestroyScene()
     const std::vector<OGraph*> formerControls = std::move(controls);
     objects.clear();
     controls.clear();
-    for (OGraph* const object : formerObjects)
-        if (IsLiveObject(object))
-            object->Release();
-    for (OGraph* const control : formerControls)
-        if (IsLiveObject(control))
-            control->Release();
+    // Members that survive their release (retained or shared) are held elsewhere; they
+    // must not keep pointing at a window that is about to be freed.
+    for (const std::vector<OGraph*>* list : {&formerObjects, &formerControls})
+        for (OGraph* const object : *list)
+            if (IsLiveObject(object) && !object->Release())
+                object->SetWindow(nullptr);
     // The released objects reported their hiding on the way out.
     pendingChanges.clear();
     displaySet.clear();

@@ -114,6 +114,24 @@ TEST_F(ClipTest, FrameScriptsSteerTheAnimation)
     }
 }
 
+TEST_F(ClipTest, ScriptRunsWhenTheClipEntersAWindowNotWhenItLeaves)
+{
+    auto* clip = new OClip;
+    const std::vector<std::uint8_t> bytes = Frames({{1}, {}}).Bytes();
+    std::istringstream stream(std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(clip->LoadStream(stream, -1));
+    EXPECT_FALSE(clip->stopped);
+    window->AddObject(clip);
+    EXPECT_TRUE(clip->stopped) << "frame 0 stops the clip";
+    clip->frames[0]->script = {2};
+    window->RemoveObject(clip);
+    ASSERT_TRUE(IsLiveObject(clip)) << "leaving the window runs no script";
+    EXPECT_EQ(clip->window, nullptr);
+    EXPECT_EQ(clip->frames[0]->window, nullptr);
+    window->AddObject(clip);
+    EXPECT_TRUE(window->objects.empty()) << "entering again runs the release";
+}
+
 TEST_F(ClipTest, PlayToAndStopOverridesTheTargetFramesScriptOnce)
 {
     OClip* clip = Load(Frames({{}, {}, {}, {3, 0}, {}}));

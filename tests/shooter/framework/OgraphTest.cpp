@@ -75,6 +75,34 @@ TEST_F(FrameworkTest, RetainedObjectSurvivesReleaseUntilItsHolderLetsGo)
     EXPECT_TRUE(window->objects.empty());
 }
 
+TEST_F(FrameworkTest, ClosingAWindowDetachesTheObjectsThatOutliveIt)
+{
+    NextClientWidth = 100;
+    NextClientHeight = 100;
+    OWindow* dialog = new OWindow(window);
+    OBitmap* kept = Blank(10, 10);
+    kept->SetRetained(true);
+    OBitmap* freed = Blank(10, 10);
+    auto* clip = new OClip;
+    clip->SetRetained(true);
+    OBitmap* frame = Blank(5, 5);
+    clip->AddFrame(frame);
+    dialog->AddObject(kept);
+    dialog->AddObject(freed);
+    dialog->AddObject(clip);
+    dialog->Close();
+    EXPECT_FALSE(IsLiveObject(freed));
+    ASSERT_TRUE(IsLiveObject(kept));
+    EXPECT_EQ(kept->window, nullptr);
+    EXPECT_EQ(clip->window, nullptr);
+    EXPECT_EQ(frame->window, nullptr);
+    kept->SetRetained(false);
+    EXPECT_TRUE(kept->Release());
+    clip->SetRetained(false);
+    EXPECT_TRUE(clip->Release());
+    EXPECT_FALSE(IsLiveObject(frame));
+}
+
 TEST_F(FrameworkTest, ReleasingTheLastCloneFreesAnUnretainedSource)
 {
     OBitmap* original = Blank(4, 4);
