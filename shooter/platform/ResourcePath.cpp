@@ -69,7 +69,9 @@ std::filesystem::path DataFilePath(std::string_view name)
 {
     if (name.size() < 2)
         return {};
-    if (name.find("\\\\") != std::string_view::npos || name.find(':') != std::string_view::npos)
+    // A full path names its file already: a drive or UNC form, or an absolute path here.
+    if (name.find("\\\\") != std::string_view::npos || name.find(':') != std::string_view::npos ||
+        name.front() == '/')
         return std::filesystem::path(WithSlashes(name));
     if (name.front() == '\\')
         name.remove_prefix(1);

@@ -9,9 +9,9 @@
 // in one folder). These helpers turn such names into real paths.
 
 // Places a file in the program's folder. A name shorter than two characters is no file
-// name and gives an empty path. A name with two consecutive backslashes or a colon is
-// taken as it stands; any other name goes below the program folder, a leading backslash
-// dropped. Backslashes become the platform's separator, and each component is matched
+// name and gives an empty path. A name with two consecutive backslashes or a colon, or an
+// absolute path, is taken as it stands; any other name goes below the program folder, a
+// leading backslash dropped. Backslashes become the platform's separator, and each component is matched
 // against what is on disk without regard to case (see ResolveCaseInsensitive).
 std::filesystem::path DataFilePath(std::string_view name);
 
