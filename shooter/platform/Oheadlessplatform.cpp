@@ -46,15 +46,16 @@ TWindowId OHeadlessPlatform::CreateWindow(const TWindowParams& params)
         return 0;
     const TSize client = LimitToScreen({params.clientWidth, params.clientHeight}, screenSize);
     const TWindowState* const owner = Find(params.owner);
-    const TRectI reference = owner != nullptr ? owner->frame : TRectI{0, 0, screenSize.width, screenSize.height};
+    const TRectI reference =
+        owner != nullptr ? owner->frame : TRectI{0, 0, screenSize.width, screenSize.height};
     const TPoint origin = PlacedOrigin(params.placement, reference, client, {0, 0});
 
     TWindowState state;
     state.params = params;
     state.title = params.title;
     state.frame = {origin.x, origin.y, origin.x + client.width, origin.y + client.height};
-    const std::uint32_t back = (params.backColour & 0xFF) << 16 | (params.backColour & 0xFF00) |
-                               (params.backColour >> 16 & 0xFF);
+    const std::uint32_t back =
+        (params.backColour & 0xFF) << 16 | (params.backColour & 0xFF00) | (params.backColour >> 16 & 0xFF);
     state.screen.assign(static_cast<std::size_t>(client.width) * client.height, back);
     const TWindowId id = nextId++;
     windows.emplace(id, std::move(state));
@@ -118,7 +119,10 @@ void OHeadlessPlatform::MinimiseWindow(TWindowId window)
         return;
     state->minimised = true;
     const TSize client = state->Client();
-    Queue({.kind = TEventKind::Size, .window = window, .width = client.width, .height = client.height,
+    Queue({.kind = TEventKind::Size,
+           .window = window,
+           .width = client.width,
+           .height = client.height,
            .minimised = true},
           false);
 }
@@ -212,7 +216,8 @@ void OHeadlessPlatform::ShowMessageBox(std::string_view caption, std::string_vie
 bool OHeadlessPlatform::WaitEvent(TPlatformEvent& event, int timeoutMs)
 {
     std::unique_lock lock(mutex);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
         while (!queue.empty()) {
             const TQueued next = queue.front();

@@ -15,9 +15,11 @@
 // opened and the message boxes shown. It behaves as the real one does where the framework
 // can tell: disabled windows get no user input, presentations are coalesced, a window
 // holding the capture loses it with its focus.
-class OHeadlessPlatform final : public OPlatform {
+class OHeadlessPlatform final : public OPlatform
+{
 public:
-    struct TWindowState {
+    struct TWindowState
+    {
         TWindowParams params;
         TRectI frame; // screen coordinates; headless windows have no decorations
         std::string title;
@@ -33,11 +35,13 @@ public:
 
         TSize Client() const { return {frame.Width(), frame.Height()}; }
     };
-    struct TSoundRecord {
+    struct TSoundRecord
+    {
         std::string name;
         TSoundMode mode = TSoundMode::Once;
     };
-    struct TMessageBoxRecord {
+    struct TMessageBoxRecord
+    {
         std::string caption;
         std::string text;
         TWindowId parent = 0;
@@ -104,7 +108,8 @@ public:
     std::size_t PendingEvents();
 
 private:
-    struct TQueued {
+    struct TQueued
+    {
         TPlatformEvent event;
         bool fromUser = false;
     };

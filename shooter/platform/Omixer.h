@@ -3,7 +3,8 @@
 #include <filesystem>
 
 // The audio device as the sound player sees it: one voice for effects.
-class OMixer {
+class OMixer
+{
 public:
     virtual ~OMixer() = default;
     virtual bool IsPlaying() = 0;

@@ -39,8 +39,9 @@ TSize OPlatform::MeasureText(const TextFont& font, std::string_view value)
     return Text().Measure(font, value);
 }
 
-void OPlatform::DrawText(const TPixelBuffer& target, const TextFont& font, std::string_view value, int x, int y,
-                         const TRectI& clip, std::uint32_t colour, std::optional<std::uint32_t> backColour)
+void OPlatform::DrawText(const TPixelBuffer& target, const TextFont& font, std::string_view value, int x,
+                         int y, const TRectI& clip, std::uint32_t colour,
+                         std::optional<std::uint32_t> backColour)
 {
     Text().Draw(target, font, value, x, y, clip, colour, backColour);
 }

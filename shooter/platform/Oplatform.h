@@ -23,7 +23,8 @@ class OTextEngine;
 // Present belong to the main thread (the thread that opened the platform). The posting
 // operations, Milliseconds, PlaySound, OpenDocument and the text operations may be called
 // from any thread.
-class OPlatform {
+class OPlatform
+{
 public:
     // Answers whether a client point is a drag area by which the user moves the window.
     using TDragTest = std::function<bool(int x, int y)>;
@@ -92,7 +93,8 @@ public:
     // The millisecond clock; it wraps around after 49.7 days.
     virtual std::uint32_t Milliseconds() = 0;
 
-    // A sound file named the game's way ("WAV\Fly.wav"); see OSoundPlayer.
+    // A sound file named the game's way ("WAV\Fly.wav"); see OSoundPlayer. Whether the
+    // player wants sound at all is for the caller to check.
     virtual void PlaySound(std::string_view name, TSoundMode mode) = 0;
     // Hands a document or web address to the desktop's default application.
     virtual void OpenDocument(std::string_view address) = 0;

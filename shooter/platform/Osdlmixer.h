@@ -9,7 +9,8 @@
 struct Mix_Chunk;
 
 // The effects voice on SDL2_mixer: one channel, wave files loaded once and kept.
-class OSdlMixer final : public OMixer {
+class OSdlMixer final : public OMixer
+{
 public:
     // The mixer on the default audio device, or none when no device can be opened.
     static std::unique_ptr<OSdlMixer> Open();
@@ -24,7 +25,8 @@ public:
 private:
     OSdlMixer() = default;
 
-    struct TChunkCloser {
+    struct TChunkCloser
+    {
         void operator()(Mix_Chunk* chunk) const;
     };
 

@@ -9,7 +9,6 @@
 
 #include <SDL.h>
 #include <SDL_shape.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -89,14 +88,13 @@ std::unique_ptr<OSdlPlatform> OSdlPlatform::Open()
         SDL_Quit();
         return nullptr;
     }
-    return std::unique_ptr<OSdlPlatform>(new OSdlPlatform(postedType, std::make_unique<OSoundPlayer>(OSdlMixer::Open())));
+    return std::unique_ptr<OSdlPlatform>(
+        new OSdlPlatform(postedType, std::make_unique<OSoundPlayer>(OSdlMixer::Open())));
 }
 
 OSdlPlatform::OSdlPlatform(std::uint32_t postedType, std::unique_ptr<OSoundPlayer> sounds)
-    : postedType(postedType)
-    , sounds(std::move(sounds))
-{
-}
+    : postedType(postedType), sounds(std::move(sounds))
+{}
 
 OSdlPlatform::~OSdlPlatform()
 {
@@ -402,8 +400,8 @@ std::string OSdlPlatform::GetClipboardText()
 void OSdlPlatform::ShowMessageBox(std::string_view caption, std::string_view text, TWindowId parent)
 {
     const TWindowRecord* const record = Find(parent);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, std::string(caption).c_str(), std::string(text).c_str(),
-                             record != nullptr ? record->window : nullptr);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, std::string(caption).c_str(),
+                             std::string(text).c_str(), record != nullptr ? record->window : nullptr);
 }
 
 bool OSdlPlatform::Translate(const SDL_Event& sdl, TPlatformEvent& event)
@@ -551,7 +549,8 @@ bool OSdlPlatform::WaitEvent(TPlatformEvent& event, int timeoutMs)
             got = SDL_WaitEvent(&sdl);
         } else {
             const Uint64 spent = SDL_GetTicks64() - start;
-            const int left = spent >= static_cast<Uint64>(timeoutMs) ? 0 : timeoutMs - static_cast<int>(spent);
+            const int left =
+                spent >= static_cast<Uint64>(timeoutMs) ? 0 : timeoutMs - static_cast<int>(spent);
             got = left == 0 ? SDL_PollEvent(&sdl) : SDL_WaitEventTimeout(&sdl, left);
         }
         if (got == 0) {
@@ -576,8 +575,9 @@ void OSdlPlatform::Present(TWindowId window, const TPixelBuffer& buffer, std::sp
     if (IsScreenFormat(surface->format)) {
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
             return;
-        written = CopyToScreen(buffer, rects, {static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
-                                               surface->pitch});
+        written = CopyToScreen(
+            buffer, rects,
+            {static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch});
         if (SDL_MUSTLOCK(surface))
             SDL_UnlockSurface(surface);
     } else {

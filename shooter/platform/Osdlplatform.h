@@ -15,7 +15,8 @@ struct SDL_Surface;
 union SDL_Event;
 
 // The platform on SDL2: real windows on the desktop, sounds through SDL2_mixer.
-class OSdlPlatform final : public OPlatform {
+class OSdlPlatform final : public OPlatform
+{
 public:
     // Opens SDL on the calling thread, which becomes the main thread. Returns none when
     // there is no display to open windows on. Without an audio device the platform is
@@ -53,20 +54,29 @@ public:
     void OpenDocument(std::string_view address) override;
 
 private:
-    struct TSurfaceCloser {
+    struct TSurfaceCloser
+    {
         void operator()(SDL_Surface* surface) const;
     };
-    struct TCursorCloser {
+    struct TCursorCloser
+    {
         void operator()(SDL_Cursor* cursor) const;
     };
-    struct TWindowRecord {
+    struct TWindowRecord
+    {
         SDL_Window* window = nullptr;
         TWindowParams params;
         bool enabled = true;
         TDragTest dragTest;
         std::unique_ptr<SDL_Surface, TSurfaceCloser> staging; // for window surfaces not in 0x00RRGGBB
     };
-    enum TPosted { PostedKey, PostedClose, PostedQuit, PostedPresent };
+    enum TPosted
+    {
+        PostedKey,
+        PostedClose,
+        PostedQuit,
+        PostedPresent
+    };
 
     OSdlPlatform(std::uint32_t postedType, std::unique_ptr<OSoundPlayer> sounds);
     TWindowRecord* Find(TWindowId window);

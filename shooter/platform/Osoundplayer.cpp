@@ -15,12 +15,10 @@ bool IsFile(const std::filesystem::path& path)
 
 } // namespace
 
-OSoundPlayer::OSoundPlayer(std::unique_ptr<OMixer> mixer)
-    : mixer(std::move(mixer))
-{
-}
+OSoundPlayer::OSoundPlayer(std::unique_ptr<OMixer> mixer) : mixer(std::move(mixer)) {}
 
-std::filesystem::path OSoundPlayer::FindSound(std::string_view name, const std::filesystem::path& currentDirectory,
+std::filesystem::path OSoundPlayer::FindSound(std::string_view name,
+                                              const std::filesystem::path& currentDirectory,
                                               const std::filesystem::path& programFolder)
 {
     if (name.empty())

@@ -12,7 +12,8 @@
 // another plays, a Now sound cuts the playing one off. Nothing waits for a sound or
 // hears of its end. A file that cannot be found is silence, and so is everything when
 // there is no audio device (no mixer). Safe from any thread.
-class OSoundPlayer {
+class OSoundPlayer
+{
 public:
     explicit OSoundPlayer(std::unique_ptr<OMixer> mixer);
 
@@ -23,7 +24,8 @@ public:
     // the game has always done, and then in the program folder, so that the game keeps
     // its sounds when started from a menu or another folder. An absolute name is taken as
     // it is. Empty when no such file exists.
-    static std::filesystem::path FindSound(std::string_view name, const std::filesystem::path& currentDirectory,
+    static std::filesystem::path FindSound(std::string_view name,
+                                           const std::filesystem::path& currentDirectory,
                                            const std::filesystem::path& programFolder);
 
 private:

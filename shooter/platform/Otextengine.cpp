@@ -1,10 +1,9 @@
 #include "Otextengine.h"
 
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cstring>
+#include <fontconfig/fontconfig.h>
 
 namespace {
 
@@ -13,12 +12,14 @@ constexpr int defaultEmHeight = 16;
 // Opened fonts kept at most; zooming makes new sizes, so the cache is emptied beyond it.
 constexpr std::size_t fontCacheLimit = 64;
 
-struct TPatternCloser {
+struct TPatternCloser
+{
     void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
 using TPattern = std::unique_ptr<FcPattern, TPatternCloser>;
 
-struct TSurfaceCloser {
+struct TSurfaceCloser
+{
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 
@@ -83,11 +84,7 @@ void OTextEngine::TConfigCloser::operator()(_FcConfig* config) const
     FcConfigDestroy(config);
 }
 
-OTextEngine::OTextEngine()
-    : ttfReady(TTF_Init() == 0)
-    , config(FcInitLoadConfigAndFonts())
-{
-}
+OTextEngine::OTextEngine() : ttfReady(TTF_Init() == 0), config(FcInitLoadConfigAndFonts()) {}
 
 OTextEngine::~OTextEngine()
 {
@@ -134,19 +131,21 @@ _TTF_Font* OTextEngine::OpenFont(const TextFont& font)
         return nullptr;
     const std::string face(font.face, strnlen(font.face, sizeof font.face));
     const int weight = font.weight > 0 ? std::clamp(font.weight, 1, 1000) : 400;
-    const TFontKey key{face, weight, font.italic != 0, font.height, std::max(font.width, 0), font.underline != 0};
+    const TFontKey key{
+        face, weight, font.italic != 0, font.height, std::max(font.width, 0), font.underline != 0};
     if (const auto found = fonts.find(key); found != fonts.end())
         return found->second.get();
 
     const TFaceFile* file = FindFace(face, weight, font.italic != 0);
     if (file == nullptr)
         return nullptr;
-    std::unique_ptr<TTF_Font, TFontCloser> opened(TTF_OpenFontIndexDPI(file->path.c_str(), 1, file->index, 72, 72));
+    std::unique_ptr<TTF_Font, TFontCloser> opened(
+        TTF_OpenFontIndexDPI(file->path.c_str(), 1, file->index, 72, 72));
     if (!opened)
         return nullptr;
-    const unsigned int dpi = font.height > 0
-                                 ? DpiForCellHeight(opened.get(), font.height)
-                                 : 72U * static_cast<unsigned int>(font.height < 0 ? -font.height : defaultEmHeight);
+    const unsigned int dpi =
+        font.height > 0 ? DpiForCellHeight(opened.get(), font.height)
+                        : 72U * static_cast<unsigned int>(font.height < 0 ? -font.height : defaultEmHeight);
     SetEmPixels(opened.get(), dpi);
     TTF_SetFontKerning(opened.get(), 0);
     if (font.width > 0)
@@ -203,9 +202,10 @@ void OTextEngine::Draw(const TPixelBuffer& target, const TextFont& font, std::st
         }
     }
 
-    const SDL_Color ink{static_cast<Uint8>(colour), static_cast<Uint8>(colour >> 8), static_cast<Uint8>(colour >> 16),
-                        255};
-    const std::unique_ptr<SDL_Surface, TSurfaceCloser> glyphs(TTF_RenderText_Blended(opened, copy.c_str(), ink));
+    const SDL_Color ink{static_cast<Uint8>(colour), static_cast<Uint8>(colour >> 8),
+                        static_cast<Uint8>(colour >> 16), 255};
+    const std::unique_ptr<SDL_Surface, TSurfaceCloser> glyphs(
+        TTF_RenderText_Blended(opened, copy.c_str(), ink));
     if (!glyphs || glyphs->format->BytesPerPixel != 4 || glyphs->format->Amask == 0)
         return;
     const TRectI area = TRectI{x, y, x + glyphs->w, y + glyphs->h}.Intersect(bounds);
@@ -213,9 +213,10 @@ void OTextEngine::Draw(const TPixelBuffer& target, const TextFont& font, std::st
     const SDL_PixelFormat* const format = glyphs->format;
     const std::uint8_t inkBytes[3] = {ink.b, ink.g, ink.r};
     for (int row = area.top; row < area.bottom; ++row) {
-        const auto* source = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(glyphs->pixels) +
-                                                                    (row - y) * glyphs->pitch) +
-                             (area.left - x);
+        const auto* source =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(glyphs->pixels) +
+                                                   (row - y) * glyphs->pitch) +
+            (area.left - x);
         std::uint8_t* pixel = target.Row(row) + area.left * 3;
         for (int column = area.left; column < area.right; ++column, ++source, pixel += 3) {
             const int alpha = static_cast<int>((*source & format->Amask) >> format->Ashift);

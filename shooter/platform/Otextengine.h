@@ -21,7 +21,8 @@ struct _TTF_Font;
 // A width stretches the glyphs horizontally; escapement and orientation are not applied
 // (the game writes every line level).
 // Opened fonts are kept for reuse; every operation is safe from any thread.
-class OTextEngine {
+class OTextEngine
+{
 public:
     OTextEngine();
     ~OTextEngine();
@@ -30,22 +31,26 @@ public:
 
     // Width and cell height of a Latin-1 string; a zero size when the font cannot be had.
     TSize Measure(const TextFont& font, std::string_view text);
-    void Draw(const TPixelBuffer& target, const TextFont& font, std::string_view text, int x, int y, const TRectI& clip,
-              std::uint32_t colour, std::optional<std::uint32_t> backColour);
+    void Draw(const TPixelBuffer& target, const TextFont& font, std::string_view text, int x, int y,
+              const TRectI& clip, std::uint32_t colour, std::optional<std::uint32_t> backColour);
 
 private:
-    struct TFaceFile {
+    struct TFaceFile
+    {
         std::string path;
         int index = 0;
         bool italicFace = false;
     };
-    struct TFontCloser {
+    struct TFontCloser
+    {
         void operator()(_TTF_Font* font) const;
     };
-    struct TConfigCloser {
+    struct TConfigCloser
+    {
         void operator()(_FcConfig* config) const;
     };
-    using TFontKey = std::tuple<std::string, int, bool, int, int, bool>; // face, weight, italic, height, width, underline
+    using TFontKey =
+        std::tuple<std::string, int, bool, int, int, bool>; // face, weight, italic, height, width, underline
 
     const TFaceFile* FindFace(const std::string& face, int weight, bool italic);
     _TTF_Font* OpenFont(const TextFont& font);

@@ -8,18 +8,21 @@
 // A window of the layer; 0 names no window.
 using TWindowId = std::uint32_t;
 
-struct TPoint {
+struct TPoint
+{
     int x = 0;
     int y = 0;
 };
 
-struct TSize {
+struct TSize
+{
     int width = 0;
     int height = 0;
 };
 
 // Integer rectangle, right and bottom exclusive.
-struct TRectI {
+struct TRectI
+{
     int left = 0;
     int top = 0;
     int right = 0;
@@ -34,7 +37,8 @@ struct TRectI {
 // A view of a 24-bit device-independent bitmap owned by someone else: rows stored
 // bottom-up, three bytes per pixel in the order blue, green, red, each row padded to a
 // multiple of four bytes.
-struct TPixelBuffer {
+struct TPixelBuffer
+{
     std::uint8_t* bits = nullptr;
     int width = 0;
     int height = 0;
@@ -53,7 +57,8 @@ constexpr int NotResizable = 2; // no sizing frame
 constexpr int ThinBorder = 4;   // a thin border (a dialog frame together with NoCaption)
 } // namespace FrameStyle
 
-struct TWindowParams {
+struct TWindowParams
+{
     int clientWidth = 800;
     int clientHeight = 600;
     int frameStyle = 4;
@@ -65,17 +70,18 @@ struct TWindowParams {
     std::string title;
 };
 
-enum class TEventKind {
+enum class TEventKind
+{
     Size,        // width, height: the new client size; minimised when iconified
     Paint,       // the window's content must be shown again
     FocusGained, // keyboard focus
     FocusLost,
-    Close,       // a close request, from the user or posted
-    KeyDown,     // key: virtual-key code; x, y: pointer position
+    Close,   // a close request, from the user or posted
+    KeyDown, // key: virtual-key code; x, y: pointer position
     KeyUp,
-    Char,        // character: one Unicode code point of typed text
-    MouseMove,   // x, y
-    ButtonDown,  // key: 1 left, 2 right, 4 middle; x, y
+    Char,       // character: one Unicode code point of typed text
+    MouseMove,  // x, y
+    ButtonDown, // key: 1 left, 2 right, 4 middle; x, y
     ButtonUp,
     CaptureLost, // the window held the mouse capture and lost it to someone else
     Present,     // a presentation posted by PostPresent is due
@@ -83,7 +89,8 @@ enum class TEventKind {
 };
 
 // One message of the event pump. Positions are client coordinates of the window.
-struct TPlatformEvent {
+struct TPlatformEvent
+{
     TEventKind kind = TEventKind::Paint;
     TWindowId window = 0;
     int key = 0;
@@ -96,7 +103,16 @@ struct TPlatformEvent {
     int exitCode = 0;
 };
 
-enum class TCursor { Arrow, Hourglass, Hidden };
+enum class TCursor
+{
+    Arrow,
+    Hourglass,
+    Hidden
+};
 
 // Once: skipped while a sound plays. Now: stops the playing sound and starts this one.
-enum class TSoundMode { Once, Now };
+enum class TSoundMode
+{
+    Once,
+    Now
+};

@@ -27,7 +27,8 @@ int ScaleUp(int value, int from, int to)
 
 } // namespace
 
-std::vector<TRectI> CopyToScreen(const TPixelBuffer& source, std::span<const TRectI> rects, const TScreenImage& screen)
+std::vector<TRectI> CopyToScreen(const TPixelBuffer& source, std::span<const TRectI> rects,
+                                 const TScreenImage& screen)
 {
     std::vector<TRectI> written;
     if (source.IsEmpty() || screen.pixels == nullptr || screen.width <= 0 || screen.height <= 0)

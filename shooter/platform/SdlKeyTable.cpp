@@ -3,7 +3,6 @@
 #include "VirtualKeys.h"
 
 #include <SDL_mouse.h>
-
 #include <utility>
 
 namespace {

@@ -5,7 +5,8 @@
 // The font record of text objects and of the window's text measuring and drawing. Its
 // members are those of a Windows logical font, in that order, so records written by the
 // game's layout code keep their meaning.
-struct TextFont {
+struct TextFont
+{
     char face[20] = "Arial"; // family name, zero-terminated
     int height = 24;         // > 0: cell height (ascent + descent); < 0: character (em) height; 0: default
     int weight = 400;        // 100..900; 0 is the family's normal weight

@@ -2,18 +2,17 @@
 #include "VirtualKeys.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
 
 // An owned 24-bit bottom-up buffer, as the windows of the framework keep them.
-struct TTestBuffer {
+struct TTestBuffer
+{
     TTestBuffer(int width, int height)
-        : bytes(static_cast<std::size_t>(TPixelBuffer::StrideFor(width)) * height)
-        , view{bytes.data(), width, height, TPixelBuffer::StrideFor(width)}
-    {
-    }
+        : bytes(static_cast<std::size_t>(TPixelBuffer::StrideFor(width)) * height),
+          view{bytes.data(), width, height, TPixelBuffer::StrideFor(width)}
+    {}
     // colour as 0x00RRGGBB
     void Set(int x, int y, std::uint32_t colour)
     {
@@ -26,7 +25,8 @@ struct TTestBuffer {
     TPixelBuffer view;
 };
 
-class HeadlessPlatform : public ::testing::Test {
+class HeadlessPlatform : public ::testing::Test
+{
 protected:
     TWindowId Open(int width, int height, TWindowId owner = 0)
     {
@@ -198,7 +198,8 @@ TEST_F(HeadlessPlatform, PresentStretchesTheBufferOverALargerClient)
     const int sourceY[] = {0, 1, 1};
     for (int x = 0; x < 6; ++x)
         for (int y = 0; y < 3; ++y)
-            EXPECT_EQ(platform.ScreenPixel(window, x, y), static_cast<std::uint32_t>(sourceX[x] * 16 + sourceY[y]))
+            EXPECT_EQ(platform.ScreenPixel(window, x, y),
+                      static_cast<std::uint32_t>(sourceX[x] * 16 + sourceY[y]))
                 << x << "," << y;
 
     const TRectI one[] = {{2, 1, 3, 2}};

@@ -4,7 +4,8 @@
 
 namespace {
 
-struct TPlacementCase {
+struct TPlacementCase
+{
     int placement;
     TRectI reference;
     TSize scene;
@@ -18,11 +19,11 @@ TEST(Placement, CentresOnTheAxesOfItsBits)
     const TPlacementCase cases[] = {
         {15, screen, {339, 413}, {470, 305}},
         {15, owner, {339, 413}, {330, 143}},
-        {3, owner, {339, 413}, {330, 7}},   // horizontal only: y stays
-        {1, owner, {339, 413}, {330, 7}},   // a single bit of an axis centres on it
-        {8, owner, {339, 413}, {3, 143}},   // vertical only: x stays
-        {0, owner, {339, 413}, {3, 7}},     // no placement: untouched
-        {15, owner, {0, 413}, {3, 7}},      // empty scene: untouched
+        {3, owner, {339, 413}, {330, 7}},               // horizontal only: y stays
+        {1, owner, {339, 413}, {330, 7}},               // a single bit of an axis centres on it
+        {8, owner, {339, 413}, {3, 143}},               // vertical only: x stays
+        {0, owner, {339, 413}, {3, 7}},                 // no placement: untouched
+        {15, owner, {0, 413}, {3, 7}},                  // empty scene: untouched
         {15, {0, 0, 100, 100}, {201, 201}, {-50, -50}}, // larger than the reference: truncated toward zero
     };
     for (const TPlacementCase& c : cases) {
@@ -49,7 +50,7 @@ TEST(Placement, RoundedRectangleCutsOnlyTheCorners)
     EXPECT_FALSE(InsideRoundedRect(255, 332, size, ellipse));
     EXPECT_FALSE(InsideRoundedRect(5, 5, size, ellipse));
     EXPECT_TRUE(InsideRoundedRect(10, 10, size, ellipse));
-    EXPECT_TRUE(InsideRoundedRect(0, 166, size, ellipse));   // middle of an edge
+    EXPECT_TRUE(InsideRoundedRect(0, 166, size, ellipse)); // middle of an edge
     EXPECT_TRUE(InsideRoundedRect(128, 0, size, ellipse));
     EXPECT_FALSE(InsideRoundedRect(256, 166, size, ellipse)); // outside the rectangle
     EXPECT_TRUE(InsideRoundedRect(0, 0, size, {0, 0}));       // no ellipse: a plain rectangle

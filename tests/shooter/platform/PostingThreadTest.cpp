@@ -1,7 +1,6 @@
 #include "Oheadlessplatform.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 #include <vector>
 

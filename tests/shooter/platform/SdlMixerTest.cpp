@@ -1,12 +1,10 @@
 #include "Osdlmixer.h"
 
 #include <SDL.h>
-
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {

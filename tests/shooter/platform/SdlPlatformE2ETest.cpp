@@ -1,16 +1,15 @@
 #include "Osdlplatform.h"
 #include "VirtualKeys.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
@@ -26,7 +25,8 @@ constexpr int screenWidth = 1024;
 constexpr int screenHeight = 768;
 
 // A virtual X server of its own for the whole suite, on the first free display from :91.
-class TVirtualDisplay {
+class TVirtualDisplay
+{
 public:
     TVirtualDisplay()
     {
@@ -37,14 +37,15 @@ public:
                 fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
                 continue;
             const std::string display = ":" + std::to_string(number);
-            const std::string screen = std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24";
+            const std::string screen =
+                std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24";
             server = fork();
             if (server == 0) {
                 const int null = open("/dev/null", O_WRONLY);
                 dup2(null, STDOUT_FILENO);
                 dup2(null, STDERR_FILENO);
-                execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-br", "-nolisten", "tcp",
-                      static_cast<char*>(nullptr));
+                execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-br",
+                      "-nolisten", "tcp", static_cast<char*>(nullptr));
                 _exit(127);
             }
             for (int i = 0; i < 100; ++i) {
@@ -84,7 +85,8 @@ TVirtualDisplay& Display()
     return display;
 }
 
-struct TScreenshot {
+struct TScreenshot
+{
     int width = 0;
     int height = 0;
     std::vector<unsigned char> rgb;
@@ -116,12 +118,12 @@ std::optional<TScreenshot> TakeScreenshot()
     return shot;
 }
 
-struct TBuffer {
+struct TBuffer
+{
     TBuffer(int width, int height)
-        : bytes(static_cast<std::size_t>(TPixelBuffer::StrideFor(width)) * height)
-        , view{bytes.data(), width, height, TPixelBuffer::StrideFor(width)}
-    {
-    }
+        : bytes(static_cast<std::size_t>(TPixelBuffer::StrideFor(width)) * height),
+          view{bytes.data(), width, height, TPixelBuffer::StrideFor(width)}
+    {}
     void Fill(const TRectI& area, std::uint32_t rgb)
     {
         for (int y = area.top; y < area.bottom; ++y)
@@ -136,7 +138,8 @@ struct TBuffer {
     TPixelBuffer view;
 };
 
-class SdlPlatform : public ::testing::Test {
+class SdlPlatform : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

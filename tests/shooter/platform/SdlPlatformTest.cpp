@@ -1,8 +1,7 @@
 #include "Osdlplatform.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {

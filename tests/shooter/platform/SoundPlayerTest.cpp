@@ -1,8 +1,7 @@
 #include "Osoundplayer.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -11,17 +10,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // A voice that plays until the test says the sound has ended.
-class TFakeMixer final : public OMixer {
+class TFakeMixer final : public OMixer
+{
 public:
-    struct TLog {
+    struct TLog
+    {
         std::vector<std::string> played; // file names
         int stops = 0;
         bool playing = false;
     };
-    explicit TFakeMixer(TLog& log)
-        : log(log)
-    {
-    }
+    explicit TFakeMixer(TLog& log) : log(log) {}
     bool IsPlaying() override { return log.playing; }
     bool Play(const fs::path& file) override
     {
@@ -39,12 +37,14 @@ private:
     TLog& log;
 };
 
-class SoundFiles : public ::testing::Test {
+class SoundFiles : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("sounds-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() /
+               ("sounds-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         Touch(root / "cwd" / "WAV" / "Fly.wav");
         Touch(root / "cwd" / "WAV" / "Both.wav");
@@ -73,7 +73,8 @@ TEST_F(SoundFiles, NamesAreFoundInTheCurrentDirectoryFirstThenInTheProgramFolder
 {
     const fs::path cwd = root / "cwd";
     const fs::path program = root / "program";
-    const struct {
+    const struct
+    {
         const char* name;
         fs::path expected;
     } cases[] = {

@@ -1,8 +1,7 @@
 #include "Oheadlessplatform.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -16,7 +15,8 @@ TextFont Font(const char* face, int height, int weight = 400)
     return font;
 }
 
-class TextEngine : public ::testing::Test {
+class TextEngine : public ::testing::Test
+{
 protected:
     OHeadlessPlatform platform;
 };
@@ -66,7 +66,9 @@ TEST_F(TextEngine, CourierNewIsMonospaced)
 
 TEST_F(TextEngine, WeightPicksTheNearestFaceOfTheFamily)
 {
-    const auto width = [this](int weight) { return platform.MeasureText(Font("Arial", 24, weight), "Weights").width; };
+    const auto width = [this](int weight) {
+        return platform.MeasureText(Font("Arial", 24, weight), "Weights").width;
+    };
     const int regular = width(400);
     const int bold = width(700);
     EXPECT_GT(bold, regular);
@@ -93,12 +95,12 @@ TEST_F(TextEngine, WidthStretchesTheGlyphsHorizontallyOnly)
     EXPECT_NEAR(measure(8).width, 14 * 8, 14 * 8 / 4) << "about the asked average per character";
 }
 
-struct TCanvas {
+struct TCanvas
+{
     TCanvas(int width, int height)
-        : bytes(static_cast<std::size_t>(TPixelBuffer::StrideFor(width)) * height, 0xFF)
-        , view{bytes.data(), width, height, TPixelBuffer::StrideFor(width)}
-    {
-    }
+        : bytes(static_cast<std::size_t>(TPixelBuffer::StrideFor(width)) * height, 0xFF),
+          view{bytes.data(), width, height, TPixelBuffer::StrideFor(width)}
+    {}
     // 0x00RRGGBB
     std::uint32_t At(int x, int y) const
     {
@@ -159,7 +161,8 @@ TEST_F(TextEngine, OpaqueRunFillsItsCellWithTheBackground)
 TEST_F(TextEngine, DrawingOutsideTheBufferIsHarmless)
 {
     TCanvas canvas(20, 20);
-    platform.DrawText(canvas.view, Font("Arial", 40), "Wide text", -30, -10, {-100, -100, 500, 500}, 0, 0x123456U);
+    platform.DrawText(canvas.view, Font("Arial", 40), "Wide text", -30, -10, {-100, -100, 500, 500}, 0,
+                      0x123456U);
     platform.DrawText(canvas.view, Font("Arial", 40), "Wide text", 500, 500, {0, 0, 20, 20}, 0, std::nullopt);
     EXPECT_GT(canvas.InkedIn({0, 0, 20, 20}), 0);
 }
