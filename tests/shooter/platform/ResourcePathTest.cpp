@@ -1,0 +1,50 @@
+#include "ProgramFolder.h"
+#include "ResourcePath.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ResourcePath, DataFilePathPlacesNamesInTheProgramFolder)
+{
+    const fs::path folder = ProgramFolder();
+    struct Case {
+        const char* name;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {}},
+        {"state0.dat", folder / "state0.dat"},
+        {"\\table.dat", folder / "table.dat"},
+        {"WAV\\Nothing-here.wav", folder / "WAV" / "Nothing-here.wav"},
+        {"C:\\Games\\state.dat", "C:/Games/state.dat"},
+        {"\\\\server\\share\\table.dat", "//server/share/table.dat"},
+        {"/var/games/table.dat", "/var/games/table.dat"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DataFilePath(c.name), c.expected) << c.name;
+}
+
+TEST(ResourcePath, ComponentsMatchWhateverTheirCase)
+{
+    const fs::path base = fs::path(testing::TempDir()) / "resource-path-test";
+    fs::remove_all(base);
+    fs::create_directories(base / "DAT" / "Obj");
+    std::ofstream(base / "DAT" / "Obj" / "Tub.dat") << "x";
+    std::ofstream(base / "DAT" / "Obj" / "cursors.dat") << "x";
+
+    EXPECT_EQ(ResolveCaseInsensitive(base, "DAT\\Obj\\Tub.dat"), base / "DAT" / "Obj" / "Tub.dat");
+    EXPECT_EQ(ResolveCaseInsensitive(base, "dat\\obj\\TUB.DAT"), base / "DAT" / "Obj" / "Tub.dat");
+    EXPECT_EQ(ResolveCaseInsensitive(base, "DAT/obj/Cursors.dat"), base / "DAT" / "Obj" / "cursors.dat");
+    // From the first part that is not there on, the name is kept as written.
+    EXPECT_EQ(ResolveCaseInsensitive(base, "dat\\New\\Obj\\x.dat"), base / "DAT" / "New" / "Obj" / "x.dat");
+    fs::remove_all(base);
+}
+
+} // namespace
