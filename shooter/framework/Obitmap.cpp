@@ -73,6 +73,17 @@ int DibStride(int width, int bits)
     return static_cast<int>(((static_cast<std::int64_t>(width) * bits + 31) / 32) * 4);
 }
 
+TPixelKey::TPixelKey(std::uint32_t key, int tolerance) : keyed(tolerance > 0 || key <= 0xFFFFFF)
+{
+    for (int b = 0; b < 3; ++b) {
+        const int c = static_cast<int>((key >> (8 * b)) & 0xFF);
+        const int lowest = c <= tolerance ? 0 : c - tolerance;
+        const int highest = c >= 255 - tolerance ? 255 : c + tolerance;
+        low[b] = static_cast<std::uint8_t>(lowest);
+        span[b] = static_cast<std::uint8_t>(highest - lowest);
+    }
+}
+
 OBitmap::~OBitmap() = default;
 
 int OBitmap::ImageHeight() const
@@ -90,6 +101,7 @@ void OBitmap::Adopt(std::unique_ptr<std::uint8_t[]> headerBlock, unsigned header
     headerBytes = headerBlockBytes;
     pixels = ownedPixels.get();
     stride = DibStride(header->width, header->bitCount);
+    opaqueRuns.reset();
     colourKey = key;
     OGraph::SetSize(header->width, std::abs(header->height), size.depth);
 }
@@ -119,6 +131,7 @@ void OBitmap::Clear()
     }
     ownedHeader.reset();
     ownedPixels.reset();
+    opaqueRuns.reset();
     source = nullptr;
     header = nullptr;
     pixels = nullptr;
@@ -395,6 +408,7 @@ OBitmap* OBitmap::GetScaledCopy(double width, double height)
     auto* const copy = new OBitmap;
     copy->CreateBlank(width, height, BitCount(), colourKey);
     window->ScaleInto(copy, this);
+    copy->PixelsChanged();
     copy->scaledOf = this;
     scaled = copy;
     return copy;
@@ -410,4 +424,38 @@ OBitmap* AddBitmap(OWindow* window, std::string_view path)
     if (window)
         window->AddObject(bitmap);
     return bitmap;
+}
+
+const TOpaqueRuns& OBitmap::OpaqueRuns(int tolerance)
+{
+    if (source)
+        if (auto* const shared = dynamic_cast<OBitmap*>(source);
+            shared && shared->pixels == pixels && shared->colourKey == colourKey && IsLiveObject(source))
+            return shared->OpaqueRuns(tolerance);
+    if (opaqueRuns && opaqueRuns->key == colourKey && opaqueRuns->tolerance == tolerance)
+        return *opaqueRuns;
+    auto runs = std::make_unique<TOpaqueRuns>();
+    runs->key = colourKey;
+    runs->tolerance = tolerance;
+    const int width = BitCount() == 24 && pixels ? ImageWidth() : 0;
+    const int rows = width > 0 ? ImageHeight() : 0;
+    const TPixelKey test(colourKey, tolerance);
+    runs->rowStart.reserve(static_cast<std::size_t>(rows) + 1);
+    for (int r = 0; r < rows; ++r) {
+        runs->rowStart.push_back(runs->spans.size());
+        const std::uint8_t* const row = pixels + static_cast<std::size_t>(r) * static_cast<std::size_t>(stride);
+        int x = 0;
+        while (x < width) {
+            while (x < width && test.IsTransparent(row + static_cast<std::size_t>(x) * 3))
+                ++x;
+            const int begin = x;
+            while (x < width && !test.IsTransparent(row + static_cast<std::size_t>(x) * 3))
+                ++x;
+            if (x > begin)
+                runs->spans.push_back({begin, x});
+        }
+    }
+    runs->rowStart.push_back(runs->spans.size());
+    opaqueRuns = std::move(runs);
+    return *opaqueRuns;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // The 40-byte info header of a device-independent bitmap, as stored (little-endian).
 struct TBitmapInfo
@@ -21,6 +22,43 @@ struct TBitmapInfo
     std::uint32_t clrImportant;
 };
 static_assert(sizeof(TBitmapInfo) == 40);
+
+// The transparency test of the pixel copy: a 24-bit pixel (blue, green, red) is
+// transparent when each of its bytes lies within the tolerance of the key's byte, the
+// range stopping at 0 and 255; with tolerance 0 only the key itself is, and a key beyond
+// 24 bits matches nothing.
+class TPixelKey
+{
+public:
+    TPixelKey(std::uint32_t key, int tolerance);
+    bool IsTransparent(const std::uint8_t* pixel) const
+    {
+        return keyed && static_cast<std::uint8_t>(pixel[0] - low[0]) <= span[0] &&
+               static_cast<std::uint8_t>(pixel[1] - low[1]) <= span[1] &&
+               static_cast<std::uint8_t>(pixel[2] - low[2]) <= span[2];
+    }
+
+private:
+    bool keyed = false;
+    std::uint8_t low[3] = {};
+    std::uint8_t span[3] = {};
+};
+
+// Where a 24-bit image is drawn for one colour key and tolerance: for each stored row,
+// the spans of pixels that are not transparent, so that drawing copies whole spans.
+struct TOpaqueRuns
+{
+    struct TSpan
+    {
+        int begin = 0;
+        int end = 0;
+    };
+    std::uint32_t key = 0;
+    int tolerance = -1;
+    // The spans of stored row r are spans[rowStart[r]] up to spans[rowStart[r + 1]].
+    std::vector<std::size_t> rowStart;
+    std::vector<TSpan> spans;
+};
 
 // Images larger than this on either side are taken for damaged files.
 inline constexpr int maxImageSide = 16384;
@@ -62,6 +100,13 @@ public:
     void TakeColourKeyFromFirstPixel();
     // The cached copy of the image scaled to width x height (for a zoomed window).
     OBitmap* GetScaledCopy(double width, double height);
+    // The opaque spans of a 24-bit image for its colour key and the tolerance, made on
+    // first use and kept while the image stays the same. A clone answers with its
+    // source's spans, whose pixels it shows.
+    const TOpaqueRuns& OpaqueRuns(int tolerance);
+    // Code that writes into pixels after the image has been drawn calls this, so that
+    // the spans are found again.
+    void PixelsChanged() { opaqueRuns.reset(); }
 
     int BitCount() const { return header ? header->bitCount : 0; }
     // The image's own width and height as the header gives them (rows may be stored
@@ -92,6 +137,7 @@ private:
     std::unique_ptr<std::uint8_t[]> ownedHeader;
     std::unique_ptr<std::uint8_t[]> ownedPixels;
     std::uint8_t* palette = nullptr;
+    std::unique_ptr<TOpaqueRuns> opaqueRuns;
 };
 
 // Bytes between the stream's position and its end, or -1 when that cannot be told.

@@ -2,9 +2,17 @@
 
 #include "Obitmap.h"
 #include "Oclip.h"
+#include "Ocontrol.h"
+#include "Oplatform.h"
+#include "VirtualKeys.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <optional>
+#include <thread>
 
 int NextClientWidth = 800;
 int NextClientHeight = 600;
@@ -50,30 +58,15 @@ void Subtract(const RectI& piece, const RectI& cover, std::vector<RectI>& parts)
         parts.push_back({c.left, c.top, cover.left, c.bottom});
 }
 
-bool ByteNear(int value, int keyByte, int tolerance)
+// Copies one row of 24-bit pixels translucently: f is the share of the background that
+// shows through, in 256ths.
+void FadePixels(std::uint8_t* to, const std::uint8_t* from, int pixels, const TPixelKey& key, int f)
 {
-    const int low = keyByte <= tolerance ? 0 : keyByte - tolerance;
-    const int high = keyByte >= 255 - tolerance ? 255 : keyByte + tolerance;
-    return value >= low && value <= high;
-}
-
-// Copies one row of 24-bit pixels with the colour key, its tolerance and translucency.
-void CopyPixels(std::uint8_t* to, const std::uint8_t* from, int pixels, std::uint32_t key, int tolerance, int fade)
-{
-    const int f = fade & 0xFF;
-    const int keyBlue = static_cast<int>(key & 0xFF);
-    const int keyGreen = static_cast<int>((key >> 8) & 0xFF);
-    const int keyRed = static_cast<int>((key >> 16) & 0xFF);
     for (int i = 0; i < pixels; ++i, to += 3, from += 3) {
-        const bool transparent =
-            tolerance == 0
-                ? (from[0] | (from[1] << 8) | (static_cast<std::uint32_t>(from[2]) << 16)) == key
-                : ByteNear(from[0], keyBlue, tolerance) && ByteNear(from[1], keyGreen, tolerance) &&
-                      ByteNear(from[2], keyRed, tolerance);
-        if (transparent)
+        if (key.IsTransparent(from))
             continue;
         for (int b = 0; b < 3; ++b)
-            to[b] = f == 0 ? from[b] : static_cast<std::uint8_t>(from[b] + ((f * (to[b] - from[b])) >> 8));
+            to[b] = static_cast<std::uint8_t>(from[b] + ((f * (to[b] - from[b])) >> 8));
     }
 }
 
@@ -84,11 +77,137 @@ std::uint8_t* ImageRow(const OBitmap& image, int y)
     return image.pixels + static_cast<std::size_t>(stored) * static_cast<std::size_t>(image.stride);
 }
 
+
+// Rectangles waiting to be shown are merged into one presentation of the whole buffer
+// when they grow this many.
+constexpr std::size_t maxPresentRects = 64;
+
+TPixelBuffer View(TSceneBuffer& buffer)
+{
+    return {buffer.pixels.data(), buffer.width, buffer.height, buffer.stride};
+}
+
+// The engine thread and what it works with. The tick set is guarded by EngineLock, the
+// rest by the engine's own mutex.
+struct TEngine
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread thread;
+    bool stop = false;
+    bool ended = true;
+    std::atomic<std::thread::id> mainThread{};
+    // The windows the engine thread ticks, ordered by address.
+    std::set<OWindow*> tickSet;
+
+    ~TEngine() { Stop(std::chrono::hours(1)); }
+
+    bool Running()
+    {
+        const std::scoped_lock guard(mutex);
+        return !ended;
+    }
+
+    void Start();
+    // Tells the thread to stop and waits for it at most timeout.
+    void Stop(std::chrono::milliseconds timeout);
+    void Loop();
+};
+
+TEngine& Engine()
+{
+    // The lock is made first so that it outlives the engine thread at exit.
+    EngineLock();
+    static TEngine engine;
+    return engine;
+}
+
+void TEngine::Start()
+{
+    std::unique_lock guard(mutex);
+    // A thread that was told to stop but outlived the wait for it finishes first.
+    if (stop)
+        changed.wait(guard, [this] { return ended; });
+    if (!ended)
+        return;
+    if (thread.joinable())
+        thread.join();
+    stop = false;
+    ended = false;
+    thread = std::thread([this] { Loop(); });
+}
+
+void TEngine::Stop(std::chrono::milliseconds timeout)
+{
+    std::unique_lock guard(mutex);
+    if (!thread.joinable())
+        return;
+    stop = true;
+    changed.notify_all();
+    // A window closed by a tick stops the thread it runs on: it ends after this round.
+    if (thread.get_id() == std::this_thread::get_id()) {
+        thread.detach();
+        return;
+    }
+    if (changed.wait_for(guard, timeout, [this] { return ended; }))
+        thread.join();
+    else
+        thread.detach();
+}
+
+void TEngine::Loop()
+{
+    using namespace std::chrono;
+    milliseconds wait{0};
+    for (;;) {
+        {
+            std::unique_lock guard(mutex);
+            if (changed.wait_for(guard, wait, [this] { return stop; }))
+                break;
+        }
+        // The main thread may hold the lock while it waits for this thread to stop.
+        std::unique_lock lock(EngineLock(), std::defer_lock);
+        bool stopping = false;
+        while (!stopping && !lock.try_lock_for(milliseconds(10))) {
+            const std::scoped_lock guard(mutex);
+            stopping = stop;
+        }
+        if (stopping)
+            break;
+        const auto start = steady_clock::now();
+        OPlatform* const platform = OPlatform::Current();
+        const std::uint32_t now = platform ? platform->Milliseconds() : MillisecondClock();
+        // A copy, because a tick may close windows.
+        for (OWindow* const window : std::vector<OWindow*>(tickSet.begin(), tickSet.end()))
+            if (tickSet.contains(window) && !window->disabled)
+                window->Tick(now);
+        int fastest = 1;
+        for (const OWindow* const window : tickSet)
+            fastest = std::max(fastest, window->rate);
+        lock.unlock();
+        const auto spent = duration_cast<milliseconds>(steady_clock::now() - start);
+        wait = std::max(milliseconds(1000 / fastest) - spent, milliseconds(0));
+    }
+    const std::scoped_lock guard(mutex);
+    ended = true;
+    changed.notify_all();
+}
+
+bool EngineThreadWanted(OPlatform&)
+{
+    return false;
+}
+
+bool OnMainThread()
+{
+    return std::this_thread::get_id() == Engine().mainThread.load();
+}
+
 } // namespace
 
-std::recursive_mutex& EngineLock()
+std::recursive_timed_mutex& EngineLock()
 {
-    static std::recursive_mutex lock;
+    static std::recursive_timed_mutex lock;
     return lock;
 }
 
@@ -110,14 +229,50 @@ OWindow::OWindow(OWindow* owner)
     : placement(NextPlacement), owner(owner), frameStyle(NextFrameStyle), backColour(NextBackColour)
 {
     const std::scoped_lock guard(EngineLock());
+    TEngine& engine = Engine();
+    std::thread::id none;
+    engine.mainThread.compare_exchange_strong(none, std::this_thread::get_id());
+    OPlatform* const platform = OPlatform::Current();
+    if (platform && EngineThreadWanted(*platform))
+        engine.Start();
+
     clientWidth = std::max(NextClientWidth, 0);
     clientHeight = std::max(NextClientHeight, 0);
     outerWidth = clientWidth;
     outerHeight = clientHeight;
+    if (platform) {
+        TWindowParams params;
+        params.clientWidth = NextClientWidth;
+        params.clientHeight = NextClientHeight;
+        params.frameStyle = frameStyle;
+        params.placement = placement;
+        params.backColour = backColour;
+        params.owner = IsLiveWindow(owner) ? owner->platformWindow : 0;
+        params.title = owner ? "Dialog window" : "Main window";
+        platformWindow = platform->CreateWindow(params);
+        if (!platformWindow) {
+            createState = createFailed;
+            return;
+        }
+        const TSize client = platform->GetClientSize(platformWindow);
+        const TRectI frame = platform->GetWindowRect(platformWindow);
+        clientWidth = client.width;
+        clientHeight = client.height;
+        outerWidth = frame.Width();
+        outerHeight = frame.Height();
+    }
     sceneWidth = clientWidth;
     sceneHeight = clientHeight;
+    if (IsLiveWindow(owner)) {
+        owner->SetDisabled(true);
+        quitOnClose = false;
+    }
     sceneBuffer.Reset(clientWidth, clientHeight, backColour);
     WindowList().push_back(this);
+    if (platform) {
+        platform->SetDragTest(platformWindow, [this](int x, int y) { return IsDragPoint(x, y); });
+        platform->ShowWindow(platformWindow);
+    }
 }
 
 OWindow::~OWindow() = default;
@@ -127,6 +282,8 @@ bool OWindow::Create()
     const std::scoped_lock guard(EngineLock());
     paused = false;
     rate = std::max(rate, 1);
+    if (Engine().Running())
+        Engine().tickSet.insert(this);
     Redraw(false);
     return true;
 }
@@ -196,8 +353,14 @@ void OWindow::AddObject(OGraph* object)
     const std::scoped_lock guard(EngineLock());
     if (!IsLiveObject(object))
         return;
-    objects.push_back(object);
-    object->ordinal = static_cast<int>(objects.size());
+    // Controls are numbered from 10001 so that they lie in front of the scene objects.
+    if (dynamic_cast<const OControl*>(object)) {
+        controls.push_back(object);
+        object->ordinal = 10000 + static_cast<int>(controls.size());
+    } else {
+        objects.push_back(object);
+        object->ordinal = static_cast<int>(objects.size());
+    }
     if (const auto* const clip = dynamic_cast<const OClip*>(object))
         rate = std::max(rate, clip->rate);
     object->SetWindow(this);
@@ -245,17 +408,418 @@ void OWindow::RemoveObject(OGraph* object)
 
 void OWindow::Close()
 {
+    OPlatform* const platform = OPlatform::Current();
+    bool quit = false;
     {
         const std::scoped_lock guard(EngineLock());
+        Engine().tickSet.erase(this);
         capture = nullptr;
         focus = nullptr;
         state |= closing;
-        if (IsLiveWindow(owner))
+        // The owner is enabled again however this window goes: through the user's close
+        // request or closed directly by the code that opened it.
+        if (IsLiveWindow(owner)) {
+            OWindow* const former = owner;
             owner = nullptr;
+            former->SetDisabled(false);
+        }
         DestroyScene();
+        if (platform && platformWindow) {
+            platform->SetDragTest(platformWindow, {});
+            platform->SetMouseCapture(platformWindow, false);
+            platform->DestroyWindow(platformWindow);
+        }
+        platformWindow = 0;
+        title.clear();
+        quit = quitOnClose;
+        objects.clear();
+        controls.clear();
         std::erase(WindowList(), this);
+        delete this;
     }
-    delete this;
+    if (quit) {
+        Engine().Stop(std::chrono::milliseconds(1000));
+        if (platform)
+            platform->PostQuit(0);
+    }
+}
+
+void OWindow::PostClose()
+{
+    OPlatform* const platform = OPlatform::Current();
+    if (platform && platformWindow)
+        platform->PostClose(platformWindow);
+}
+
+void OWindow::SetTitle(std::string_view text)
+{
+    const std::scoped_lock guard(EngineLock());
+    title = text;
+    OPlatform* const platform = OPlatform::Current();
+    if (!platform || !platformWindow)
+        return;
+    // The window system is the main thread's; another thread leaves the caption to the
+    // next presentation.
+    if (OnMainThread()) {
+        platform->SetTitle(platformWindow, title);
+    } else {
+        titlePending = true;
+        platform->PostPresent(platformWindow);
+    }
+}
+
+void OWindow::SetCapture(OControl* control)
+{
+    const std::scoped_lock guard(EngineLock());
+    if (control == capture)
+        return;
+    OControl* const former = capture;
+    if (IsLiveObject(former))
+        former->CaptureChanged(control);
+    capture = control;
+    // The window system's capture follows on the main thread; a control hidden by a tick
+    // leaves it to the next presentation.
+    if (OPlatform* const platform = OPlatform::Current(); platform && platformWindow) {
+        if (OnMainThread()) {
+            platform->SetMouseCapture(platformWindow, control != nullptr);
+        } else {
+            capturePending = true;
+            platform->PostPresent(platformWindow);
+        }
+    }
+    if (IsLiveObject(control))
+        control->CaptureChanged(control);
+}
+
+void OWindow::SetFocus(OControl* control)
+{
+    const std::scoped_lock guard(EngineLock());
+    if (control && !control->focusable)
+        return;
+    if (control == focus)
+        return;
+    OControl* const former = focus;
+    if (IsLiveObject(former))
+        former->FocusChanged(control);
+    focus = control;
+    if (IsLiveObject(control))
+        control->FocusChanged(control);
+}
+
+void OWindow::FocusNext()
+{
+    const std::scoped_lock guard(EngineLock());
+    // The top-level control that holds the focus, perhaps through a member of it.
+    const OGraph* top = IsLiveObject(focus) ? focus : nullptr;
+    while (top && IsLiveObject(top->parent))
+        top = top->parent;
+    auto from = controls.begin();
+    if (top)
+        if (const auto found = std::find(controls.begin(), controls.end(), top); found != controls.end())
+            from = found + 1;
+    for (auto it = from; it != controls.end(); ++it) {
+        if (!IsLiveObject(*it))
+            continue;
+        auto* const control = dynamic_cast<OControl*>(*it);
+        if (control && control->focusable) {
+            SetFocus(control);
+            return;
+        }
+    }
+    SetFocus(nullptr);
+}
+
+void OWindow::SetDisabled(bool value)
+{
+    const std::scoped_lock guard(EngineLock());
+    disabled = value;
+    OPlatform* const platform = OPlatform::Current();
+    if (!platform || !platformWindow)
+        return;
+    platform->EnableWindow(platformWindow, !value);
+    if (!value)
+        platform->ActivateWindow(platformWindow);
+}
+
+void OWindow::GetCursorScenePos(int& x, int& y)
+{
+    OPlatform* const platform = OPlatform::Current();
+    const TPoint pointer = platform && platformWindow ? platform->GetPointerPos(platformWindow) : TPoint{};
+    SceneFromClient(pointer.x, pointer.y, x, y);
+}
+
+void OWindow::SetDragArea(int left, int top, int right, int bottom)
+{
+    const std::scoped_lock guard(EngineLock());
+    dragRect = {left, top, right, bottom};
+}
+
+void OWindow::SceneFromClient(int x, int y, int& sceneX, int& sceneY) const
+{
+    sceneX = clientWidth > 0 ? static_cast<int>(x * sceneWidth / clientWidth) : x;
+    sceneY = clientHeight > 0 ? static_cast<int>(y * sceneHeight / clientHeight) : y;
+}
+
+void OWindow::ToLocal(const OControl* control, int x, int y, int& localX, int& localY)
+{
+    localX = static_cast<int>(x - control->absPos.x);
+    localY = static_cast<int>(y - control->absPos.y);
+}
+
+bool OWindow::IsDragPoint(int x, int y)
+{
+    const std::scoped_lock guard(EngineLock());
+    int sceneX = 0;
+    int sceneY = 0;
+    SceneFromClient(x, y, sceneX, sceneY);
+    const bool inArea =
+        sceneX >= dragRect.left && sceneX < dragRect.right && sceneY >= dragRect.top && sceneY < dragRect.bottom;
+    if (!inArea)
+        return false;
+    for (OGraph* const object : controls) {
+        auto* const control = IsLiveObject(object) ? dynamic_cast<OControl*>(object) : nullptr;
+        if (!control)
+            continue;
+        int localX = 0;
+        int localY = 0;
+        ToLocal(control, sceneX, sceneY, localX, localY);
+        if (control->HitTest(localX, localY))
+            return false;
+    }
+    return true;
+}
+
+void OWindow::OnCaptureLost()
+{
+    SetCapture(nullptr);
+}
+
+void OWindow::OnMouseMove(int x, int y)
+{
+    const std::scoped_lock guard(EngineLock());
+    int localX = 0;
+    int localY = 0;
+    if (IsLiveObject(capture)) {
+        ToLocal(capture, x, y, localX, localY);
+        capture->OnMouseMove(localX, localY);
+        return;
+    }
+    // A copy, because a control may add or remove controls.
+    for (OGraph* const object : std::vector<OGraph*>(controls)) {
+        auto* const control = IsLiveObject(object) ? dynamic_cast<OControl*>(object) : nullptr;
+        if (!control)
+            continue;
+        ToLocal(control, x, y, localX, localY);
+        if (!control->HitTest(localX, localY))
+            continue;
+        control->OnMouseMove(localX, localY);
+        if (capture)
+            break;
+    }
+}
+
+void OWindow::OnKeyDown(int key, int x, int y)
+{
+    const std::scoped_lock guard(EngineLock());
+    OPlatform* const platform = OPlatform::Current();
+    const auto held = [platform](int virtualKey) { return platform && platform->IsKeyDown(virtualKey); };
+    const bool control = held(VirtualKey::Control);
+    const bool shift = held(VirtualKey::Shift);
+    OControl* const target = IsLiveObject(capture) ? capture : IsLiveObject(focus) ? focus : nullptr;
+    const bool button =
+        key == VirtualKey::LeftButton || key == VirtualKey::RightButton || key == VirtualKey::MiddleButton;
+    int localX = 0;
+    int localY = 0;
+    if ((shift && key == VirtualKey::Insert) || (control && (key == 'V' || key == 'v'))) {
+        if (target)
+            target->PasteFromClipboard();
+    } else if (control && (key == VirtualKey::Insert || key == 'C' || key == 'c')) {
+        if (target)
+            target->CopyToClipboard();
+    } else if (control && (key == 'X' || key == 'x')) {
+        if (target)
+            target->CutToClipboard();
+    } else if (button) {
+        if (IsLiveObject(capture)) {
+            ToLocal(capture, x, y, localX, localY);
+            capture->OnKeyDown(key, localX, localY);
+        }
+    } else if (IsLiveObject(focus)) {
+        ToLocal(focus, x, y, localX, localY);
+        focus->OnKeyDown(key, localX, localY);
+    } else if (key == VirtualKey::Tab) {
+        FocusNext();
+    }
+}
+
+void OWindow::OnKeyUp(int key, int x, int y)
+{
+    const std::scoped_lock guard(EngineLock());
+    const bool button =
+        key == VirtualKey::LeftButton || key == VirtualKey::RightButton || key == VirtualKey::MiddleButton;
+    OControl* const target = button ? capture : focus;
+    if (!IsLiveObject(target))
+        return;
+    int localX = 0;
+    int localY = 0;
+    ToLocal(target, x, y, localX, localY);
+    target->OnKeyUp(key, localX, localY);
+}
+
+void OWindow::OnChar(int ch)
+{
+    const std::scoped_lock guard(EngineLock());
+    if (IsLiveObject(focus))
+        focus->OnChar(ch);
+}
+
+bool OWindow::IsEngineRunning()
+{
+    return Engine().Running();
+}
+
+void OWindow::HandleEvent(const TPlatformEvent& event)
+{
+    const std::scoped_lock guard(EngineLock());
+    if (event.window == 0)
+        return;
+    const std::vector<OWindow*>& windows = WindowList();
+    const auto found = std::find_if(windows.begin(), windows.end(),
+                                    [&event](const OWindow* window) { return window->platformWindow == event.window; });
+    if (found != windows.end())
+        (*found)->HandleMessage(event);
+}
+
+void OWindow::HandleMessage(const TPlatformEvent& event)
+{
+    int x = 0;
+    int y = 0;
+    SceneFromClient(event.x, event.y, x, y);
+    switch (event.kind) {
+    case TEventKind::Size:
+        if (!event.minimised) {
+            if (OPlatform* const platform = OPlatform::Current()) {
+                const TRectI frame = platform->GetWindowRect(platformWindow);
+                outerWidth = frame.Width();
+                outerHeight = frame.Height();
+            }
+            OnClientSize(event.width, event.height);
+        }
+        break;
+    case TEventKind::Paint:
+        Redraw(true);
+        break;
+    case TEventKind::FocusGained:
+        focused = true;
+        break;
+    case TEventKind::FocusLost:
+        focused = false;
+        break;
+    case TEventKind::Close: {
+        bool allow = true;
+        if (!IsClosing())
+            QueryClose(&allow);
+        if (allow)
+            OnDestroy();
+        break;
+    }
+    case TEventKind::KeyDown:
+        OnKeyDown(event.key, x, y);
+        break;
+    case TEventKind::KeyUp:
+        OnKeyUp(event.key, x, y);
+        break;
+    case TEventKind::Char:
+        // The game's strings are Latin-1: a character beyond it has no place in them.
+        if (event.character <= 0xFF)
+            OnChar(static_cast<int>(event.character));
+        break;
+    case TEventKind::MouseMove:
+        OnMouseMove(x, y);
+        break;
+    case TEventKind::ButtonDown:
+        OnKeyDown(event.key, x, y);
+        break;
+    case TEventKind::ButtonUp:
+        OnKeyUp(event.key, x, y);
+        break;
+    case TEventKind::CaptureLost:
+        OnCaptureLost();
+        break;
+    case TEventKind::Present:
+        PresentPending();
+        break;
+    case TEventKind::Quit:
+        break;
+    }
+}
+
+void OWindow::OnDestroy()
+{
+    SetCapture(nullptr);
+    focus = nullptr;
+    if (IsLiveWindow(owner))
+        owner->SetDisabled(false);
+    const bool detach = !IsClosing();
+    if (detach)
+        owner = nullptr;
+    if (OPlatform* const platform = OPlatform::Current(); platform && platformWindow) {
+        platform->SetDragTest(platformWindow, {});
+        platform->DestroyWindow(platformWindow);
+    }
+    platformWindow = 0;
+    if (detach && (quitOnClose || closeOnDestroy))
+        Close();
+}
+
+int OWindow::RunMessageLoop(const std::function<void()>& afterEach)
+{
+    OPlatform* const platform = OPlatform::Current();
+    if (!platform)
+        return 0;
+    TPlatformEvent event;
+    for (;;) {
+        if (!platform->WaitEvent(event, -1))
+            continue;
+        if (event.kind == TEventKind::Quit)
+            return event.exitCode;
+        HandleEvent(event);
+        if (afterEach)
+            afterEach();
+    }
+}
+
+void OWindow::QueuePresent()
+{
+    OPlatform* const platform = OPlatform::Current();
+    if (!platform || !platformWindow)
+        return;
+    if (OnMainThread())
+        PresentPending();
+    else
+        platform->PostPresent(platformWindow);
+}
+
+void OWindow::PresentPending()
+{
+    const std::scoped_lock guard(EngineLock());
+    OPlatform* const platform = OPlatform::Current();
+    if (!platform || !platformWindow || IsClosing())
+        return;
+    if (titlePending) {
+        titlePending = false;
+        platform->SetTitle(platformWindow, title);
+    }
+    if (capturePending) {
+        capturePending = false;
+        platform->SetMouseCapture(platformWindow, capture != nullptr);
+    }
+    if (presentWhole)
+        platform->Present(platformWindow, View(TargetBuffer()), {});
+    else if (!presentRects.empty())
+        platform->Present(platformWindow, View(sceneBuffer), presentRects);
+    presentWhole = false;
+    presentRects.clear();
 }
 
 bool OWindow::IsLiveWindow(const OWindow* window)
@@ -348,7 +912,20 @@ void OWindow::Redraw(bool full)
                                    static_cast<double>(dirty.right), static_cast<double>(dirty.bottom)});
         }
     }
+    if (platformWindow) {
+        if (IsZoomed()) {
+            presentWhole = true;
+        } else {
+            for (const RectI& dirty : dirtyRects)
+                presentRects.push_back({dirty.left, dirty.top, dirty.right, dirty.bottom});
+            if (presentRects.size() > maxPresentRects)
+                presentWhole = true;
+        }
+        if (presentWhole)
+            presentRects.clear();
+    }
     dirtyRects.clear();
+    QueuePresent();
 }
 
 void OWindow::AddDirtyRect(const RectD& rect)
@@ -472,10 +1049,35 @@ void OWindow::BlitBitmap(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, 
     if (columns <= 0 || rows <= 0 || dx < 0 || dy < 0 || dx + columns > target.width ||
         dy + rows > target.height || sx + columns > imageWidth || sy + rows > imageHeight)
         return;
-    for (int y = 0; y < rows; ++y)
-        CopyPixels(target.RowFromTop(dy + y) + static_cast<std::size_t>(dx) * 3,
-                   ImageRow(*bitmap, sy + y) + static_cast<std::size_t>(sx) * 3, columns, bitmap->colourKey,
-                   tolerance, bitmap->fade);
+    const int f = bitmap->fade & 0xFF;
+    if (f != 0) {
+        const TPixelKey key(bitmap->colourKey, tolerance);
+        for (int y = 0; y < rows; ++y)
+            FadePixels(target.RowFromTop(dy + y) + static_cast<std::size_t>(dx) * 3,
+                       ImageRow(*bitmap, sy + y) + static_cast<std::size_t>(sx) * 3, columns, key, f);
+        return;
+    }
+    // Opaque spans are copied whole: most rows of a picture are one or two spans.
+    const TOpaqueRuns& runs = bitmap->OpaqueRuns(tolerance);
+    const bool topDown = bitmap->TopDown();
+    const std::ptrdiff_t fromStep = topDown ? bitmap->stride : -static_cast<std::ptrdiff_t>(bitmap->stride);
+    const std::uint8_t* from = ImageRow(*bitmap, sy);
+    std::uint8_t* to = target.RowFromTop(dy) + static_cast<std::size_t>(dx) * 3;
+    std::size_t stored = static_cast<std::size_t>(topDown ? sy : imageHeight - 1 - sy);
+    const int right = sx + columns;
+    for (int y = 0; y < rows; ++y) {
+        const std::size_t last = runs.rowStart[stored + 1];
+        for (std::size_t k = runs.rowStart[stored]; k < last; ++k) {
+            const int begin = std::max(runs.spans[k].begin, sx);
+            const int end = std::min(runs.spans[k].end, right);
+            if (begin < end)
+                std::memcpy(to + static_cast<std::size_t>(begin - sx) * 3, from + static_cast<std::size_t>(begin) * 3,
+                            static_cast<std::size_t>(end - begin) * 3);
+        }
+        from += fromStep;
+        to -= target.stride;
+        stored = topDown ? stored + 1 : stored - 1;
+    }
 }
 
 void OWindow::ScaleInto(OBitmap* copy, OBitmap* from)
@@ -499,4 +1101,58 @@ void OWindow::ScaleInto(OBitmap* copy, OBitmap* from)
             std::memcpy(toRow + static_cast<std::size_t>(x) * 3, fromRow + column * 3, 3);
         }
     }
+}
+
+int OWindow::MeasureText(std::string_view text, const TextFont& font)
+{
+    OPlatform* const platform = OPlatform::Current();
+    return platform ? platform->MeasureText(font, text).width : 0;
+}
+
+int OWindow::MeasureTextHeight(std::string_view text, const TextFont& font)
+{
+    OPlatform* const platform = OPlatform::Current();
+    return platform ? platform->MeasureText(font, text).height : 0;
+}
+
+void OWindow::DrawText(const TSelectionColours& selection, std::string_view text, const TextFont& font, int x, int y,
+                       const RectD* clip, int a, int b)
+{
+    const std::scoped_lock guard(EngineLock());
+    OPlatform* const platform = OPlatform::Current();
+    if (text.empty() || !platform)
+        return;
+    TSceneBuffer& target = TargetBuffer();
+    TextFont scaled = font;
+    RectD area = clip ? *clip : RectD{0, 0, sceneWidth, sceneHeight};
+    if (IsZoomed()) {
+        // The clip is scaled with the text, so that a zoomed window still cuts text off
+        // where its field ends and keeps it out of what lies in front.
+        x = RoundPixel(x * zoomX);
+        y = RoundPixel(y * zoomY);
+        scaled.height = RoundPixel(font.height * zoomY);
+        scaled.width = RoundPixel(font.width * zoomX);
+        area = {area.left * zoomX, area.top * zoomY, area.right * zoomX, area.bottom * zoomY};
+    }
+    const RectI rounded = RoundRect(area);
+    const TRectI limit{std::max(rounded.left, 0), std::max(rounded.top, 0), std::min(rounded.right, target.width),
+                       std::min(rounded.bottom, target.height)};
+    if (limit.IsEmpty())
+        return;
+    const int length = static_cast<int>(text.size());
+    const int low = std::clamp(std::min(a, b), 0, length);
+    const int high = std::clamp(std::max(a, b), 0, length);
+    const std::uint32_t ink = static_cast<std::uint32_t>(font.colour);
+    const TPixelBuffer view = View(target);
+    int left = x;
+    const auto run = [&](int from, int to, std::uint32_t colour, std::optional<std::uint32_t> back) {
+        if (from >= to)
+            return;
+        const std::string_view part = text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+        platform->DrawText(view, scaled, part, left, y, limit, colour, back);
+        left += platform->MeasureText(scaled, part).width;
+    };
+    run(0, low, ink, std::nullopt);
+    run(low, high, selection.textColour, selection.backColour);
+    run(high, length, ink, std::nullopt);
 }

@@ -1,18 +1,23 @@
 #pragma once
 
 #include "Ograph.h"
+#include "PlatformTypes.h"
+#include "TextFont.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class OBitmap;
 class OControl;
 
-// The one process-wide recursive lock: whoever changes or draws a scene holds it.
-std::recursive_mutex& EngineLock();
+// The one process-wide recursive lock: whoever changes or draws a scene holds it. It is
+// timed so that the engine thread can give up waiting for it when it is told to stop.
+std::recursive_timed_mutex& EngineLock();
 
 // Creation parameters: the code that opens a window sets them just before constructing
 // it; they keep their values for later windows.
@@ -44,9 +49,20 @@ struct TSceneBuffer
     }
 };
 
-// The base of every top-level window: a logical scene of fixed size holding scene
-// objects and controls, composed into a 24-bit scene buffer from the changes its objects
-// report.
+// The colours of a highlighted text range.
+struct TSelectionColours
+{
+    std::uint32_t textColour = 0xAAAAAA;
+    std::uint32_t backColour = 0x555555;
+};
+
+// The base of every top-level window: a window of the platform showing a logical scene
+// of fixed size that holds scene objects and controls, composed into a 24-bit scene
+// buffer from the changes its objects report. Input from the platform is routed to the
+// controls; the engine thread ticks every window at the rate it asks for.
+//
+// Without a platform installed a window lives off screen: its scene is composed as
+// usual, but nothing is shown and no engine thread runs (tools and logic tests).
 class OWindow
 {
 public:
@@ -69,6 +85,12 @@ public:
     virtual bool DestroyScene();
     virtual void QueryClose(bool* allow);
     virtual void Tick(std::uint32_t now);
+    virtual void OnCaptureLost();
+    // Scene coordinates.
+    virtual void OnMouseMove(int x, int y);
+    virtual void OnKeyDown(int key, int x, int y);
+    virtual void OnKeyUp(int key, int x, int y);
+    virtual void OnChar(int ch);
     virtual void RecordChange(OGraph* top, OGraph* drawn, bool hidden, const RectD& rect);
     virtual void OnControlEvent(OControl* control, int code);
 
@@ -76,6 +98,16 @@ public:
     void RemoveObject(OGraph* object);
     // Tears the scene down and frees the window.
     void Close();
+    // Asks the window to close through its message queue, as the user's close box does.
+    void PostClose();
+    void SetTitle(std::string_view text);
+    void SetCapture(OControl* control);
+    void SetFocus(OControl* control);
+    void FocusNext();
+    void SetDisabled(bool value);
+    // The mouse position in scene units.
+    void GetCursorScenePos(int& x, int& y);
+    void SetDragArea(int left, int top, int right, int bottom);
 
     // Applies the pending changes and repaints the dirty rectangles of the target buffer.
     void Redraw(bool full);
@@ -86,6 +118,14 @@ public:
     // Stretches the whole image of from into copy, a blank image of another size with
     // the same colour key.
     void ScaleInto(OBitmap* copy, OBitmap* from);
+    // Width and height of a string in the font at scene resolution; 0 when the font
+    // cannot be had.
+    int MeasureText(std::string_view text, const TextFont& font);
+    int MeasureTextHeight(std::string_view text, const TextFont& font);
+    // Draws a string with its top left at (x, y), clipped to clip (the whole scene when
+    // none is given), the range between selection ends a and b highlighted.
+    void DrawText(const TSelectionColours& selection, std::string_view text, const TextFont& font, int x, int y,
+                  const RectD* clip, int a, int b);
 
     // The client area took a new size: the scene keeps its size and is drawn zoomed.
     void OnClientSize(int width, int height);
@@ -100,6 +140,19 @@ public:
     const std::vector<OGraphNotify>& PendingChanges() const { return pendingChanges; }
 
     static bool IsLiveWindow(const OWindow* window);
+    // The message procedure: handles one message of the platform's event pump under
+    // EngineLock. Messages for windows that are gone are dropped.
+    static void HandleEvent(const TPlatformEvent& event);
+    // Takes messages from the platform and handles them until the quit message comes;
+    // afterEach runs after every message. Returns the quit message's exit code.
+    static int RunMessageLoop(const std::function<void()>& afterEach = {});
+    // Whether the engine thread is running: from the first window opened on a platform that
+    // wants it until the quitOnClose window closes.
+    static bool IsEngineRunning();
+    // The window of the platform that shows this one; 0 off screen.
+    TWindowId PlatformWindow() const { return platformWindow; }
+    // Shows what Redraw composed since the last presentation (main thread).
+    void PresentPending();
 
     std::uint32_t lastTick = 0;
     RectI dragRect;
@@ -136,6 +189,15 @@ public:
     bool perBitmapScaling = true;
 
 private:
+    void HandleMessage(const TPlatformEvent& event);
+    // The window system takes the window down after an allowed close request.
+    void OnDestroy();
+    void SceneFromClient(int x, int y, int& sceneX, int& sceneY) const;
+    bool IsDragPoint(int x, int y);
+    // The control's absolute position subtracted, truncated toward zero.
+    static void ToLocal(const OControl* control, int x, int y, int& localX, int& localY);
+    void QueuePresent();
+
     struct ByDrawn
     {
         bool operator()(const OGraphNotify& a, const OGraphNotify& b) const { return a.drawn < b.drawn; }
@@ -146,4 +208,11 @@ private:
     std::vector<OGraphNotify> pendingChanges;
     std::set<OGraphNotify, ByDrawn> displaySet;
     std::vector<RectI> dirtyRects;
+    TWindowId platformWindow = 0;
+    // Scene rectangles composed but not yet shown; presentWhole shows the target buffer whole.
+    std::vector<TRectI> presentRects;
+    bool presentWhole = false;
+    // Changes for the window system that wait for the main thread.
+    bool titlePending = false;
+    bool capturePending = false;
 };
