@@ -569,10 +569,10 @@ bool OGameWindow::Stick(int dropX, int dropY)
         CheckLostColours();
         const auto length = static_cast<std::uint32_t>(removalQueue.size());
         for (int swap = 0; swap < queueSwaps; ++swap) {
-            const std::uint32_t a = length == 0 ? 0 : Rand::Draw31() % length;
-            const std::uint32_t b = length == 0 ? 0 : Rand::Draw31() % length;
+            const std::uint32_t a = Rand::Draw31();
+            const std::uint32_t b = Rand::Draw31();
             if (length != 0)
-                std::swap(removalQueue[a], removalQueue[b]);
+                std::swap(removalQueue[a % length], removalQueue[b % length]);
         }
         removalPace = 0;
     }

@@ -4,7 +4,6 @@
 
 TSimulation::TSimulation(const std::filesystem::path& dataFolder, int skillLevel)
 {
-    OPlatform::SetCurrent(&platform);
     SkillLevel = skillLevel;
     SoundOn = false;
     // The simulator plays from a fresh board or from a position it is given, never from
@@ -20,7 +19,6 @@ TSimulation::TSimulation(const std::filesystem::path& dataFolder, int skillLevel
         window->Create();
     } catch (...) {
         window->Close();
-        OPlatform::SetCurrent(nullptr);
         throw;
     }
 }
@@ -28,7 +26,6 @@ TSimulation::TSimulation(const std::filesystem::path& dataFolder, int skillLevel
 TSimulation::~TSimulation()
 {
     window->Close();
-    OPlatform::SetCurrent(nullptr);
 }
 
 void TSimulation::Step()

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Game.h"
-#include "Oheadlessplatform.h"
 
 #include <cstdint>
 #include <filesystem>
 
-// A play window run without a display on the headless platform, ticked with simulated
-// time: 20 ms per tick, as fast as the machine allows. Sounds are off.
+// A play window run off screen (no platform installed, so no engine thread either),
+// ticked with simulated time: 20 ms per tick, as fast as the machine allows. Sounds are
+// off.
 class TSimulation
 {
 public:
@@ -58,7 +58,6 @@ public:
     std::uint64_t ticks = 0;
 
 private:
-    OHeadlessPlatform platform;
     OGameWindow* window = nullptr;
     std::uint32_t clock = 1000;
 };
