@@ -2,6 +2,7 @@
 
 #include "Oplatform.h"
 #include "Rand.h"
+#include "Resources.h"
 #include "ResourcePath.h"
 #include "ScoresTable.h"
 #include "Settings.h"
@@ -44,26 +45,6 @@ constexpr int frameShiftOdd = 36;
 constexpr int frameShiftOddEnd = 39;
 constexpr int frameKillBStart = 40;
 constexpr int frameKillBEnd = 46;
-
-// The game's sounds follow the player's sound setting; a platform without sound (or none
-// installed) stays silent.
-void PlayEffect(std::string_view name, TSoundMode mode)
-{
-    if (!SoundOn)
-        return;
-    if (OPlatform* const platform = OPlatform::Current())
-        platform->PlaySound(name, mode);
-}
-
-void PlaySoundOnce(std::string_view name)
-{
-    PlayEffect(name, TSoundMode::Once);
-}
-
-void PlaySoundNow(std::string_view name)
-{
-    PlayEffect(name, TSoundMode::Now);
-}
 
 int Truncated(double value)
 {
@@ -413,8 +394,10 @@ void OGameWindow::Tick(std::uint32_t now)
         }
         ArmLauncher();
     }
-    if (exitRequested)
+    if (exitRequested) {
         closePending = true;
+        PostWakeUp();
+    }
     OWindow::Tick(now);
 }
 
@@ -433,8 +416,13 @@ int OGameWindow::AimFrame(int x, int y, double pivotX, double pivotY)
 void OGameWindow::OnMouseMove(int x, int y)
 {
     const std::scoped_lock guard(EngineLock());
-    if (createState != createOk || !IsLiveObject(tube))
-        return;
+    if (createState == createOk && IsLiveObject(tube))
+        Aim(x, y);
+    OWindow::OnMouseMove(x, y);
+}
+
+void OGameWindow::Aim(int x, int y)
+{
     const int frame = AimFrame(x, y, pivotX, pivotY);
     if (frame != tube->current)
         tube->ShowFrame(frame, true);
@@ -447,10 +435,9 @@ void OGameWindow::OnMouseMove(int x, int y)
 void OGameWindow::OnKeyDown(int key, int x, int y)
 {
     const std::scoped_lock guard(EngineLock());
-    if (createState != createOk)
-        return;
-    if (key == 1)
+    if (createState == createOk && key == 1)
         Fire(x, y);
+    OWindow::OnKeyDown(key, x, y);
 }
 
 TScenePoint OGameWindow::LauncherSpot(double degrees) const
@@ -818,6 +805,13 @@ void OGameWindow::EndGame(bool won)
     gameOverPending = true;
     gameWon = won;
     PlaySoundNow(won ? "WAV\\Fanfar.wav" : "WAV\\Bad.wav");
+    PostWakeUp();
+}
+
+void OGameWindow::PostWakeUp()
+{
+    if (OPlatform* const platform = OPlatform::Current(); platform != nullptr && PlatformWindow() != 0)
+        platform->PostKey(PlatformWindow(), 0);
 }
 
 // ---- Displays ----

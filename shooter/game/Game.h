@@ -47,8 +47,8 @@ public:
     bool Create() override;
     bool DestroyScene() override;
     void Tick(std::uint32_t now) override;
-    void OnMouseMove(int x, int y);
-    void OnKeyDown(int key, int x, int y);
+    void OnMouseMove(int x, int y) override;
+    void OnKeyDown(int key, int x, int y) override;
 
     // Board geometry and the pure rules shared with tools that look ahead.
     static TScenePoint CellPosition(int cell);
@@ -72,6 +72,8 @@ public:
     void ReleaseBalls();
 
     // Launcher, aiming and flight.
+    // Turns the tube towards (x, y) and moves an armed drop with it.
+    void Aim(int x, int y);
     int NearestEmptyCell(int x, int y) const;
     TScenePoint LauncherSpot(double degrees) const;
     void Fire(int x, int y);
@@ -177,6 +179,9 @@ private:
     // there is none.
     int ColourPosition(const OBall* ball) const;
     void ReleaseCell(int cell);
+    // Hands pending work (the end of a game, the exit) to the main thread: a key-down
+    // message with key code 0 posted to this window.
+    void PostWakeUp();
 };
 
 template <typename TIsEmpty> int OGameWindow::NearestEmptyCellWhere(TIsEmpty isEmpty, int x, int y)
