@@ -2,8 +2,8 @@
 
 #include "Oplatform.h"
 #include "Rand.h"
-#include "Resources.h"
 #include "ResourcePath.h"
+#include "Resources.h"
 #include "ScoresTable.h"
 #include "Settings.h"
 #include "TextNumber.h"
