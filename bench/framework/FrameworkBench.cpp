@@ -11,7 +11,6 @@
 #include "Owindow.h"
 
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstring>
 #include <random>

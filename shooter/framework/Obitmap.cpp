@@ -22,7 +22,8 @@ constexpr std::int32_t pixelsPerMetre = 2816;
 
 std::int32_t Read32(const std::uint8_t* p)
 {
-    return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+    return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
+                                     (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
 bool ReadBytes(std::istream& stream, void* into, std::int64_t bytes)
@@ -148,8 +149,7 @@ OGraph* OBitmap::Clone()
     return copy;
 }
 
-template <typename Move>
-void OBitmap::MoveRedrawn(const Point3D& newAbs, Move move)
+template <typename Move> void OBitmap::MoveRedrawn(const Point3D& newAbs, Move move)
 {
     const bool pixelMove = RoundPixel(newAbs.x) != RoundPixel(absPos.x) ||
                            RoundPixel(newAbs.y) != RoundPixel(absPos.y) ||
@@ -252,7 +252,8 @@ bool OBitmap::LoadBmp(std::istream& stream)
         return false;
     // Room for every row even when the file announces fewer bytes, so drawing never reads
     // past the buffer.
-    auto rows = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(std::max<std::int64_t>(needed, info.sizeImage)));
+    auto rows = std::make_unique<std::uint8_t[]>(
+        static_cast<std::size_t>(std::max<std::int64_t>(needed, info.sizeImage)));
     if (!ReadBytes(stream, rows.get(), info.sizeImage))
         return false;
 
@@ -314,7 +315,8 @@ void OBitmap::Draw(const RectD& clip)
     const RectI own = PixelRect();
     w = std::min(w, own.right - own.left);
     h = std::min(h, own.bottom - own.top);
-    window->BlitBitmap(this, target.left, target.top, w, h, target.left - own.left, target.top - own.top, w, h);
+    window->BlitBitmap(this, target.left, target.top, w, h, target.left - own.left, target.top - own.top, w,
+                       h);
 }
 
 void OBitmap::SetVisible(bool value)
@@ -340,7 +342,8 @@ void OBitmap::CreateBlank(double width, double height, int bits, std::uint32_t k
     const std::int32_t w = std::clamp(RoundPixel(width), 0, maxImageSide);
     const std::int32_t h = std::clamp(RoundPixel(height), 0, maxImageSide);
     const int depth = std::clamp(bits, 1, 32);
-    const std::size_t imageBytes = static_cast<std::size_t>(h) * static_cast<std::size_t>(DibStride(w, depth));
+    const std::size_t imageBytes =
+        static_cast<std::size_t>(h) * static_cast<std::size_t>(DibStride(w, depth));
     Adopt(NewHeader(builtHeaderBytes, w, h, depth), builtHeaderBytes,
           std::make_unique<std::uint8_t[]>(imageBytes + 4), key);
 }
@@ -443,7 +446,8 @@ const TOpaqueRuns& OBitmap::OpaqueRuns(int tolerance)
     runs->rowStart.reserve(static_cast<std::size_t>(rows) + 1);
     for (int r = 0; r < rows; ++r) {
         runs->rowStart.push_back(runs->spans.size());
-        const std::uint8_t* const row = pixels + static_cast<std::size_t>(r) * static_cast<std::size_t>(stride);
+        const std::uint8_t* const row =
+            pixels + static_cast<std::size_t>(r) * static_cast<std::size_t>(stride);
         int x = 0;
         while (x < width) {
             while (x < width && test.IsTransparent(row + static_cast<std::size_t>(x) * 3))

@@ -127,8 +127,7 @@ public:
 private:
     // Moves to the new absolute position, hiding and showing the bitmap around the move
     // when its pixel position changes.
-    template <typename Move>
-    void MoveRedrawn(const Point3D& newAbs, Move move);
+    template <typename Move> void MoveRedrawn(const Point3D& newAbs, Move move);
     void Adopt(std::unique_ptr<std::uint8_t[]> headerBlock, unsigned headerBlockBytes,
                std::unique_ptr<std::uint8_t[]> pixelBlock, std::uint32_t key);
 

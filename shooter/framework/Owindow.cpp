@@ -77,7 +77,6 @@ std::uint8_t* ImageRow(const OBitmap& image, int y)
     return image.pixels + static_cast<std::size_t>(stored) * static_cast<std::size_t>(image.stride);
 }
 
-
 // Rectangles waiting to be shown are merged into one presentation of the whole buffer
 // when they grow this many.
 constexpr std::size_t maxPresentRects = 64;
@@ -165,12 +164,16 @@ void TEngine::Loop()
             if (changed.wait_for(guard, wait, [this] { return stop; }))
                 break;
         }
-        // The main thread may hold the lock while it waits for this thread to stop.
-        std::unique_lock lock(EngineLock(), std::defer_lock);
+        // The main thread may hold the lock while it waits for this thread to stop, so
+        // the thread asks for the lock again and again rather than blocking on it.
+        std::unique_lock lock(EngineLock(), std::try_to_lock);
         bool stopping = false;
-        while (!stopping && !lock.try_lock_for(milliseconds(10))) {
+        while (!lock.owns_lock() && !stopping) {
+            std::this_thread::sleep_for(milliseconds(1));
             const std::scoped_lock guard(mutex);
             stopping = stop;
+            if (!stopping)
+                lock.try_lock();
         }
         if (stopping)
             break;
@@ -193,11 +196,6 @@ void TEngine::Loop()
     changed.notify_all();
 }
 
-bool EngineThreadWanted(OPlatform&)
-{
-    return false;
-}
-
 bool OnMainThread()
 {
     return std::this_thread::get_id() == Engine().mainThread.load();
@@ -205,9 +203,9 @@ bool OnMainThread()
 
 } // namespace
 
-std::recursive_timed_mutex& EngineLock()
+std::recursive_mutex& EngineLock()
 {
-    static std::recursive_timed_mutex lock;
+    static std::recursive_mutex lock;
     return lock;
 }
 
@@ -233,7 +231,7 @@ OWindow::OWindow(OWindow* owner)
     std::thread::id none;
     engine.mainThread.compare_exchange_strong(none, std::this_thread::get_id());
     OPlatform* const platform = OPlatform::Current();
-    if (platform && EngineThreadWanted(*platform))
+    if (platform && platform->RunsEngineThread())
         engine.Start();
 
     clientWidth = std::max(NextClientWidth, 0);
@@ -572,8 +570,8 @@ bool OWindow::IsDragPoint(int x, int y)
     int sceneX = 0;
     int sceneY = 0;
     SceneFromClient(x, y, sceneX, sceneY);
-    const bool inArea =
-        sceneX >= dragRect.left && sceneX < dragRect.right && sceneY >= dragRect.top && sceneY < dragRect.bottom;
+    const bool inArea = sceneX >= dragRect.left && sceneX < dragRect.right && sceneY >= dragRect.top &&
+                        sceneY < dragRect.bottom;
     if (!inArea)
         return false;
     for (OGraph* const object : controls) {
@@ -684,8 +682,9 @@ void OWindow::HandleEvent(const TPlatformEvent& event)
     if (event.window == 0)
         return;
     const std::vector<OWindow*>& windows = WindowList();
-    const auto found = std::find_if(windows.begin(), windows.end(),
-                                    [&event](const OWindow* window) { return window->platformWindow == event.window; });
+    const auto found = std::find_if(windows.begin(), windows.end(), [&event](const OWindow* window) {
+        return window->platformWindow == event.window;
+    });
     if (found != windows.end())
         (*found)->HandleMessage(event);
 }
@@ -1071,7 +1070,8 @@ void OWindow::BlitBitmap(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, 
             const int begin = std::max(runs.spans[k].begin, sx);
             const int end = std::min(runs.spans[k].end, right);
             if (begin < end)
-                std::memcpy(to + static_cast<std::size_t>(begin - sx) * 3, from + static_cast<std::size_t>(begin) * 3,
+                std::memcpy(to + static_cast<std::size_t>(begin - sx) * 3,
+                            from + static_cast<std::size_t>(begin) * 3,
                             static_cast<std::size_t>(end - begin) * 3);
         }
         from += fromStep;
@@ -1097,7 +1097,8 @@ void OWindow::ScaleInto(OBitmap* copy, OBitmap* from)
             ImageRow(*from, static_cast<int>(static_cast<std::int64_t>(y) * fromHeight / toHeight));
         std::uint8_t* toRow = ImageRow(*copy, y);
         for (int x = 0; x < toWidth; ++x) {
-            const std::size_t column = static_cast<std::size_t>(static_cast<std::int64_t>(x) * fromWidth / toWidth);
+            const std::size_t column =
+                static_cast<std::size_t>(static_cast<std::int64_t>(x) * fromWidth / toWidth);
             std::memcpy(toRow + static_cast<std::size_t>(x) * 3, fromRow + column * 3, 3);
         }
     }
@@ -1115,8 +1116,8 @@ int OWindow::MeasureTextHeight(std::string_view text, const TextFont& font)
     return platform ? platform->MeasureText(font, text).height : 0;
 }
 
-void OWindow::DrawText(const TSelectionColours& selection, std::string_view text, const TextFont& font, int x, int y,
-                       const RectD* clip, int a, int b)
+void OWindow::DrawText(const TSelectionColours& selection, std::string_view text, const TextFont& font, int x,
+                       int y, const RectD* clip, int a, int b)
 {
     const std::scoped_lock guard(EngineLock());
     OPlatform* const platform = OPlatform::Current();
@@ -1135,8 +1136,8 @@ void OWindow::DrawText(const TSelectionColours& selection, std::string_view text
         area = {area.left * zoomX, area.top * zoomY, area.right * zoomX, area.bottom * zoomY};
     }
     const RectI rounded = RoundRect(area);
-    const TRectI limit{std::max(rounded.left, 0), std::max(rounded.top, 0), std::min(rounded.right, target.width),
-                       std::min(rounded.bottom, target.height)};
+    const TRectI limit{std::max(rounded.left, 0), std::max(rounded.top, 0),
+                       std::min(rounded.right, target.width), std::min(rounded.bottom, target.height)};
     if (limit.IsEmpty())
         return;
     const int length = static_cast<int>(text.size());
@@ -1148,7 +1149,8 @@ void OWindow::DrawText(const TSelectionColours& selection, std::string_view text
     const auto run = [&](int from, int to, std::uint32_t colour, std::optional<std::uint32_t> back) {
         if (from >= to)
             return;
-        const std::string_view part = text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+        const std::string_view part =
+            text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
         platform->DrawText(view, scaled, part, left, y, limit, colour, back);
         left += platform->MeasureText(scaled, part).width;
     };

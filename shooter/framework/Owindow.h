@@ -15,9 +15,8 @@
 class OBitmap;
 class OControl;
 
-// The one process-wide recursive lock: whoever changes or draws a scene holds it. It is
-// timed so that the engine thread can give up waiting for it when it is told to stop.
-std::recursive_timed_mutex& EngineLock();
+// The one process-wide recursive lock: whoever changes or draws a scene holds it.
+std::recursive_mutex& EngineLock();
 
 // Creation parameters: the code that opens a window sets them just before constructing
 // it; they keep their values for later windows.
@@ -42,7 +41,10 @@ struct TSceneBuffer
     // A black buffer of that size whose background row has the given Windows colour.
     void Reset(int newWidth, int newHeight, std::uint32_t backColour);
     // The first byte of the row y pixels from the top.
-    std::uint8_t* RowFromTop(int y) { return pixels.data() + static_cast<std::size_t>(height - 1 - y) * stride; }
+    std::uint8_t* RowFromTop(int y)
+    {
+        return pixels.data() + static_cast<std::size_t>(height - 1 - y) * stride;
+    }
     const std::uint8_t* RowFromTop(int y) const
     {
         return pixels.data() + static_cast<std::size_t>(height - 1 - y) * stride;
@@ -124,8 +126,8 @@ public:
     int MeasureTextHeight(std::string_view text, const TextFont& font);
     // Draws a string with its top left at (x, y), clipped to clip (the whole scene when
     // none is given), the range between selection ends a and b highlighted.
-    void DrawText(const TSelectionColours& selection, std::string_view text, const TextFont& font, int x, int y,
-                  const RectD* clip, int a, int b);
+    void DrawText(const TSelectionColours& selection, std::string_view text, const TextFont& font, int x,
+                  int y, const RectD* clip, int a, int b);
 
     // The client area took a new size: the scene keeps its size and is drawn zoomed.
     void OnClientSize(int width, int height);

@@ -378,6 +378,18 @@ void OHeadlessPlatform::SetWindowCreationFails(bool fails)
     creationFails = fails;
 }
 
+void OHeadlessPlatform::SetRunsEngineThread(bool runs)
+{
+    const std::lock_guard lock(mutex);
+    engineThread = runs;
+}
+
+bool OHeadlessPlatform::RunsEngineThread()
+{
+    const std::lock_guard lock(mutex);
+    return engineThread;
+}
+
 std::optional<OHeadlessPlatform::TWindowState> OHeadlessPlatform::WindowState(TWindowId window)
 {
     const std::lock_guard lock(mutex);

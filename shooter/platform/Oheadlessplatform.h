@@ -90,6 +90,10 @@ public:
     void AdvanceTime(std::uint32_t milliseconds);
     // Makes the next CreateWindow calls fail, as a window system out of resources would.
     void SetWindowCreationFails(bool fails);
+    // The framework's engine thread ticks the windows, by the clock the test sets; off
+    // unless asked for, so that tests tick explicitly.
+    void SetRunsEngineThread(bool runs);
+    bool RunsEngineThread() override;
 
     // What happened.
     std::optional<TWindowState> WindowState(TWindowId window);
@@ -130,6 +134,7 @@ private:
     std::set<int> keysDown;
     std::uint32_t now = 0;
     bool creationFails = false;
+    bool engineThread = false;
     TCursor cursor = TCursor::Arrow;
     std::string clipboard;
     std::vector<TSoundRecord> sounds;

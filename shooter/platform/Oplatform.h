@@ -92,6 +92,10 @@ public:
 
     // The millisecond clock; it wraps around after 49.7 days.
     virtual std::uint32_t Milliseconds() = 0;
+    // Whether the framework's engine thread ticks the windows on this platform, by the
+    // clock above. A real desktop always wants it; the headless platform leaves ticking to
+    // the test unless the test asks for the thread.
+    virtual bool RunsEngineThread() { return true; }
 
     // A sound file named the game's way ("WAV\Fly.wav"); see OSoundPlayer. Whether the
     // player wants sound at all is for the caller to check.

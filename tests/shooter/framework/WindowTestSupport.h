@@ -2,13 +2,12 @@
 
 #include "Obitmap.h"
 #include "Ocontrol.h"
-#include "Oheadlessplatform.h"
 #include "Ograph.h"
+#include "Oheadlessplatform.h"
 #include "Owindow.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -116,7 +115,8 @@ protected:
 
     void Inject(TEventKind kind, int key, int x, int y, OWindow* to = nullptr)
     {
-        platform.InjectEvent({.kind = kind, .window = (to ? to : window)->PlatformWindow(), .key = key, .x = x, .y = y});
+        platform.InjectEvent(
+            {.kind = kind, .window = (to ? to : window)->PlatformWindow(), .key = key, .x = x, .y = y});
         Pump();
     }
 
