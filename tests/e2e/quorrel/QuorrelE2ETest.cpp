@@ -463,3 +463,73 @@ TEST_F(QuorrelE2ETest, WithoutTheEnglishLanguageFileItStopsWithAMessage)
 }
 
 } // namespace
+
+// At level 3 the computer never lapses, so these move lists lead to the same end whatever
+// the random seed: they were found by playing the rules library against itself and hold
+// for every seed tried.
+TEST_F(QuorrelE2ETest, GamesPlayToAWinALossAndADraw)
+{
+    ASSERT_TRUE(Start());
+    TGeometry g = Geometry();
+    const int left = 24;
+    const int top = 60;
+    Key("ctrl+F3");
+    EXPECT_TRUE(WaitUntil([&] { return Background(Shot(), g).Brick(); }));
+
+    // Plays the player's moves, waiting each time for the stone and the computer's reply.
+    const auto play = [&](const std::vector<std::pair<int, int>>& moves, int n, int boardLeft, int boardTop,
+                          bool lastIsAnswered) {
+        for (std::size_t i = 0; i < moves.size(); ++i) {
+            const auto [x, y] = CellCentre(g, boardLeft, boardTop, moves[i].first, moves[i].second);
+            Click(x, y);
+            const bool answered = i + 1 < moves.size() || lastIsAnswered;
+            const int stones = static_cast<int>(2 * (i + 1)) - (answered ? 0 : 1);
+            ASSERT_TRUE(WaitUntil([&] {
+                const TShot shot = Shot();
+                // Beside the centre, where a winning line drawn through the stone does not pass.
+                return shot.At(x + 4, y - 5).Blue() &&
+                       n * n - CountCells(shot, g, boardLeft, boardTop, n, &TRgb::Light) == stones;
+            })) << "move " << i + 1;
+        }
+    };
+    const auto boardPixel = [&](const TShot& shot, int boardLeft, int boardTop, int bx, int by) {
+        return shot.At(g.x + boardLeft + bx, g.y + boardTop + by);
+    };
+    const auto clickIsIgnored = [&](int boardLeft, int boardTop, int n, int cx, int cy) {
+        const int before = CountCells(Shot(), g, boardLeft, boardTop, n, &TRgb::Light);
+        const auto [x, y] = CellCentre(g, boardLeft, boardTop, cx, cy);
+        Click(x, y);
+        std::this_thread::sleep_for(700ms);
+        return CountCells(Shot(), g, boardLeft, boardTop, n, &TRgb::Light) == before;
+    };
+
+    // A win: the player's diagonal from (3, 5) to (7, 9); the computer does not answer it,
+    // the line is drawn through the stones, and the board takes no more moves.
+    play({{6, 6}, {7, 7}, {5, 7}, {4, 6}, {4, 8}, {8, 6}, {6, 8}, {7, 9}, {3, 5}}, 10, left, top, false);
+    EXPECT_TRUE(boardPixel(Shot(), left, top, 60, 100).Dark());
+    EXPECT_TRUE(clickIsIgnored(left, top, 10, 1, 1));
+
+    // A loss: the computer's row from (4, 5) to (8, 5).
+    Click(g.x + left + 15, g.y + top + 15, 3);
+    EXPECT_TRUE(WaitUntil([&] { return CountCells(Shot(), g, left, top, 10, &TRgb::Light) == 100; }));
+    play({{5, 6}, {8, 6}, {2, 3}, {3, 10}, {9, 4}, {9, 3}}, 10, left, top, true);
+    EXPECT_TRUE(boardPixel(Shot(), left, top, 80, 90).Dark());
+    EXPECT_TRUE(clickIsIgnored(left, top, 10, 1, 1));
+
+    // A draw: on 5 x 5 the player's thirteenth stone fills the board without five.
+    Key("shift+F1");
+    EXPECT_TRUE(WaitUntil([&] { return Geometry().height == 193; }));
+    g = Geometry();
+    const int smallLeft = 5 - 1 + 70;
+    const int smallTop = 5 + 33 + 25;
+    EXPECT_TRUE(WaitUntil([&] { return CountCells(Shot(), g, smallLeft, smallTop, 5, &TRgb::Light) == 25; }));
+    play({{2, 5}, {5, 4}, {3, 1}, {3, 4}, {1, 3}, {2, 4}, {5, 5}, {4, 4}, {4, 1}, {2, 3}, {4, 2}, {3, 3}, {5, 3}}, 5,
+         smallLeft, smallTop, false);
+    EXPECT_EQ(CountCells(Shot(), g, smallLeft, smallTop, 5, &TRgb::Light), 0);
+
+    // Only a new game goes on from there.
+    Click(g.x + smallLeft + 10, g.y + smallTop + 10, 3);
+    EXPECT_TRUE(WaitUntil([&] { return CountCells(Shot(), g, smallLeft, smallTop, 5, &TRgb::Light) == 25; }));
+    Key("alt+x");
+    EXPECT_TRUE(Exited());
+}
