@@ -2,6 +2,7 @@
 
 #include "Owindow.h"
 #include "Resources.h"
+#include "VirtualKeys.h"
 
 OControl::OControl()
 {
@@ -19,10 +20,27 @@ void OControl::Clear()
     clickSound.clear();
 }
 
+OGraph* OControl::Clone()
+{
+    auto* const copy = new OControl;
+    copy->CopyFrom(this);
+    return copy;
+}
+
+void OControl::CopyFrom(OControl* other)
+{
+    OGroup::CopyFrom(other);
+    if (!IsLiveObject(other) || other == this)
+        return;
+    hoverSound = other->hoverSound;
+    clickSound = other->clickSound;
+    focusable = other->focusable;
+}
+
 void OControl::SetVisible(bool value)
 {
     const bool hiding = visible && !value;
-    OClip::SetVisible(value);
+    OGroup::SetVisible(value);
     // A hidden control can hold neither the mouse nor the keys, and neither can the
     // control that held them while this one covered it.
     if (hiding && window) {
@@ -47,27 +65,30 @@ const char* OControl::GetText()
 
 void OControl::UpdateState()
 {
-    if (!window || state == lastState)
+    const int now = state;
+    const int changed = now ^ lastState;
+    // Stored before the events go out: a handler may change the state again, and the
+    // nested update then reports only what it changed.
+    lastState = now;
+    if (!window || changed == 0)
         return;
     window->Redraw(false);
-    const int changed = state ^ lastState;
-    lastState = state;
     if (changed & flagHover)
-        Notify(this, (state & flagHover) ? eventEntered : eventLeft);
+        Notify(this, (now & flagHover) ? eventEntered : eventLeft);
     if (changed & flagDown) {
-        Notify(this, (state & flagDown) ? eventPressed : eventReleased);
-        if (!(state & flagDown) && (state & flagHover))
+        Notify(this, (now & flagDown) ? eventPressed : eventReleased);
+        if (!(now & flagDown) && (now & flagHover))
             Notify(this, eventClicked);
     }
     if (changed & flagEnter) {
-        Notify(this, (state & flagEnter) ? eventEnterPressed : eventEnterReleased);
-        if (!(state & flagEnter) && (state & flagFocused))
+        Notify(this, (now & flagEnter) ? eventEnterPressed : eventEnterReleased);
+        if (!(now & flagEnter) && (now & flagFocused))
             Notify(this, eventClicked);
     }
     if (changed & flagFocused)
-        Notify(this, (state & flagFocused) ? eventFocusGained : eventFocusLost);
+        Notify(this, (now & flagFocused) ? eventFocusGained : eventFocusLost);
     if (changed & flagCaptured)
-        Notify(this, (state & flagCaptured) ? eventCaptureGained : eventCaptureLost);
+        Notify(this, (now & flagCaptured) ? eventCaptureGained : eventCaptureLost);
 }
 
 void OControl::CopyToClipboard() {}
@@ -112,17 +133,17 @@ void OControl::FocusChanged(OControl* newFocus)
 
 void OControl::OnKeyDown(int key, int, int)
 {
-    if (key == 1) {
+    if (key == VirtualKey::LeftButton) {
         state |= flagDown;
         if (window) {
             if (focusable)
                 window->SetFocus(this);
             window->SetCapture(this);
         }
-    } else if (key == 9) {
+    } else if (key == VirtualKey::Tab) {
         if (window)
             window->FocusNext();
-    } else if (key == 13) {
+    } else if (key == VirtualKey::Enter) {
         state |= flagEnter;
     }
     UpdateState();
@@ -130,9 +151,9 @@ void OControl::OnKeyDown(int key, int, int)
 
 void OControl::OnKeyUp(int key, int, int)
 {
-    if (key == 1)
+    if (key == VirtualKey::LeftButton)
         state &= ~flagDown;
-    else if (key == 13)
+    else if (key == VirtualKey::Enter)
         state &= ~flagEnter;
     UpdateState();
 }
