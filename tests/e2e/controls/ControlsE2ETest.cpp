@@ -1,0 +1,283 @@
+// The controls on a real X server: controls-demo is started under Xvfb with the game's
+// art and driven with xdotool; screenshots are checked, and the file the demo writes on
+// closing tells what the controls ended up holding.
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A child process, ended when it goes out of scope.
+class TChild
+{
+public:
+    explicit TChild(const std::vector<std::string>& arguments)
+    {
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~TChild()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    TChild(const TChild&) = delete;
+    TChild& operator=(const TChild&) = delete;
+
+    // The exit code once the process has ended within the time, else none.
+    std::optional<int> Wait(std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    }
+
+    pid_t pid = -1;
+};
+
+// A virtual X server of the test's own, on the first free display from :95.
+class TVirtualDisplay
+{
+public:
+    TVirtualDisplay()
+    {
+        for (int number = 95; number < 140 && !name; ++number) {
+            if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
+                fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+                continue;
+            const std::string display = ":" + std::to_string(number);
+            server.emplace(std::vector<std::string>{"/usr/bin/Xvfb", display, "-screen", "0", "1024x768x24",
+                                                    "-nolisten", "tcp"});
+            for (int i = 0; i < 100 && !name; ++i) {
+                if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+                    name = display;
+                else
+                    std::this_thread::sleep_for(50ms);
+            }
+            if (!name)
+                server.reset();
+        }
+        if (name) {
+            setenv("DISPLAY", name->c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        }
+    }
+
+    std::optional<std::string> name;
+    std::optional<TChild> server;
+};
+
+std::string Output(const std::string& command)
+{
+    std::string text;
+    if (FILE* const pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            text += buffer;
+        pclose(pipe);
+    }
+    return text;
+}
+
+bool Shell(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+// The screen as 0xRRGGBB pixels.
+struct TScreenshot
+{
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+
+    std::uint32_t At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return 0xFFFFFFFF;
+        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+        return static_cast<std::uint32_t>(rgb[at]) << 16 | rgb[at + 1] << 8 | rgb[at + 2];
+    }
+};
+
+std::optional<TScreenshot> Screenshot()
+{
+    const fs::path file = fs::temp_directory_path() / ("controls-e2e-" + std::to_string(getpid()) + ".ppm");
+    if (!Shell("import -window root -depth 8 ppm:" + file.string()))
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    TScreenshot shot;
+    in >> magic >> shot.width >> shot.height >> maximum;
+    in.get();
+    if (magic != "P6" || maximum != 255)
+        return std::nullopt;
+    shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
+    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+    fs::remove(file);
+    return shot;
+}
+
+struct TPoint
+{
+    int x = 0;
+    int y = 0;
+};
+
+TPoint WindowOrigin(const std::string& window)
+{
+    std::istringstream lines(Output("xdotool getwindowgeometry --shell " + window));
+    TPoint origin;
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("X=", 0) == 0)
+            origin.x = std::atoi(line.c_str() + 2);
+        else if (line.rfind("Y=", 0) == 0)
+            origin.y = std::atoi(line.c_str() + 2);
+    }
+    return origin;
+}
+
+// The pixels of a rectangle of the window, row by row.
+std::vector<std::uint32_t> Area(const TScreenshot& shot, TPoint origin, int left, int top, int width,
+                                int height)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            pixels.push_back(shot.At(origin.x + x, origin.y + y));
+    return pixels;
+}
+
+std::map<std::string, std::string> ReadReport(const fs::path& file)
+{
+    std::map<std::string, std::string> values;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (const auto equals = line.find('='); equals != std::string::npos)
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+    return values;
+}
+
+TEST(ControlsWindow, ButtonHighlightsAndClicksCheckBoxTogglesFieldTakesTypingSelectionAndClipboard)
+{
+    static TVirtualDisplay display;
+    if (!display.name)
+        GTEST_SKIP() << "no virtual X server could be started";
+    // The demo finds the game's art where it looks for resources: in its own folder.
+    const fs::path folder = fs::path(CONTROLS_DEMO).parent_path();
+    for (const char* part : {"DAT", "CLP"}) {
+        std::error_code ignored;
+        fs::remove(folder / part, ignored);
+        fs::create_directory_symlink(fs::path(DRIZZLEWICK_DIR) / part, folder / part);
+    }
+    const fs::path report = fs::temp_directory_path() / ("controls-e2e-" + std::to_string(getpid()) + ".txt");
+    fs::remove(report);
+
+    TChild demo({CONTROLS_DEMO, report.string()});
+    const std::string found = Output("xdotool search --sync --name 'Controls demo' | head -n 1");
+    ASSERT_FALSE(found.empty());
+    const std::string id = found.substr(0, found.find('\n'));
+    std::this_thread::sleep_for(700ms);
+    const TPoint at = WindowOrigin(id);
+    const auto move = [&](int x, int y) {
+        return "xdotool mousemove --sync " + std::to_string(at.x + x) + " " + std::to_string(at.y + y);
+    };
+    const auto settle = [] { std::this_thread::sleep_for(400ms); };
+
+    // The button: its normal face, then highlighted under the mouse, then pressed.
+    ASSERT_TRUE(Shell(move(390, 290)));
+    settle();
+    std::optional<TScreenshot> shot = Screenshot();
+    ASSERT_TRUE(shot);
+    const std::vector<std::uint32_t> normal = Area(*shot, at, 20, 20, 60, 30);
+    ASSERT_TRUE(Shell(move(30, 25)));
+    settle();
+    shot = Screenshot();
+    ASSERT_TRUE(shot);
+    const std::vector<std::uint32_t> hover = Area(*shot, at, 20, 20, 60, 30);
+    EXPECT_NE(hover, normal) << "the button highlights under the mouse";
+    ASSERT_TRUE(Shell("xdotool mousedown 1"));
+    settle();
+    shot = Screenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_NE(Area(*shot, at, 20, 20, 60, 30), hover) << "the button shows it is pressed";
+    EXPECT_NE(shot->At(at.x + 320, at.y + 40), 0x00C000u) << "no click before the release";
+    ASSERT_TRUE(Shell("xdotool mouseup 1"));
+    settle();
+    shot = Screenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->At(at.x + 320, at.y + 40), 0x00C000u) << "the click reached the window";
+
+    // The check box toggles.
+    const std::vector<std::uint32_t> clear = Area(*shot, at, 20, 120, 30, 30);
+    // The first move off the button only takes the mouse from it; the next finds the box.
+    ASSERT_TRUE(Shell(move(35, 135) + " sleep 0.1 " + move(36, 136).substr(8) +
+                      " sleep 0.2 click 1 sleep 0.2 " + move(390, 100).substr(8)));
+    settle();
+    shot = Screenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_NE(Area(*shot, at, 20, 120, 30, 30), clear) << "the check box shows its checked look";
+
+    // The edit field: typing, a selection with Shift and the arrows, copy and paste.
+    ASSERT_TRUE(Shell(move(200, 215) + " sleep 0.2 click 1 sleep 0.2 type --delay 60 Paint"));
+    ASSERT_TRUE(Shell("xdotool key --delay 80 shift+Left shift+Left"));
+    settle();
+    shot = Screenshot();
+    ASSERT_TRUE(shot);
+    int highlighted = 0;
+    for (const std::uint32_t pixel : Area(*shot, at, 100, 200, 250, 32))
+        highlighted += pixel == 0x555555u;
+    EXPECT_GT(highlighted, 20) << "the selection is highlighted";
+    ASSERT_TRUE(Shell("xdotool key --delay 80 ctrl+c End Right ctrl+v"));
+    settle();
+    ASSERT_TRUE(Shell("xdotool key Escape"));
+    EXPECT_EQ(demo.Wait(5s), 0) << "Escape closes the window and ends the loop";
+
+    const std::map<std::string, std::string> values = ReadReport(report);
+    EXPECT_EQ(values.count("clicks") ? values.at("clicks") : "", "1");
+    EXPECT_EQ(values.count("check") ? values.at("check") : "", "1");
+    EXPECT_EQ(values.count("text") ? values.at("text") : "", "Paintnt");
+    EXPECT_EQ(values.count("caret") ? values.at("caret") : "", "7");
+    fs::remove(report);
+}
+
+} // namespace
