@@ -192,7 +192,7 @@ void OEdit::SetCaret(int pos)
         caret = 0;
         // An emptied field starts again at its left edge, wherever it had scrolled to.
         text->SetPosition(0, text->relPos.y, text->relPos.z);
-        caretClip->SetPosition(0, 0, 0);
+        caretClip->SetPosition(0, caretClip->relPos.y, caretClip->relPos.z);
         return;
     }
     pos = std::clamp(pos, 0, static_cast<int>(text->text.size()));

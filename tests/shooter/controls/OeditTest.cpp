@@ -154,6 +154,7 @@ TEST_F(EditTest, LongTextScrollsToKeepTheCaretInView)
     for (int i = 0; i < 12; ++i)
         Key(VirtualKey::Backspace);
     EXPECT_EQ(text->relPos.x, 0);
+    EXPECT_LT(caret->relPos.z, text->relPos.z) << "the caret stays in front of the text";
     Type("M");
     EXPECT_EQ(caret->relPos.x, charWidth);
 }
