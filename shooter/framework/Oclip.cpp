@@ -151,6 +151,12 @@ void OClip::SetWindow(OWindow* newWindow)
 OGraph* OClip::Clone()
 {
     auto* const copy = new OClip;
+    FillClone(copy);
+    return copy;
+}
+
+void OClip::FillClone(OClip* copy)
+{
     OGraph* const shared = IsLiveObject(source) ? source : this;
     copy->source = shared;
     ++shared->shareCount;
@@ -169,7 +175,6 @@ OGraph* OClip::Clone()
                     copy->AddFrame(frameCopy);
         copy->current = original->current;
     }
-    return copy;
 }
 
 bool OClip::SetPosition(double x, double y, double z)

@@ -66,6 +66,12 @@ public:
     bool RunFrameScript();
     bool InRange(int index) const { return index >= 0 && index < count; }
 
+protected:
+    // Makes copy a clone of this clip: it shares the source's images and takes its
+    // position, size, looks, script, rate and frames. Derived clips add their own fields.
+    void FillClone(OClip* copy);
+
+public:
     std::uint32_t now = 0;
     std::uint32_t frameTime = 0;
     std::vector<OGraph*> frames;
