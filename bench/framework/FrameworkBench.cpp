@@ -72,11 +72,15 @@ struct TScene
             back->SetPosition(strip[0], 0, 100);
             window->AddObject(back);
         }
+        // As in the game, every drop of a colour shows the one image of that colour.
         const std::uint32_t colours[] = {0xD02020, 0x2060E0, 0xF0C020, 0x20A040, 0x8030C0, 0xF07010};
+        std::vector<OBitmap*> images;
+        for (const std::uint32_t colour : colours)
+            images.push_back(Drop(side, colour));
         for (int i = 0; i < 150; ++i) {
             const int row = i / 17;
             const int column = i % 17;
-            OBitmap* drop = Drop(side, colours[random() % 6]);
+            auto* drop = static_cast<OBitmap*>(images[random() % 6]->Clone());
             drop->SetPosition(60 + column * side + (row % 2) * side / 2, 10 + row * 35, 0);
             window->AddObject(drop);
         }
