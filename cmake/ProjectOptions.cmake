@@ -72,8 +72,14 @@ function(project_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # End-to-end tests each start their own X server; one at a time, so that two of them
+  # never race for the same free display.
+  set(serial "")
+  if("e2e" IN_LIST ARG_LABELS)
+    set(serial RESOURCE_LOCK xserver)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+                       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300 ${serial})
   foreach(label IN LISTS ARG_LABELS)
     set_property(GLOBAL APPEND PROPERTY PROJECT_TESTS_${label} ${name})
   endforeach()
