@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include "XSession.h"
+
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -24,135 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A child process, ended when it goes out of scope.
-class TChild
-{
-public:
-    explicit TChild(const std::vector<std::string>& arguments)
-    {
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        pid = fork();
-        if (pid == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    ~TChild()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    TChild(const TChild&) = delete;
-    TChild& operator=(const TChild&) = delete;
-
-    // The exit code once the process has ended within the time, else none.
-    std::optional<int> Wait(std::chrono::milliseconds limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return std::nullopt;
-    }
-
-    pid_t pid = -1;
-};
-
-// A virtual X server of the test's own, on the first free display from :95.
-class TVirtualDisplay
-{
-public:
-    TVirtualDisplay()
-    {
-        for (int number = 95; number < 140 && !name; ++number) {
-            if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
-                fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-                continue;
-            const std::string display = ":" + std::to_string(number);
-            server.emplace(std::vector<std::string>{"/usr/bin/Xvfb", display, "-screen", "0", "1024x768x24",
-                                                    "-nolisten", "tcp"});
-            for (int i = 0; i < 100 && !name; ++i) {
-                if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-                    name = display;
-                else
-                    std::this_thread::sleep_for(50ms);
-            }
-            if (!name)
-                server.reset();
-        }
-        if (name) {
-            setenv("DISPLAY", name->c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "x11", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-        }
-    }
-
-    std::optional<std::string> name;
-    std::optional<TChild> server;
-};
-
-std::string Output(const std::string& command)
-{
-    std::string text;
-    if (FILE* const pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            text += buffer;
-        pclose(pipe);
-    }
-    return text;
-}
+using namespace e2e;
 
 bool Shell(const std::string& command)
 {
     return std::system(command.c_str()) == 0;
-}
-
-// The screen as 0xRRGGBB pixels.
-struct TScreenshot
-{
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-
-    std::uint32_t At(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= width || y >= height)
-            return 0xFFFFFFFF;
-        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
-        return static_cast<std::uint32_t>(rgb[at]) << 16 | rgb[at + 1] << 8 | rgb[at + 2];
-    }
-};
-
-std::optional<TScreenshot> Screenshot()
-{
-    const fs::path file = fs::temp_directory_path() / ("controls-e2e-" + std::to_string(getpid()) + ".ppm");
-    if (!Shell("import -window root -depth 8 ppm:" + file.string()))
-        return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::string magic;
-    int maximum = 0;
-    TScreenshot shot;
-    in >> magic >> shot.width >> shot.height >> maximum;
-    in.get();
-    if (magic != "P6" || maximum != 255)
-        return std::nullopt;
-    shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
-    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
-    fs::remove(file);
-    return shot;
 }
 
 struct TPoint
@@ -199,7 +77,7 @@ std::map<std::string, std::string> ReadReport(const fs::path& file)
 
 TEST(ControlsWindow, ButtonHighlightsAndClicksCheckBoxTogglesFieldTakesTypingSelectionAndClipboard)
 {
-    static TVirtualDisplay display;
+    static TVirtualDisplay display(95);
     if (!display.name)
         GTEST_SKIP() << "no virtual X server could be started";
     // The demo finds the game's art where it looks for resources: in its own folder.
@@ -226,24 +104,24 @@ TEST(ControlsWindow, ButtonHighlightsAndClicksCheckBoxTogglesFieldTakesTypingSel
     // The button: its normal face, then highlighted under the mouse, then pressed.
     ASSERT_TRUE(Shell(move(390, 290)));
     settle();
-    std::optional<TScreenshot> shot = Screenshot();
+    std::optional<TScreenshot> shot = Screenshot("controls-e2e-");
     ASSERT_TRUE(shot);
     const std::vector<std::uint32_t> normal = Area(*shot, at, 20, 20, 60, 30);
     ASSERT_TRUE(Shell(move(30, 25)));
     settle();
-    shot = Screenshot();
+    shot = Screenshot("controls-e2e-");
     ASSERT_TRUE(shot);
     const std::vector<std::uint32_t> hover = Area(*shot, at, 20, 20, 60, 30);
     EXPECT_NE(hover, normal) << "the button highlights under the mouse";
     ASSERT_TRUE(Shell("xdotool mousedown 1"));
     settle();
-    shot = Screenshot();
+    shot = Screenshot("controls-e2e-");
     ASSERT_TRUE(shot);
     EXPECT_NE(Area(*shot, at, 20, 20, 60, 30), hover) << "the button shows it is pressed";
     EXPECT_NE(shot->At(at.x + 320, at.y + 40), 0x00C000u) << "no click before the release";
     ASSERT_TRUE(Shell("xdotool mouseup 1"));
     settle();
-    shot = Screenshot();
+    shot = Screenshot("controls-e2e-");
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->At(at.x + 320, at.y + 40), 0x00C000u) << "the click reached the window";
 
@@ -253,7 +131,7 @@ TEST(ControlsWindow, ButtonHighlightsAndClicksCheckBoxTogglesFieldTakesTypingSel
     ASSERT_TRUE(Shell(move(35, 135) + " sleep 0.1 " + move(36, 136).substr(8) +
                       " sleep 0.2 click 1 sleep 0.2 " + move(390, 100).substr(8)));
     settle();
-    shot = Screenshot();
+    shot = Screenshot("controls-e2e-");
     ASSERT_TRUE(shot);
     EXPECT_NE(Area(*shot, at, 20, 120, 30, 30), clear) << "the check box shows its checked look";
 
@@ -261,7 +139,7 @@ TEST(ControlsWindow, ButtonHighlightsAndClicksCheckBoxTogglesFieldTakesTypingSel
     ASSERT_TRUE(Shell(move(200, 215) + " sleep 0.2 click 1 sleep 0.2 type --delay 60 Paint"));
     ASSERT_TRUE(Shell("xdotool key --delay 80 shift+Left shift+Left"));
     settle();
-    shot = Screenshot();
+    shot = Screenshot("controls-e2e-");
     ASSERT_TRUE(shot);
     int highlighted = 0;
     for (const std::uint32_t pixel : Area(*shot, at, 100, 200, 250, 32))

@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include "XSession.h"
+
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
@@ -23,131 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A child process, ended when it goes out of scope.
-class TChild
-{
-public:
-    explicit TChild(const std::vector<std::string>& arguments)
-    {
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        pid = fork();
-        if (pid == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    ~TChild()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    TChild(const TChild&) = delete;
-    TChild& operator=(const TChild&) = delete;
-
-    // The exit code once the process has ended within the time, else none.
-    std::optional<int> Wait(std::chrono::milliseconds limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return std::nullopt;
-    }
-
-    pid_t pid = -1;
-};
-
-// A virtual X server of the test's own, on the first free display from :94.
-class TVirtualDisplay
-{
-public:
-    TVirtualDisplay()
-    {
-        for (int number = 94; number < 140 && !name; ++number) {
-            if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
-                fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-                continue;
-            const std::string display = ":" + std::to_string(number);
-            server.emplace(std::vector<std::string>{"/usr/bin/Xvfb", display, "-screen", "0", "1024x768x24",
-                                                    "-nolisten", "tcp"});
-            for (int i = 0; i < 100 && !name; ++i) {
-                if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-                    name = display;
-                else
-                    std::this_thread::sleep_for(50ms);
-            }
-            if (!name)
-                server.reset();
-        }
-        if (name) {
-            setenv("DISPLAY", name->c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "x11", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-        }
-    }
-
-    std::optional<std::string> name;
-    std::optional<TChild> server;
-};
-
-std::string Output(const std::string& command)
-{
-    std::string text;
-    if (FILE* const pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            text += buffer;
-        pclose(pipe);
-    }
-    return text;
-}
-
-struct TScreenshot
-{
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-
-    // 0xRRGGBB
-    std::uint32_t At(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= width || y >= height)
-            return 0xFFFFFFFF;
-        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
-        return static_cast<std::uint32_t>(rgb[at]) << 16 | rgb[at + 1] << 8 | rgb[at + 2];
-    }
-};
-
-std::optional<TScreenshot> Screenshot()
-{
-    const fs::path file = fs::temp_directory_path() / ("framework-e2e-" + std::to_string(getpid()) + ".ppm");
-    if (std::system(("import -window root -depth 8 ppm:" + file.string()).c_str()) != 0)
-        return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::string magic;
-    int maximum = 0;
-    TScreenshot shot;
-    in >> magic >> shot.width >> shot.height >> maximum;
-    in.get();
-    if (magic != "P6" || maximum != 255)
-        return std::nullopt;
-    shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
-    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
-    fs::remove(file);
-    return shot;
-}
+using namespace e2e;
 
 struct TGeometry
 {
@@ -197,7 +75,7 @@ bool Near(std::uint32_t pixel, std::uint32_t colour)
 
 TEST(FrameworkWindow, AnimatesFollowsTheMouseTakesClicksAndKeysZoomsAndCloses)
 {
-    static TVirtualDisplay display;
+    static TVirtualDisplay display(94);
     if (!display.name)
         GTEST_SKIP() << "no virtual X server could be started";
     // The demo finds the game's art where it looks for resources: in its own folder.
@@ -224,7 +102,7 @@ TEST(FrameworkWindow, AnimatesFollowsTheMouseTakesClicksAndKeysZoomsAndCloses)
             row.push_back(shot.At(at.x + x, at.y + 235));
         return row;
     };
-    const std::optional<TScreenshot> first = Screenshot();
+    const std::optional<TScreenshot> first = Screenshot("framework-e2e-");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->At(at.x + 5, at.y + 290), 0xFFFFFFu) << "the background";
     int inked = 0;
@@ -233,7 +111,7 @@ TEST(FrameworkWindow, AnimatesFollowsTheMouseTakesClicksAndKeysZoomsAndCloses)
             inked += first->At(at.x + x, at.y + y) != 0xFFFFFFu;
     EXPECT_GT(inked, 100) << "a drop of the generated art";
     std::this_thread::sleep_for(300ms);
-    const std::optional<TScreenshot> second = Screenshot();
+    const std::optional<TScreenshot> second = Screenshot("framework-e2e-");
     ASSERT_TRUE(second);
     EXPECT_NE(dropRow(*first), dropRow(*second));
 
@@ -242,14 +120,14 @@ TEST(FrameworkWindow, AnimatesFollowsTheMouseTakesClicksAndKeysZoomsAndCloses)
     };
     ASSERT_TRUE(Shell("xdotool mousemove --sync " + relative(200, 270)));
     std::this_thread::sleep_for(300ms);
-    std::optional<TScreenshot> shot = Screenshot();
+    std::optional<TScreenshot> shot = Screenshot("framework-e2e-");
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->At(at.x + 200, at.y + 270), 0x000000u) << "the pointer sprite follows the mouse";
 
     ASSERT_TRUE(
         Shell("xdotool mousemove --sync " + relative(330, 55) + " sleep 0.2 click 1 sleep 0.2 key r"));
     std::this_thread::sleep_for(400ms);
-    shot = Screenshot();
+    shot = Screenshot("framework-e2e-");
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->At(at.x + 40, at.y + 80), 0x00C000u) << "the click reached the button";
     EXPECT_EQ(shot->At(at.x + 100, at.y + 80), 0xC00000u) << "the key reached the window";
@@ -258,7 +136,7 @@ TEST(FrameworkWindow, AnimatesFollowsTheMouseTakesClicksAndKeysZoomsAndCloses)
     std::this_thread::sleep_for(500ms);
     const TGeometry zoomed = Geometry(id);
     EXPECT_EQ(zoomed.width, 800);
-    shot = Screenshot();
+    shot = Screenshot("framework-e2e-");
     ASSERT_TRUE(shot);
     EXPECT_TRUE(Near(shot->At(zoomed.x + 42, zoomed.y + 122), 0x00C000))
         << "the scene is drawn twice as large";

@@ -1,0 +1,153 @@
+#pragma once
+
+// What the end-to-end tests of the shooter's windows share: child processes, a virtual
+// X server of the test's own, command output and screenshots.
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A child process, ended when it goes out of scope.
+class TChild
+{
+public:
+    explicit TChild(const std::vector<std::string>& arguments)
+    {
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~TChild()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    TChild(const TChild&) = delete;
+    TChild& operator=(const TChild&) = delete;
+
+    // The exit code once the process has ended within the time, else none.
+    std::optional<int> Wait(std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    }
+
+    pid_t pid = -1;
+};
+
+// A virtual X server of the test's own, on the first free display from firstDisplay on.
+class TVirtualDisplay
+{
+public:
+    explicit TVirtualDisplay(int firstDisplay)
+    {
+        for (int number = firstDisplay; number < 140 && !name; ++number) {
+            if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
+                fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+                continue;
+            const std::string display = ":" + std::to_string(number);
+            server.emplace(std::vector<std::string>{"/usr/bin/Xvfb", display, "-screen", "0", "1024x768x24",
+                                                    "-nolisten", "tcp"});
+            for (int i = 0; i < 100 && !name; ++i) {
+                if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+                    name = display;
+                else
+                    std::this_thread::sleep_for(50ms);
+            }
+            if (!name)
+                server.reset();
+        }
+        if (name) {
+            setenv("DISPLAY", name->c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        }
+    }
+
+    std::optional<std::string> name;
+    std::optional<TChild> server;
+};
+
+inline std::string Output(const std::string& command)
+{
+    std::string text;
+    if (FILE* const pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            text += buffer;
+        pclose(pipe);
+    }
+    return text;
+}
+
+struct TScreenshot
+{
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+
+    // 0xRRGGBB; outside the screen, 0xFFFFFFFF.
+    std::uint32_t At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return 0xFFFFFFFF;
+        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+        return static_cast<std::uint32_t>(rgb[at]) << 16 | rgb[at + 1] << 8 | rgb[at + 2];
+    }
+};
+
+// The whole screen; prefix names the scratch file.
+inline std::optional<TScreenshot> Screenshot(const std::string& prefix)
+{
+    const fs::path file = fs::temp_directory_path() / (prefix + std::to_string(getpid()) + ".ppm");
+    if (std::system(("import -window root -depth 8 ppm:" + file.string()).c_str()) != 0)
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    TScreenshot shot;
+    in >> magic >> shot.width >> shot.height >> maximum;
+    in.get();
+    if (magic != "P6" || maximum != 255)
+        return std::nullopt;
+    shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
+    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+    fs::remove(file);
+    return shot;
+}
+
+} // namespace e2e
