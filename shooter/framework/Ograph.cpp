@@ -5,21 +5,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
+#include <thread>
 
 int RoundPixel(double value)
 {
     constexpr double limit = 1e9;
-    if (std::isnan(value))
-        return 0;
-    value = std::clamp(value, -limit, limit);
-    const double whole = std::trunc(value);
+    // Written without library calls: the scene rounds several coordinates for every
+    // object it draws or tests, every tick.
+    if (!(value >= -limit && value <= limit)) {
+        if (std::isnan(value))
+            return 0;
+        value = value < 0 ? -limit : limit;
+    }
+    const int whole = static_cast<int>(value);
     const double fraction = value - whole;
-    if (fraction > 0.5)
-        return static_cast<int>(whole) + 1;
-    if (fraction < -0.5)
-        return static_cast<int>(whole) - 1;
-    return static_cast<int>(whole);
+    return whole + (fraction > 0.5 ? 1 : 0) - (fraction < -0.5 ? 1 : 0);
 }
 
 RectI RoundRect(const RectD& rect)
@@ -29,28 +31,97 @@ RectI RoundRect(const RectD& rect)
     return {left, top, left + RoundPixel(rect.right - rect.left), top + RoundPixel(rect.bottom - rect.top)};
 }
 
+OLiveObjects::TGuard::TGuard(std::atomic_flag& flag) : flag(flag)
+{
+    while (flag.test_and_set(std::memory_order_acquire))
+        std::this_thread::yield();
+}
+
+OLiveObjects::TGuard::~TGuard()
+{
+    flag.clear(std::memory_order_release);
+}
+
+std::size_t OLiveObjects::Home(const OGraph* object) const
+{
+    // Fibonacci hashing of the address; the top bits are the best mixed.
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
+    const std::uint64_t mixed = (bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(mixed >> 32) & (slots.size() - 1);
+}
+
+void OLiveObjects::Grow()
+{
+    std::vector<const OGraph*> old = std::move(slots);
+    slots.assign(old.empty() ? 1024 : old.size() * 2, nullptr);
+    const std::size_t mask = slots.size() - 1;
+    for (const OGraph* const object : old)
+        if (object != nullptr) {
+            std::size_t at = Home(object);
+            while (slots[at] != nullptr)
+                at = (at + 1) & mask;
+            slots[at] = object;
+        }
+}
+
 void OLiveObjects::Insert(const OGraph* object)
 {
-    const std::scoped_lock guard(lock);
-    addresses.insert(object);
+    const TGuard guard(busy);
+    if (2 * (count + 1) > slots.size())
+        Grow();
+    const std::size_t mask = slots.size() - 1;
+    std::size_t at = Home(object);
+    while (slots[at] != nullptr) {
+        if (slots[at] == object)
+            return;
+        at = (at + 1) & mask;
+    }
+    slots[at] = object;
+    ++count;
 }
 
 void OLiveObjects::Erase(const OGraph* object)
 {
-    const std::scoped_lock guard(lock);
-    addresses.erase(object);
+    const TGuard guard(busy);
+    if (slots.empty())
+        return;
+    const std::size_t mask = slots.size() - 1;
+    std::size_t hole = Home(object);
+    while (slots[hole] != object) {
+        if (slots[hole] == nullptr)
+            return;
+        hole = (hole + 1) & mask;
+    }
+    // Close the gap: move back every later entry of the run whose home is not between
+    // the hole and its slot, so no search ever stops early at the emptied slot.
+    for (std::size_t at = (hole + 1) & mask; slots[at] != nullptr; at = (at + 1) & mask) {
+        const std::size_t home = Home(slots[at]);
+        const bool reachable = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
+        if (!reachable) {
+            slots[hole] = slots[at];
+            hole = at;
+        }
+    }
+    slots[hole] = nullptr;
+    --count;
 }
 
 bool OLiveObjects::Contains(const OGraph* object) const
 {
-    const std::scoped_lock guard(lock);
-    return addresses.contains(object);
+    const TGuard guard(busy);
+    if (slots.empty())
+        return false;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t at = Home(object); slots[at] != nullptr; at = (at + 1) & mask)
+        if (slots[at] == object)
+            return true;
+    return false;
 }
 
 std::size_t OLiveObjects::Size() const
 {
-    const std::scoped_lock guard(lock);
-    return addresses.size();
+    const TGuard guard(busy);
+    return count;
 }
 
 OLiveObjects& LiveObjects()

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <mutex>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -72,7 +72,9 @@ struct OGraphNotify
 
 // The addresses of every scene object constructed and not yet freed. The engine thread
 // tests liveness while another thread may be constructing objects outside EngineLock,
-// so the registry has a lock of its own.
+// so the registry has a lock of its own. Liveness is tested for nearly every pointer the
+// scene follows, many times a tick, so the addresses sit in one flat table with linear
+// probing: a test is a hash and, almost always, one or two neighbouring slots.
 class OLiveObjects
 {
 public:
@@ -82,8 +84,27 @@ public:
     std::size_t Size() const;
 
 private:
-    mutable std::mutex lock;
-    std::set<const OGraph*> addresses;
+    // A spin lock: the table is held for a few dozen instructions and seldom wanted by
+    // two threads at once, where a mutex would cost more than the search it guards.
+    class TGuard
+    {
+    public:
+        explicit TGuard(std::atomic_flag& flag);
+        ~TGuard();
+        TGuard(const TGuard&) = delete;
+        TGuard& operator=(const TGuard&) = delete;
+
+    private:
+        std::atomic_flag& flag;
+    };
+
+    std::size_t Home(const OGraph* object) const;
+    void Grow();
+
+    mutable std::atomic_flag busy;
+    // A power of two in size, never more than half full; empty slots hold null.
+    std::vector<const OGraph*> slots;
+    std::size_t count = 0;
 };
 
 OLiveObjects& LiveObjects();

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -392,14 +393,7 @@ void OWindow::RemoveObject(OGraph* object)
         uncovered.push_back(change.rect);
         return true;
     });
-    for (auto it = displaySet.begin(); it != displaySet.end();) {
-        if (it->drawn == object) {
-            uncovered.push_back(it->rect);
-            it = displaySet.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    Undisplay(object, &uncovered);
     for (const RectD& rect : uncovered)
         AddDirtyRect(rect);
 }
@@ -848,22 +842,43 @@ bool OWindow::IsZoomed() const
 std::vector<OGraphNotify> OWindow::DisplayList() const
 {
     const std::scoped_lock guard(EngineLock());
-    std::vector<OGraphNotify> list(displaySet.begin(), displaySet.end());
-    std::stable_sort(list.begin(), list.end(), [](const OGraphNotify& a, const OGraphNotify& b) {
-        if (a.depth != b.depth)
-            return a.depth > b.depth;
+    return displaySet;
+}
+
+namespace {
+
+bool DrawnBefore(const OGraphNotify& a, const OGraphNotify& b)
+{
+    if (a.depth != b.depth)
+        return a.depth > b.depth;
+    if (a.topOrdinal != b.topOrdinal)
         return a.topOrdinal < b.topOrdinal;
-    });
-    return list;
+    return std::less<const OGraph*>()(a.drawn, b.drawn);
+}
+
+} // namespace
+
+void OWindow::Undisplay(const OGraph* drawn, std::vector<RectD>* uncovered)
+{
+    const auto found = std::find_if(displaySet.begin(), displaySet.end(),
+                                    [drawn](const OGraphNotify& entry) { return entry.drawn == drawn; });
+    if (found == displaySet.end())
+        return;
+    if (uncovered)
+        uncovered->push_back(found->rect);
+    displaySet.erase(found);
 }
 
 void OWindow::Apply(const OGraphNotify& change)
 {
-    if (change.hidden) {
-        displaySet.erase(change);
-    } else {
-        displaySet.insert(change);
-    }
+    // A show replaces whatever the object showed before, so the place it left is
+    // repainted too.
+    std::vector<RectD> uncovered;
+    Undisplay(change.drawn, change.hidden ? nullptr : &uncovered);
+    if (!change.hidden)
+        displaySet.insert(std::upper_bound(displaySet.begin(), displaySet.end(), change, DrawnBefore), change);
+    for (const RectD& rect : uncovered)
+        AddDirtyRect(rect);
     AddDirtyRect(change.rect);
 }
 
@@ -901,15 +916,31 @@ void OWindow::Redraw(bool full)
     if (dirtyRects.empty())
         return;
 
-    const std::vector<OGraphNotify> drawList = DisplayList();
+    // Only what meets some dirty rectangle is drawn, each entry rounded once.
+    RectI reach = dirtyRects.front();
+    for (const RectI& dirty : dirtyRects)
+        reach = {std::min(reach.left, dirty.left), std::min(reach.top, dirty.top), std::max(reach.right, dirty.right),
+                 std::max(reach.bottom, dirty.bottom)};
+    struct TDrawn
+    {
+        OGraph* drawn;
+        RectI shown;
+    };
+    std::vector<TDrawn> drawList;
+    drawList.reserve(displaySet.size());
+    for (const OGraphNotify& entry : displaySet) {
+        // Recorded changes hold whole pixels already.
+        const RectI shown{static_cast<int>(entry.rect.left), static_cast<int>(entry.rect.top),
+                          static_cast<int>(entry.rect.right), static_cast<int>(entry.rect.bottom)};
+        if (Overlap(shown, reach) && IsLiveObject(entry.drawn))
+            drawList.push_back({entry.drawn, shown});
+    }
     for (const RectI& dirty : dirtyRects) {
         FillBackground(dirty);
-        for (const OGraphNotify& entry : drawList) {
-            const RectI shown = RoundRect(entry.rect);
-            if (Overlap(shown, dirty) && IsLiveObject(entry.drawn))
+        for (const TDrawn& entry : drawList)
+            if (Overlap(entry.shown, dirty))
                 entry.drawn->Draw({static_cast<double>(dirty.left), static_cast<double>(dirty.top),
                                    static_cast<double>(dirty.right), static_cast<double>(dirty.bottom)});
-        }
     }
     if (platformWindow) {
         if (IsZoomed()) {

@@ -200,15 +200,13 @@ private:
     static void ToLocal(const OControl* control, int x, int y, int& localX, int& localY);
     void QueuePresent();
 
-    struct ByDrawn
-    {
-        bool operator()(const OGraphNotify& a, const OGraphNotify& b) const { return a.drawn < b.drawn; }
-    };
-
     void Apply(const OGraphNotify& change);
+    void Undisplay(const OGraph* drawn, std::vector<RectD>* uncovered);
 
     std::vector<OGraphNotify> pendingChanges;
-    std::set<OGraphNotify, ByDrawn> displaySet;
+    // What is shown, one entry per drawn object, kept in draw order: deepest first, then
+    // by top-level ordinal, then by address so the order never depends on chance.
+    std::vector<OGraphNotify> displaySet;
     std::vector<RectI> dirtyRects;
     TWindowId platformWindow = 0;
     // Scene rectangles composed but not yet shown; presentWhole shows the target buffer whole.

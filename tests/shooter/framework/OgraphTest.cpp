@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -22,9 +23,40 @@ TEST(RoundPixel, HalvesGoTowardZero)
         int expected;
     } cases[] = {{2.5, 2},   {2.6, 3},   {-2.5, -2}, {-2.6, -3}, {0.5, 0},
                  {1.5, 1},   {-0.4, 0},  {7.0, 7},   {std::numeric_limits<double>::quiet_NaN(), 0},
-                 {1e300, 1000000000}, {-1e300, -1000000000}};
+                 {1e300, 1000000000}, {-1e300, -1000000000},
+                 {std::numeric_limits<double>::infinity(), 1000000000}, {-999999999.6, -1000000000}};
     for (const auto& c : cases)
         EXPECT_EQ(RoundPixel(c.value), c.expected) << c.value;
+}
+
+// The registry is an open-addressing table; erasing from the middle of a run of
+// neighbouring entries must leave every other entry findable.
+TEST(LiveObjects, AgreesWithASetThroughGrowthAndErasure)
+{
+    OLiveObjects registry;
+    std::set<const OGraph*> expected;
+    const auto address = [](std::uint64_t i) { return reinterpret_cast<const OGraph*>(0x10000 + 48 * i); };
+    std::uint64_t state = 12345;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 33;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const OGraph* const object = address(next() % 3000);
+        if (next() % 3 == 0) {
+            registry.Erase(object);
+            expected.erase(object);
+        } else {
+            registry.Insert(object);
+            expected.insert(object);
+        }
+        if (round % 1000 == 999) {
+            ASSERT_EQ(registry.Size(), expected.size());
+            for (std::uint64_t i = 0; i < 3000; ++i)
+                ASSERT_EQ(registry.Contains(address(i)), expected.contains(address(i))) << "round " << round;
+        }
+    }
+    EXPECT_FALSE(registry.Contains(nullptr));
 }
 
 TEST_F(FrameworkTest, CentredObjectStaysCentredWhateverPositionItIsGiven)
