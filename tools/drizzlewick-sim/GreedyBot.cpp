@@ -16,18 +16,14 @@ int Truncated(double value)
 
 // Whether a drop at (fx, fy) touches any ball of the board, only looking at the rows
 // close enough to touch.
-bool Touches(const TColours& colours, int fx, int fy)
+bool Touches(const TGreedyBot::TBallRows& rows, int fx, int fy)
 {
     const int firstRow = std::max(0, (fy - 43 - 21) / 30 - 1);
     const int lastRow = std::min(OGameWindow::rows - 1, (fy - 43 + 21) / 30 + 1);
     for (int row = firstRow; row <= lastRow; ++row)
-        for (int column = 0; column < OGameWindow::columns; ++column) {
-            const int cell = row * OGameWindow::columns + column;
-            if (colours[static_cast<std::size_t>(cell)] < 0)
-                continue;
-            const TScenePoint at = OGameWindow::CellPosition(cell);
-            const int dx = static_cast<int>(at.x) - fx;
-            const int dy = static_cast<int>(at.y) - fy;
+        for (const TGreedyBot::TPoint at : rows[static_cast<std::size_t>(row)]) {
+            const int dx = at.x - fx;
+            const int dy = at.y - fy;
             if (dx * dx + dy * dy < 441)
                 return true;
         }
@@ -78,7 +74,20 @@ TColours TGreedyBot::Colours(const OGameWindow& game)
     return colours;
 }
 
-TGreedyBot::TLanding TGreedyBot::Predict(const OGameWindow& game, const TColours& colours, TPoint target)
+TGreedyBot::TBallRows TGreedyBot::BallRows(const TColours& colours)
+{
+    TBallRows rows;
+    for (int cell = 0; cell < OGameWindow::cellCount; ++cell)
+        if (colours[static_cast<std::size_t>(cell)] >= 0) {
+            const TScenePoint at = OGameWindow::CellPosition(cell);
+            rows[static_cast<std::size_t>(cell / OGameWindow::columns)].push_back(
+                {static_cast<int>(at.x), static_cast<int>(at.y)});
+        }
+    return rows;
+}
+
+TGreedyBot::TLanding TGreedyBot::Predict(const OGameWindow& game, const TColours& colours, const TBallRows& balls,
+                                         TPoint target)
 {
     const OBall* const drop = game.currentBall;
     int frame = OGameWindow::AimFrame(target.x, target.y, game.pivotX, game.pivotY);
@@ -94,7 +103,7 @@ TGreedyBot::TLanding TGreedyBot::Predict(const OGameWindow& game, const TColours
     for (int step = 0; step < flightLimit; ++step) {
         const int fx = Truncated(x);
         const int fy = Truncated(y);
-        if (Touches(colours, fx, fy) || y < 43) {
+        if (Touches(balls, fx, fy) || y < 43) {
             if (y + 30 > 495)
                 return {};
             return {OGameWindow::NearestEmptyCellWhere(
@@ -112,12 +121,13 @@ TGreedyBot::TLanding TGreedyBot::Predict(const OGameWindow& game, const TColours
 TGreedyBot::TPoint TGreedyBot::Choose(const OGameWindow& game) const
 {
     const TColours board = Colours(game);
+    const TBallRows balls = BallRows(board);
     const int colour = game.currentBall->colour;
     const bool penaltyNext = game.shotsLeft == 1;
     long best = std::numeric_limits<long>::min();
     TPoint choice = targets.front();
     for (const TPoint target : targets) {
-        const TLanding landing = Predict(game, board, target);
+        const TLanding landing = Predict(game, board, balls, target);
         long value = 0;
         if (landing.cell < 0) {
             value = -1000000;

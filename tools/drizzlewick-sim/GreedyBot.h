@@ -29,10 +29,14 @@ public:
 
     TPoint Choose(const OGameWindow& game) const;
 
+    // The centres of the board's balls, row by row.
+    using TBallRows = std::array<std::vector<TPoint>, OGameWindow::rows>;
+    static TBallRows BallRows(const std::array<int, OGameWindow::cellCount>& colours);
+
     // The flight of a drop aimed at target from the launcher as it stands in game, on the
-    // board given by colours (-1 for an empty cell).
+    // board given by colours (-1 for an empty cell) and its balls' centres.
     static TLanding Predict(const OGameWindow& game, const std::array<int, OGameWindow::cellCount>& colours,
-                            TPoint target);
+                            const TBallRows& balls, TPoint target);
 
     // The board as colours, -1 for an empty cell.
     static std::array<int, OGameWindow::cellCount> Colours(const OGameWindow& game);
