@@ -114,6 +114,27 @@ OSdlPlatform::TWindowRecord* OSdlPlatform::Find(TWindowId window)
     return found == windows.end() ? nullptr : found->second.get();
 }
 
+void OSdlPlatform::HoldMaximisedSize(const TWindowRecord& record)
+{
+    // Maximising gives the window the size it was made with, in the top left corner of
+    // the desktop, rather than stretching the scene across the whole screen. The window
+    // system has maximised it already: it is restored and put there, and stays free to
+    // be resized by hand.
+    SDL_Window* const window = record.window;
+    SDL_RestoreWindow(window);
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+    SDL_Rect usable{0, 0, 0, 0};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0)
+        usable = {0, 0, 0, 0};
+    SDL_SetWindowSize(window, record.maximisedClient.width, record.maximisedClient.height);
+    SDL_SetWindowPosition(window, usable.x + left, usable.y + top);
+}
+
 TWindowId OSdlPlatform::FromSdl(std::uint32_t sdlWindowId) const
 {
     const auto found = bySdlId.find(sdlWindowId);
@@ -157,6 +178,7 @@ TWindowId OSdlPlatform::CreateWindow(const TWindowParams& params)
     auto record = std::make_unique<TWindowRecord>();
     record->window = window;
     record->params = params;
+    record->maximisedClient = client;
     const TWindowId id = nextId++;
     AttachWindow(id, *record);
     windows.emplace(id, std::move(record));
@@ -453,6 +475,10 @@ bool OSdlPlatform::Translate(const SDL_Event& sdl, TPlatformEvent& event)
             event.minimised = sdl.window.event == SDL_WINDOWEVENT_MINIMIZED;
             break;
         }
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (const TWindowRecord* const record = Find(event.window))
+                HoldMaximisedSize(*record);
+            return false;
         case SDL_WINDOWEVENT_EXPOSED:
             event.kind = TEventKind::Paint;
             break;

@@ -68,6 +68,8 @@ private:
         TWindowParams params;
         bool enabled = true;
         TDragTest dragTest;
+        // A maximised window takes the client size it was created with.
+        TSize maximisedClient;
         std::unique_ptr<SDL_Surface, TSurfaceCloser> staging; // for window surfaces not in 0x00RRGGBB
     };
     enum TPosted
@@ -80,6 +82,7 @@ private:
 
     OSdlPlatform(std::uint32_t postedType, std::unique_ptr<OSoundPlayer> sounds);
     TWindowRecord* Find(TWindowId window);
+    static void HoldMaximisedSize(const TWindowRecord& record);
     TWindowId FromSdl(std::uint32_t sdlWindowId) const;
     bool Post(TPosted what, TWindowId window, int value);
     bool Translate(const SDL_Event& sdl, TPlatformEvent& event);

@@ -148,4 +148,96 @@ TEST(FrameworkWindow, AnimatesFollowsTheMouseTakesClicksAndKeysZoomsAndCloses)
     EXPECT_EQ(demo.Wait(5s), 0) << "Escape closes the window and ends the loop";
 }
 
+// Where the window system shows a window's client area, in screen coordinates. (xdotool
+// reports a managed window's position off by its frame.)
+TGeometry ClientArea(const std::string& window)
+{
+    std::istringstream lines(Output("xwininfo -id " + window));
+    TGeometry geometry;
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const int value = std::atoi(line.c_str() + colon + 1);
+        if (line.find("Absolute upper-left X") != std::string::npos)
+            geometry.x = value;
+        else if (line.find("Absolute upper-left Y") != std::string::npos)
+            geometry.y = value;
+        else if (line.find("Width") != std::string::npos)
+            geometry.width = value;
+        else if (line.find("Height") != std::string::npos)
+            geometry.height = value;
+    }
+    return geometry;
+}
+
+// Dragging and maximising are the window manager's work, so this runs under one.
+TEST(FrameworkWindow, DragsByItsDragAreaAndMaximisesToTheSizeItWasMadeWith)
+{
+    TVirtualDisplay display(104);
+    if (!display.name)
+        GTEST_SKIP() << "no virtual X server could be started";
+    TChild manager({"/usr/bin/openbox", "--sm-disable"});
+    bool managed = false;
+    for (int i = 0; i < 100 && !managed; ++i) {
+        managed = Output("wmctrl -m 2>/dev/null").find("Openbox") != std::string::npos;
+        if (!managed)
+            std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(managed) << "the window manager did not start";
+    const fs::path folder = fs::path(FRAMEWORK_DEMO).parent_path();
+    std::error_code ignored;
+    fs::remove(folder / "DAT", ignored);
+    fs::create_directory_symlink(fs::path(DRIZZLEWICK_DIR) / "DAT", folder / "DAT");
+
+    TChild demo({FRAMEWORK_DEMO, "DAT\\Balls\\ball0.dat"});
+    const std::string window = Output("xdotool search --sync --name 'Framework demo' | head -n 1");
+    ASSERT_FALSE(window.empty());
+    const std::string id = window.substr(0, window.find('\n'));
+    std::this_thread::sleep_for(700ms);
+    const TGeometry before = ClientArea(id);
+    ASSERT_EQ(before.width, 400);
+
+    // The band along the top drags the window; the pointer is pressed in it and moved.
+    const auto point = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    ASSERT_TRUE(Shell("xdotool mousemove --sync " + point(before.x + 200, before.y + 10) +
+                      " mousedown 1 sleep 0.3 mousemove " + point(before.x + 240, before.y + 30) +
+                      " sleep 0.2 mousemove " + point(before.x + 300, before.y + 60) + " sleep 0.3 mouseup 1"));
+    std::this_thread::sleep_for(500ms);
+    const TGeometry dragged = ClientArea(id);
+    EXPECT_EQ(dragged.x - before.x, 100);
+    EXPECT_EQ(dragged.y - before.y, 50);
+    EXPECT_EQ(dragged.width, 400);
+
+    // A press below the band does not move it.
+    ASSERT_TRUE(Shell("xdotool mousemove --sync " + point(dragged.x + 200, dragged.y + 150) +
+                      " mousedown 1 sleep 0.2 mousemove " + point(dragged.x + 260, dragged.y + 190) +
+                      " sleep 0.2 mouseup 1"));
+    std::this_thread::sleep_for(300ms);
+    const TGeometry still = ClientArea(id);
+    EXPECT_EQ(still.x, dragged.x);
+    EXPECT_EQ(still.y, dragged.y);
+
+    // Made larger by hand and then maximised, it takes its first size in the top left
+    // corner, and the scene is drawn at its own scale again.
+    ASSERT_TRUE(Shell("xdotool windowsize --sync " + id + " 600 450"));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(ClientArea(id).width, 600);
+    ASSERT_TRUE(Shell("wmctrl -i -r " + id + " -b add,maximized_vert,maximized_horz"));
+    std::this_thread::sleep_for(800ms);
+    const TGeometry maximised = ClientArea(id);
+    EXPECT_EQ(maximised.width, 400);
+    EXPECT_EQ(maximised.height, 300);
+    EXPECT_LT(maximised.x, 40);
+    EXPECT_LT(maximised.y, 60);
+    const std::optional<TScreenshot> shot = Screenshot("framework-e2e-");
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(Near(shot->At(maximised.x + 330, maximised.y + 55), 0x2040C0)) << "the button at scale 1";
+    EXPECT_TRUE(Near(shot->At(maximised.x + 330, maximised.y + 110), 0xFFFFFF)) << "not zoomed any more";
+
+    ASSERT_TRUE(Shell("xdotool mousemove --sync " + point(maximised.x + 200, maximised.y + 200) + " key Escape"));
+    EXPECT_EQ(demo.Wait(5s), 0);
+}
+
 } // namespace
