@@ -540,6 +540,23 @@ void OWindow::GetCursorScenePos(int& x, int& y)
     SceneFromClient(pointer.x, pointer.y, x, y);
 }
 
+void OWindow::ShowPointer(TCursor cursor)
+{
+    const std::scoped_lock guard(EngineLock());
+    OPlatform* const platform = OPlatform::Current();
+    if (!platform || !platformWindow)
+        return;
+    if (OnMainThread()) {
+        cursorPending = false;
+        cursorWanted = cursor;
+        platform->SetCursor(cursor);
+    } else if (cursor != cursorWanted) {
+        cursorWanted = cursor;
+        cursorPending = true;
+        platform->PostPresent(platformWindow);
+    }
+}
+
 void OWindow::SetDragArea(int left, int top, int right, int bottom)
 {
     const std::scoped_lock guard(EngineLock());
@@ -806,6 +823,10 @@ void OWindow::PresentPending()
     if (capturePending) {
         capturePending = false;
         platform->SetMouseCapture(platformWindow, capture != nullptr);
+    }
+    if (cursorPending) {
+        cursorPending = false;
+        platform->SetCursor(cursorWanted);
     }
     if (presentWhole)
         platform->Present(platformWindow, View(TargetBuffer()), {});

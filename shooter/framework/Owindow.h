@@ -109,6 +109,9 @@ public:
     void SetDisabled(bool value);
     // The mouse position in scene units.
     void GetCursorScenePos(int& x, int& y);
+    // Makes cursor the system pointer: at once on the main thread, from another thread at
+    // the window's next presentation.
+    void ShowPointer(TCursor cursor);
     void SetDragArea(int left, int top, int right, int bottom);
 
     // Applies the pending changes and repaints the dirty rectangles of the target buffer.
@@ -215,4 +218,6 @@ private:
     // Changes for the window system that wait for the main thread.
     bool titlePending = false;
     bool capturePending = false;
+    bool cursorPending = false;
+    TCursor cursorWanted = TCursor::Arrow;
 };

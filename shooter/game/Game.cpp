@@ -93,6 +93,11 @@ bool OGameWindow::Create()
     const std::scoped_lock guard(EngineLock());
     exitRequested = false;
     closePending = false;
+    pointerSprite = new OClip;
+    LoadResource(pointerSprite, "DAT\\obj\\cursors.dat");
+    AddObject(pointerSprite);
+    pointerSprite->rate = 0;
+    pointerSprite->SetVisible(true);
     for (int colour = 0; colour < colourTotal; ++colour) {
         auto* const ball = new OBall;
         LoadResource(ball, "DAT\\Balls\\ball" + std::to_string(colour) + ".dat");
@@ -356,6 +361,7 @@ void OGameWindow::Tick(std::uint32_t now)
         OWindow::Tick(now);
         return;
     }
+    UpdatePointer();
     if (pauseStart != 0) {
         if (now - pauseStart < pauseMs) {
             OWindow::Tick(now);
@@ -416,8 +422,11 @@ int OGameWindow::AimFrame(int x, int y, double pivotX, double pivotY)
 void OGameWindow::OnMouseMove(int x, int y)
 {
     const std::scoped_lock guard(EngineLock());
-    if (createState == createOk && IsLiveObject(tube))
-        Aim(x, y);
+    if (createState == createOk) {
+        UpdatePointer();
+        if (IsLiveObject(tube))
+            Aim(x, y);
+    }
     OWindow::OnMouseMove(x, y);
 }
 
@@ -825,8 +834,23 @@ void OGameWindow::RefreshDisplay()
         levelSign->SetVisible(true);
     }
     ShowCurrentColour();
+    ShowPointer(TCursor::Hidden);
     ShowMisfireDrops();
     ShowScore();
+}
+
+void OGameWindow::UpdatePointer()
+{
+    int x = 0;
+    int y = 0;
+    GetCursorScenePos(x, y);
+    const bool overBoard = x >= areaLeft && y >= areaTop && x <= areaRight && y <= pointerBottom;
+    if (IsLiveObject(pointerSprite)) {
+        if (overBoard)
+            pointerSprite->SetPosition(x, y, -200);
+        pointerSprite->SetVisible(overBoard);
+    }
+    ShowPointer(overBoard ? TCursor::Hidden : TCursor::Arrow);
 }
 
 void OGameWindow::ShowCurrentColour()

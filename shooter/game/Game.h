@@ -36,6 +36,8 @@ public:
     static constexpr int areaRight = 660;
     static constexpr int areaTop = 43;
     static constexpr int areaBottom = 500;
+    // The pointer becomes the sprite down to here.
+    static constexpr int pointerBottom = 495;
     static constexpr double launcherRadius = 47;
 
     explicit OGameWindow(OWindow* owner);
@@ -106,6 +108,8 @@ public:
     void ShowScore();
     void ShowMisfireDrops();
     void ShowCurrentColour();
+    // Over the board the pointer is the drop-shaped sprite; elsewhere the arrow.
+    void UpdatePointer();
 
     // The saved game: its text, and the file "state.dat" in the program's folder.
     std::string SaveGameText() const;

@@ -21,8 +21,8 @@ class OTextEngine;
 //
 // Threads: window, input, clipboard, cursor and message-box operations, WaitEvent and
 // Present belong to the main thread (the thread that opened the platform). The posting
-// operations, Milliseconds, PlaySound, OpenDocument and the text operations may be called
-// from any thread.
+// operations, Milliseconds, PlaySound, OpenDocument, GetPointerPos and the text operations
+// may be called from any thread.
 class OPlatform
 {
 public:
@@ -65,6 +65,9 @@ public:
 
     // Input state at the time of the call.
     virtual bool IsKeyDown(int virtualKey) = 0;
+    // The pointer in the window's client coordinates. On the main thread it is read from
+    // the window system; another thread gets where the main thread last saw it (its
+    // mouse events keep that current).
     virtual TPoint GetPointerPos(TWindowId window) = 0;
     virtual void SetCursor(TCursor cursor) = 0;
 

@@ -378,8 +378,20 @@ bool OSdlPlatform::IsKeyDown(int virtualKey)
 
 TPoint OSdlPlatform::GetPointerPos(TWindowId window)
 {
+    if (std::this_thread::get_id() != mainThread) {
+        // The window system is the main thread's: another thread gets what the main
+        // thread saw last, which its mouse events keep current.
+        const std::lock_guard lock(pointerMutex);
+        TPoint pointer = pointerSeen;
+        if (const auto origin = originSeen.find(window); origin != originSeen.end()) {
+            pointer.x -= origin->second.x;
+            pointer.y -= origin->second.y;
+        }
+        return pointer;
+    }
     TPoint pointer;
     SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
+    NotePointer(pointer);
     if (const TWindowRecord* const record = Find(window)) {
         int x = 0, y = 0;
         SDL_GetWindowPosition(record->window, &x, &y);
@@ -389,8 +401,25 @@ TPoint OSdlPlatform::GetPointerPos(TWindowId window)
     return pointer;
 }
 
+void OSdlPlatform::NotePointer(TPoint global)
+{
+    const std::lock_guard lock(pointerMutex);
+    pointerSeen = global;
+    originSeen.clear();
+    for (const auto& [id, record] : windows) {
+        TPoint origin;
+        SDL_GetWindowPosition(record->window, &origin.x, &origin.y);
+        originSeen[id] = origin;
+    }
+}
+
 void OSdlPlatform::SetCursor(TCursor cursor)
 {
+    // Setting a cursor goes to the window system each time; asking again for the one
+    // shown costs nothing.
+    if (cursor == cursorShown)
+        return;
+    cursorShown = cursor;
     if (cursor == TCursor::Hidden) {
         SDL_ShowCursor(SDL_DISABLE);
         return;
@@ -479,6 +508,14 @@ bool OSdlPlatform::Translate(const SDL_Event& sdl, TPlatformEvent& event)
             if (const TWindowRecord* const record = Find(event.window))
                 HoldMaximisedSize(*record);
             return false;
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+        case SDL_WINDOWEVENT_MOVED: {
+            TPoint global;
+            SDL_GetGlobalMouseState(&global.x, &global.y);
+            NotePointer(global);
+            return false;
+        }
         case SDL_WINDOWEVENT_EXPOSED:
             event.kind = TEventKind::Paint;
             break;
@@ -532,6 +569,11 @@ bool OSdlPlatform::Translate(const SDL_Event& sdl, TPlatformEvent& event)
         event.kind = TEventKind::MouseMove;
         event.x = sdl.motion.x;
         event.y = sdl.motion.y;
+        if (const TWindowRecord* const record = Find(event.window)) {
+            TPoint global;
+            SDL_GetWindowPosition(record->window, &global.x, &global.y);
+            NotePointer({global.x + event.x, global.y + event.y});
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

@@ -7,7 +7,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -86,6 +88,8 @@ private:
     TWindowId FromSdl(std::uint32_t sdlWindowId) const;
     bool Post(TPosted what, TWindowId window, int value);
     bool Translate(const SDL_Event& sdl, TPlatformEvent& event);
+    // Main thread: remembers where the pointer and the windows are, for the other threads.
+    void NotePointer(TPoint global);
     void AttachWindow(TWindowId id, TWindowRecord& record);
 
     const std::uint32_t postedType;
@@ -99,4 +103,11 @@ private:
     std::set<TWindowId> presentPending;
     std::unique_ptr<SDL_Cursor, TCursorCloser> arrowCursor;
     std::unique_ptr<SDL_Cursor, TCursorCloser> waitCursor;
+    std::optional<TCursor> cursorShown;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    // The pointer and each window's client origin in screen coordinates, as the main
+    // thread last saw them.
+    std::mutex pointerMutex;
+    TPoint pointerSeen;
+    std::map<TWindowId, TPoint> originSeen;
 };

@@ -1,6 +1,7 @@
 #include "GameFixture.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -56,6 +57,36 @@ protected:
         Position({{Cell(0, 0), 1}, {Cell(16, 0), 2}});
     }
 };
+
+// Over the board the system pointer gives way to the sprite, at every tick and every
+// mouse move; off the board (the edges are still on it) the arrow comes back.
+TEST_F(LauncherTest, PointerIsTheSpriteOverTheBoardOnly)
+{
+    const TRectI frame = platform.GetWindowRect(game->PlatformWindow());
+    struct TCase
+    {
+        int x, y;
+        bool sprite;
+    };
+    for (const bool byTick : {true, false})
+        for (const TCase c : {TCase{300, 300, true}, TCase{134, 43, true}, TCase{660, 495, true},
+                              TCase{133, 300, false}, TCase{300, 42, false}, TCase{661, 300, false},
+                              TCase{300, 496, false}, TCase{-50, 900, false}}) {
+            platform.SetPointer({frame.left + c.x, frame.top + c.y});
+            if (byTick)
+                Step();
+            else
+                game->OnMouseMove(c.x, c.y);
+            const std::string where = std::to_string(c.x) + "," + std::to_string(c.y) + (byTick ? " tick" : " move");
+            EXPECT_EQ(game->pointerSprite->visible, c.sprite) << where;
+            EXPECT_EQ(platform.Cursor(), c.sprite ? TCursor::Hidden : TCursor::Arrow) << where;
+            if (c.sprite) {
+                EXPECT_DOUBLE_EQ(game->pointerSprite->relPos.x, c.x) << where;
+                EXPECT_DOUBLE_EQ(game->pointerSprite->relPos.y, c.y) << where;
+                EXPECT_DOUBLE_EQ(game->pointerSprite->relPos.z, -200) << where;
+            }
+        }
+}
 
 TEST_F(LauncherTest, DropSitsOnTheTubesRadius)
 {
