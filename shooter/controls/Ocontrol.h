@@ -152,7 +152,8 @@ public:
 // The one-line text entry: a button whose caption is the edited text, with a blinking
 // caret, horizontal scrolling that keeps the caret in view, a selection made with Shift
 // and the arrows or by dragging, the editing keys, and copy, cut and paste through the
-// clipboard. Its text is a string of the game's 8-bit characters.
+// clipboard. Its text is UTF-8, and the caret, the selection and every edit count whole
+// characters (Utf8.h).
 class OEdit : public OButton
 {
 public:
@@ -203,6 +204,10 @@ public:
 private:
     // Sets the caption's text without moving the caret.
     void SetCaptionText(const std::string& text);
+    // The caption's text to edit: well-formed, so that no stray byte left of an edit can
+    // join the bytes right of it into a new character (the count of characters, and so
+    // the caret, stays as it was).
+    std::string EditedText() const;
     // The index of the character under the control-local x.
     int CharAtControlX(int x);
 };

@@ -2,6 +2,7 @@
 #include "Oplatform.h"
 #include "Otext.h"
 #include "Owindow.h"
+#include "Utf8.h"
 #include "VirtualKeys.h"
 
 #include <algorithm>
@@ -29,64 +30,6 @@ void BuildCaretFrames(OClip* caret, int height)
     caret->AddFrame(blank);
     caret->current = 0;
     caret->SetSize(caretWidth, height, caret->size.depth);
-}
-
-// The game's strings hold one 8-bit (Latin-1) character per byte; the clipboard holds
-// UTF-8.
-std::string Latin1ToUtf8(std::string_view text)
-{
-    std::string utf8;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            utf8 += c;
-        } else {
-            utf8 += static_cast<char>(0xC0 | (byte >> 6));
-            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return utf8;
-}
-
-// Characters beyond Latin-1 have no place in the game's strings and are left out; a
-// byte that does not start a valid UTF-8 sequence is taken as the Latin-1 character it is.
-std::string Utf8ToLatin1(std::string_view text)
-{
-    std::string latin1;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        std::uint32_t point = 0;
-        if (lead < 0x80) {
-            length = 1;
-            point = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            point = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            point = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            point = lead & 0x07;
-        }
-        bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            valid = (next & 0xC0) == 0x80;
-            point = (point << 6) | (next & 0x3F);
-        }
-        if (!valid) {
-            latin1 += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        if (point <= 0xFF)
-            latin1 += static_cast<char>(point);
-        i += static_cast<std::size_t>(length);
-    }
-    return latin1;
 }
 
 bool KeyHeld(int virtualKey)
@@ -151,7 +94,7 @@ void OEdit::SetText(const char* text)
     OButton::SetText(text);
     if (text)
         if (const OText* const caption = Caption())
-            SetCaret(static_cast<int>(caption->text.size()));
+            SetCaret(caption->Length());
 }
 
 void OEdit::SetTextFont(const TextFont* font)
@@ -195,7 +138,7 @@ void OEdit::SetCaret(int pos)
         caretClip->SetPosition(0, caretClip->relPos.y, caretClip->relPos.z);
         return;
     }
-    pos = std::clamp(pos, 0, static_cast<int>(text->text.size()));
+    pos = std::clamp(pos, 0, text->Length());
     ExtendSelection(pos);
     const TCharExtent at = text->MeasureChar(pos);
     const double textX = text->relPos.x;
@@ -284,12 +227,19 @@ void OEdit::DeleteChar(int pos)
         return;
     }
     const OText* const text = Caption();
-    if (!text || pos < 0 || pos >= static_cast<int>(text->text.size()))
+    if (!text || pos < 0 || pos >= text->Length())
         return;
-    std::string shorter = text->text;
-    shorter.erase(static_cast<std::size_t>(pos), 1);
+    std::string shorter = EditedText();
+    const std::size_t at = Utf8Offset(shorter, pos);
+    shorter.erase(at, Utf8CharAt(shorter, at).length);
     SetCaptionText(shorter);
     SetCaret(pos < caret ? caret - 1 : caret);
+}
+
+std::string OEdit::EditedText() const
+{
+    const OText* const text = Caption();
+    return text ? Utf8WellFormed(text->text) : std::string();
 }
 
 int OEdit::CharAtControlX(int x)
@@ -303,7 +253,7 @@ int OEdit::CharAtControlX(int x)
 void OEdit::OnKeyDown(int key, int x, int y)
 {
     const OText* const text = Caption();
-    const int length = text ? static_cast<int>(text->text.size()) : 0;
+    const int length = text ? text->Length() : 0;
     switch (key) {
     case VirtualKey::LeftButton:
         ClearSelection();
@@ -349,17 +299,13 @@ void OEdit::OnMouseMove(int x, int y)
 
 void OEdit::OnChar(int ch)
 {
-    // Control characters are refused, and so is anything beyond the game's 8-bit
-    // characters.
-    if (ch < 32 || ch > 0xFF)
-        return;
-    const OText* const text = Caption();
-    if (!text)
+    // Control characters are refused, and so is a value that is no character at all.
+    const std::string typed = ch < 32 ? std::string() : Utf8Encode(static_cast<std::uint32_t>(ch));
+    if (typed.empty() || !Caption())
         return;
     DeleteSelection();
-    std::string longer = text->text;
-    longer.insert(static_cast<std::size_t>(std::clamp(caret, 0, static_cast<int>(longer.size()))), 1,
-                  static_cast<char>(ch));
+    std::string longer = EditedText();
+    longer.insert(Utf8Offset(longer, caret), typed);
     SetCaptionText(longer);
     SetCaret(caret + 1);
     caretDirty = true;
@@ -391,12 +337,13 @@ void OEdit::CopyToClipboard()
     const int hi = text->selEnd;
     if (lo == hi || lo < 0)
         return;
-    const int n = std::min(hi - lo, static_cast<int>(text->text.size()));
+    const int n = std::min(hi - lo, text->Length());
     OPlatform* const platform = OPlatform::Current();
     if (!window || n <= 0 || !platform)
         return;
-    platform->SetClipboardText(Latin1ToUtf8(
-        std::string_view(text->text).substr(static_cast<std::size_t>(lo), static_cast<std::size_t>(n))));
+    const std::size_t from = Utf8Offset(text->text, lo);
+    const std::size_t to = Utf8Offset(text->text, lo + n);
+    platform->SetClipboardText(Utf8WellFormed(std::string_view(text->text).substr(from, to - from)));
 }
 
 void OEdit::CutToClipboard()
@@ -412,11 +359,11 @@ void OEdit::PasteFromClipboard()
     const OText* const text = Caption();
     if (!window || !platform || !text)
         return;
-    const std::string pasted = Utf8ToLatin1(platform->GetClipboardText());
+    const std::string pasted = Utf8WellFormed(platform->GetClipboardText());
     if (pasted.empty())
         return;
-    std::string longer = text->text;
-    longer.insert(static_cast<std::size_t>(std::clamp(caret, 0, static_cast<int>(longer.size()))), pasted);
+    std::string longer = EditedText();
+    longer.insert(Utf8Offset(longer, caret), pasted);
     SetCaptionText(longer);
-    SetCaret(caret + static_cast<int>(pasted.size()));
+    SetCaret(caret + static_cast<int>(Utf8Length(pasted)));
 }

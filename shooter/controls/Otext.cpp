@@ -1,6 +1,7 @@
 #include "Otext.h"
 
 #include "Owindow.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,9 +62,12 @@ void OText::Draw(const RectD& clip)
         return;
     const TSelectionColours colours{selTextColour, selBackColour};
     const int length = Length();
+    // The window cuts the string into runs by byte offsets.
+    const auto offset = [this, length](int index) {
+        return static_cast<int>(Utf8Offset(text, std::clamp(index, 0, length)));
+    };
     window->DrawText(colours, text, font, static_cast<int>(std::trunc(absPos.x)),
-                     static_cast<int>(std::trunc(absPos.y)), &r, std::clamp(selStart, 0, length),
-                     std::clamp(selEnd, 0, length));
+                     static_cast<int>(std::trunc(absPos.y)), &r, offset(selStart), offset(selEnd));
 }
 
 void OText::SetText(const char* newText)
@@ -157,9 +161,14 @@ void OText::Remeasure()
     }
 }
 
+int OText::Length() const
+{
+    return static_cast<int>(Utf8Length(text));
+}
+
 int OText::PrefixWidth(int count)
 {
     if (count <= 0 || !window)
         return 0;
-    return window->MeasureText(std::string_view(text).substr(0, static_cast<std::size_t>(count)), font);
+    return window->MeasureText(Utf8Prefix(text, count), font);
 }

@@ -17,7 +17,8 @@ struct TCharExtent
 
 // One line of text as a scene object, optionally with a highlighted range. It owns no
 // pixels: it draws its string through the window's text drawing, and it can only be
-// measured once it belongs to a window.
+// measured once it belongs to a window. The string is UTF-8; indexes and the selection
+// count characters (Utf8.h), never bytes.
 class OText : public OBitmap
 {
 public:
@@ -44,6 +45,8 @@ public:
     TCharExtent MeasureChar(int index);
     // The index of the character under the object-local x; the length beyond the last.
     int CharAt(int x);
+    // The number of characters in the string.
+    int Length() const;
 
     std::string text;
     int selStart = 0;
@@ -60,5 +63,4 @@ private:
     void Remeasure();
     // Width of the first count characters in the font.
     int PrefixWidth(int count);
-    int Length() const { return static_cast<int>(text.size()); }
 };

@@ -740,8 +740,9 @@ void OWindow::HandleMessage(const TPlatformEvent& event)
         OnKeyUp(event.key, x, y);
         break;
     case TEventKind::Char:
-        // The game's strings are Latin-1: a character beyond it has no place in them.
-        if (event.character <= 0xFF)
+        // A code point; the focused control keeps it in the game's UTF-8 strings. A value
+        // beyond Unicode is no character.
+        if (event.character <= 0x10FFFF)
             OnChar(static_cast<int>(event.character));
         break;
     case TEventKind::MouseMove:

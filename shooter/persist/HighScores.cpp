@@ -1,6 +1,7 @@
 #include "HighScores.h"
 
 #include "ResourcePath.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +11,8 @@ std::string PlayerName;
 
 namespace {
 
-constexpr std::size_t shownNameLength = 13;
+// Characters, not bytes: a name is cut where the player sees a letter end.
+constexpr int shownNameLength = 13;
 constexpr std::size_t rowsShown = 10;
 
 struct TLevelName
@@ -95,7 +97,7 @@ std::vector<TScoreRow> ReadTopTen(TScoresTable& table, std::string_view level,
     std::vector<TScoreRow> rows;
     for (auto it = table.records.rbegin(); it != table.records.rend() && rows.size() < rowsShown; ++it)
         if (it->second.level == level)
-            rows.push_back({it->second.name.substr(0, shownNameLength), it->first});
+            rows.push_back({std::string(Utf8Prefix(it->second.name, shownNameLength)), it->first});
     return rows;
 }
 

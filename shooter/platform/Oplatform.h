@@ -106,7 +106,7 @@ public:
     // Hands a document or web address to the desktop's default application.
     virtual void OpenDocument(std::string_view address) = 0;
 
-    // Text in the game's 8-bit (Latin-1) strings: the extent of a string in a font, and
+    // Text in the game's UTF-8 strings: the extent of a string in a font, and
     // drawing it at (x, y) (the top left of its cell) into a buffer, clipped to clip, in
     // colour, over an opaque cell of backColour when one is given.
     TSize MeasureText(const TextFont& font, std::string_view text);

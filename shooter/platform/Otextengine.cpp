@@ -1,5 +1,7 @@
 #include "Otextengine.h"
 
+#include "Utf8.h"
+
 #include <SDL_ttf.h>
 #include <algorithm>
 #include <cstring>
@@ -63,6 +65,13 @@ unsigned int DpiForCellHeight(TTF_Font* font, int cellHeight)
             high = middle - 1;
     }
     return low;
+}
+
+// The text as SDL_ttf is given it: up to a zero byte, and well-formed, because SDL_ttf
+// would read a stray byte as the start of a sequence and swallow the characters after it.
+std::string RenderableText(std::string_view text)
+{
+    return Utf8WellFormed(text.substr(0, text.find('\0')));
 }
 
 void PutPixel(std::uint8_t* pixel, std::uint32_t colour)
@@ -169,8 +178,8 @@ TSize OTextEngine::Measure(const TextFont& font, std::string_view text)
     if (opened == nullptr)
         return {};
     TSize size{0, TTF_FontHeight(opened)};
-    const std::string copy(text);
-    if (!copy.empty() && TTF_SizeText(opened, copy.c_str(), &size.width, nullptr) != 0)
+    const std::string formed = RenderableText(text);
+    if (!formed.empty() && TTF_SizeUTF8(opened, formed.c_str(), &size.width, nullptr) != 0)
         return {};
     return size;
 }
@@ -178,8 +187,8 @@ TSize OTextEngine::Measure(const TextFont& font, std::string_view text)
 void OTextEngine::Draw(const TPixelBuffer& target, const TextFont& font, std::string_view text, int x, int y,
                        const TRectI& clip, std::uint32_t colour, std::optional<std::uint32_t> backColour)
 {
-    const std::string copy(text.substr(0, text.find('\0')));
-    if (copy.empty() || target.IsEmpty())
+    const std::string formed = RenderableText(text);
+    if (formed.empty() || target.IsEmpty())
         return;
     const TRectI bounds = clip.Intersect({0, 0, target.width, target.height});
     if (bounds.IsEmpty())
@@ -190,7 +199,7 @@ void OTextEngine::Draw(const TPixelBuffer& target, const TextFont& font, std::st
     if (opened == nullptr)
         return;
     int width = 0;
-    if (TTF_SizeText(opened, copy.c_str(), &width, nullptr) != 0)
+    if (TTF_SizeUTF8(opened, formed.c_str(), &width, nullptr) != 0)
         return;
 
     if (backColour) {
@@ -205,7 +214,7 @@ void OTextEngine::Draw(const TPixelBuffer& target, const TextFont& font, std::st
     const SDL_Color ink{static_cast<Uint8>(colour), static_cast<Uint8>(colour >> 8),
                         static_cast<Uint8>(colour >> 16), 255};
     const std::unique_ptr<SDL_Surface, TSurfaceCloser> glyphs(
-        TTF_RenderText_Blended(opened, copy.c_str(), ink));
+        TTF_RenderUTF8_Blended(opened, formed.c_str(), ink));
     if (!glyphs || glyphs->format->BytesPerPixel != 4 || glyphs->format->Amask == 0)
         return;
     const TRectI area = TRectI{x, y, x + glyphs->w, y + glyphs->h}.Intersect(bounds);

@@ -29,7 +29,8 @@ public:
     OTextEngine(const OTextEngine&) = delete;
     OTextEngine& operator=(const OTextEngine&) = delete;
 
-    // Width and cell height of a Latin-1 string; a zero size when the font cannot be had.
+    // Width and cell height of a UTF-8 string (stray bytes read as in Utf8.h); a zero size
+    // when the font cannot be had.
     TSize Measure(const TextFont& font, std::string_view text);
     void Draw(const TPixelBuffer& target, const TextFont& font, std::string_view text, int x, int y,
               const TRectI& clip, std::uint32_t colour, std::optional<std::uint32_t> backColour);

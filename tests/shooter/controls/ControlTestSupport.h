@@ -8,6 +8,7 @@
 #include "Owindow.h"
 #include "ProgramFolder.h"
 #include "Settings.h"
+#include "Utf8.h"
 #include "VirtualKeys.h"
 
 #include <filesystem>
@@ -126,13 +127,16 @@ protected:
         for (const int modifier : modifiers)
             platform.SetKeyState(modifier, false);
     }
+    // Types a UTF-8 string, one code point per character message, as the platform
+    // delivers typed text.
     void Type(const std::string& text)
     {
-        for (const char c : text) {
-            platform.InjectEvent({.kind = TEventKind::Char,
-                                  .window = window->PlatformWindow(),
-                                  .character = static_cast<unsigned char>(c)});
+        for (std::size_t at = 0; at < text.size();) {
+            const TUtf8Char c = Utf8CharAt(text, at);
+            platform.InjectEvent(
+                {.kind = TEventKind::Char, .window = window->PlatformWindow(), .character = c.codePoint});
             Pump();
+            at += c.length;
         }
     }
 

@@ -162,7 +162,7 @@ TEST_F(EditTest, LongTextScrollsToKeepTheCaretInView)
 TEST_F(EditTest, CopyCutAndPasteGoThroughTheClipboard)
 {
     OEdit* const field = AddField();
-    Type("caf\xE9!");
+    Type("caf\xC3\xA9!");
     Key(VirtualKey::Left);
     for (int i = 0; i < 4; ++i)
         Key(VirtualKey::Left, {VirtualKey::Shift});
@@ -172,18 +172,116 @@ TEST_F(EditTest, CopyCutAndPasteGoThroughTheClipboard)
     Key(VirtualKey::End);
     Key(VirtualKey::Right);
     Key('V', {VirtualKey::Control});
-    EXPECT_STREQ(field->GetText(), "caf\xE9!caf\xE9");
+    EXPECT_STREQ(field->GetText(), "caf\xC3\xA9!caf\xC3\xA9");
     EXPECT_EQ(field->GetCaret(), 9);
-    // Cut takes the selection away; pasted text is not filtered, but characters beyond
-    // the game's 8-bit ones cannot be kept.
+    // Cut takes the selection away; pasted text is not filtered.
     Key(VirtualKey::Left, {VirtualKey::Shift});
     Key('X', {VirtualKey::Control});
     EXPECT_EQ(platform.GetClipboardText(), "\xC3\xA9");
-    EXPECT_STREQ(field->GetText(), "caf\xE9!caf");
+    EXPECT_STREQ(field->GetText(), "caf\xC3\xA9!caf");
     platform.SetClipboardText("a\tb\xE2\x82\xAC");
     Key(VirtualKey::Insert, {VirtualKey::Shift});
-    EXPECT_STREQ(field->GetText(), "caf\xE9!cafa\tb");
-    EXPECT_EQ(field->GetCaret(), 11);
+    EXPECT_STREQ(field->GetText(), "caf\xC3\xA9!cafa\tb\xE2\x82\xAC");
+    EXPECT_EQ(field->GetCaret(), 12);
+}
+
+// Characters of two, three and four bytes are typed, moved over, selected, copied,
+// deleted and pasted whole, between ASCII letters on either side.
+TEST_F(EditTest, MultiByteCharactersAreEditedWhole)
+{
+    OEdit* const field = AddField();
+    const OText* const text = field->Caption();
+    const OClip* const caret = field->CaretClip();
+    for (const std::string c : {"\xC3\xA9", "\xD0\x96", "\xE2\x82\xAC", "\xF0\x9F\x8E\xA8"}) {
+        SCOPED_TRACE(c);
+        const std::string whole = "a" + c + "b";
+        field->SetText("");
+        Type(whole);
+        EXPECT_EQ(field->GetText(), whole);
+        EXPECT_EQ(field->GetCaret(), 3);
+
+        Key(VirtualKey::Left);
+        EXPECT_EQ(field->GetCaret(), 2);
+        EXPECT_DOUBLE_EQ(caret->relPos.x, text->relPos.x + window->MeasureText("a" + c, text->font));
+        Key(VirtualKey::Left, {VirtualKey::Shift});
+        EXPECT_EQ(Selection(field), std::make_pair(1, 2));
+        Key('C', {VirtualKey::Control});
+        EXPECT_EQ(platform.GetClipboardText(), c);
+        Key(VirtualKey::Delete);
+        EXPECT_EQ(field->GetText(), std::string("ab"));
+        EXPECT_EQ(field->GetCaret(), 1);
+
+        Key('V', {VirtualKey::Control});
+        Key('V', {VirtualKey::Control});
+        EXPECT_EQ(field->GetText(), "a" + c + c + "b");
+        EXPECT_EQ(field->GetCaret(), 3);
+        Key(VirtualKey::Backspace);
+        EXPECT_EQ(field->GetText(), whole);
+        Key(VirtualKey::Home);
+        Key(VirtualKey::Right);
+        Key(VirtualKey::Delete);
+        EXPECT_EQ(field->GetText(), std::string("ab"));
+        Type(c);
+        EXPECT_EQ(field->GetText(), whole);
+        EXPECT_EQ(field->GetCaret(), 2);
+        Key(VirtualKey::Right);
+        Key(VirtualKey::Backspace);
+        Key(VirtualKey::Backspace);
+        EXPECT_EQ(field->GetText(), std::string("a"));
+
+        // A click on the right half of the character puts the caret before it.
+        field->SetText(whole.c_str());
+        const int textLeft = 100 + static_cast<int>(field->captionGroup->relPos.x + text->relPos.x);
+        const int x = textLeft + window->MeasureText("a" + c, text->font) - 1;
+        Click(x, 110);
+        EXPECT_EQ(field->GetCaret(), 1);
+    }
+}
+
+// A name written by an older version may hold Latin-1 bytes. Each is one character, and
+// an edit writes the field's text back as well-formed UTF-8, so stray bytes on either
+// side of an edit never join into a character that was not there.
+TEST_F(EditTest, StrayBytesAreCharactersOfTheirOwn)
+{
+    OEdit* const field = AddField();
+    field->SetText("Ren\xE9");
+    EXPECT_EQ(field->GetCaret(), 4);
+    Key(VirtualKey::Left);
+    Type("e");
+    EXPECT_STREQ(field->GetText(), "Rene\xC3\xA9");
+    EXPECT_EQ(field->GetCaret(), 4);
+
+    // The lead byte of a euro sign and its two continuation bytes, kept apart by an x.
+    field->SetText("\xE2x\x82\xAC");
+    EXPECT_EQ(field->Caption()->Length(), 4);
+    Key(VirtualKey::Home);
+    Key(VirtualKey::Right);
+    Key(VirtualKey::Delete);
+    EXPECT_STREQ(field->GetText(), "\xC3\xA2\xC2\x82\xC2\xAC");
+    EXPECT_EQ(field->Caption()->Length(), 3);
+    EXPECT_EQ(field->GetCaret(), 1);
+
+    field->SetText("\xE9t\xE9");
+    Key(VirtualKey::Home);
+    Key(VirtualKey::Right, {VirtualKey::Shift});
+    Key('C', {VirtualKey::Control});
+    EXPECT_EQ(platform.GetClipboardText(), "\xC3\xA9") << "the clipboard gets well-formed text";
+    platform.SetClipboardText("\xFF!");
+    Key(VirtualKey::End);
+    Key(VirtualKey::Right);
+    Key('V', {VirtualKey::Control});
+    EXPECT_STREQ(field->GetText(), "\xC3\xA9t\xC3\xA9\xC3\xBF!");
+    EXPECT_EQ(field->GetCaret(), 5);
+}
+
+TEST_F(EditTest, TypedValuesThatAreNoCharactersAreRefused)
+{
+    OEdit* const field = AddField();
+    field->SetText("ok");
+    for (const int ch : {0, 31, 0xD800, 0xDFFF, 0x110000, -1})
+        field->OnChar(ch);
+    EXPECT_STREQ(field->GetText(), "ok");
+    EXPECT_EQ(field->GetCaret(), 2);
 }
 
 TEST_F(EditTest, TheCaretShowsOnlyWithTheFocus)

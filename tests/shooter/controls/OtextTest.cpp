@@ -87,6 +87,39 @@ TEST_F(TextTest, CharacterExtentsAndHitPositions)
     EXPECT_EQ(text->CharAt(-1), 0);
 }
 
+// Characters of two, three and four bytes between ASCII letters, and a stray byte (a name
+// kept in Latin-1 by an older version), which is one character of its own.
+TEST_F(TextTest, IndexesCountCharactersNotBytes)
+{
+    const struct
+    {
+        const char* middle;
+        const char* shown; // how the middle character measures
+    } cases[] = {{"\xC3\xA9", "\xC3\xA9"},
+                 {"\xD0\x96", "\xD0\x96"},
+                 {"\xE2\x82\xAC", "\xE2\x82\xAC"},
+                 {"\xF0\x9F\x8E\xA8", "\xF0\x9F\x8E\xA8"},
+                 {"\xE9", "\xC3\xA9"}};
+    for (const auto& c : cases) {
+        const std::string string = std::string("W") + c.middle + "x";
+        const std::string shownPrefix = std::string("W") + c.shown;
+        OText* const text = AddText(string.c_str());
+        EXPECT_EQ(text->Length(), 3) << c.middle;
+        EXPECT_EQ(text->size.width, Width((shownPrefix + "x").c_str())) << c.middle;
+        const TCharExtent middle = text->MeasureChar(1);
+        EXPECT_EQ(middle.left, Width("W")) << c.middle;
+        EXPECT_EQ(middle.right, Width(shownPrefix.c_str())) << c.middle;
+        EXPECT_GT(middle.right, middle.left) << c.middle;
+        EXPECT_EQ(text->MeasureChar(2).right, Width((shownPrefix + "x").c_str())) << c.middle;
+        EXPECT_EQ(text->CharAt(middle.right - 1), 1) << c.middle;
+        EXPECT_EQ(text->CharAt(middle.right), 2) << c.middle;
+        EXPECT_EQ(text->CharAt(static_cast<int>(text->size.width)), 3) << c.middle;
+        text->SetSelection(0, 9);
+        EXPECT_EQ(text->selEnd, 3) << c.middle;
+        text->Release();
+    }
+}
+
 TEST_F(TextTest, WithoutWindowNothingIsMeasured)
 {
     auto* const text = new OText("Wide");
@@ -117,6 +150,29 @@ TEST_F(TextTest, DrawsTheStringWithItsSelectionHighlighted)
     EXPECT_TRUE(highlight);
     EXPECT_EQ(ScenePixel(90, y), 0xFFFFFFu);
     EXPECT_EQ(ScenePixel(100 + Width("MMMMMM") + 5, y), 0xFFFFFFu);
+}
+
+TEST_F(TextTest, SelectionOfAMultiByteCharacterHighlightsExactlyIt)
+{
+    // Two euro signs (three bytes each) and an M: the second euro sign is selected.
+    OText* const text = AddText("\xE2\x82\xAC\xE2\x82\xACM");
+    text->SetPosition(100, 100, 0);
+    text->SetSelection(1, 2);
+    window->Redraw(true);
+    // A row above the glyphs, where the highlight is not covered by ink.
+    const int y = 101;
+    const int from = 100 + Width("\xE2\x82\xAC");
+    const int to = 100 + Width("\xE2\x82\xAC\xE2\x82\xAC");
+    int highlighted = 0;
+    for (int x = 95; x < 100 + static_cast<int>(text->size.width) + 5; ++x) {
+        const bool grey = ScenePixel(x, y) == 0x555555;
+        highlighted += grey ? 1 : 0;
+        if (grey) {
+            EXPECT_GE(x, from);
+            EXPECT_LT(x, to);
+        }
+    }
+    EXPECT_EQ(highlighted, to - from) << "the highlight covers the selected character";
 }
 
 TEST_F(TextTest, CloneKeepsStringFontAndFixedSize)

@@ -138,9 +138,13 @@ TEST_F(HeadlessWindowTest, TabWalksTheFocusableControlsAndCharactersFollowTheFoc
     }
     Inject(TEventKind::Char, 0, 0, 0);
     platform.InjectEvent({.kind = TEventKind::Char, .window = window->PlatformWindow(), .character = 0xE9});
-    platform.InjectEvent({.kind = TEventKind::Char, .window = window->PlatformWindow(), .character = 0x20AC});
+    platform.InjectEvent(
+        {.kind = TEventKind::Char, .window = window->PlatformWindow(), .character = 0x1F3A8});
+    platform.InjectEvent(
+        {.kind = TEventKind::Char, .window = window->PlatformWindow(), .character = 0x110000});
     Pump();
-    EXPECT_EQ(first->log.back(), "char 233") << "a character outside Latin-1 is dropped";
+    EXPECT_EQ(first->log.back(), "char 127912")
+        << "any code point is passed on; beyond Unicode is no character";
     EXPECT_TRUE(skipped->log.empty());
 
     first->Release();

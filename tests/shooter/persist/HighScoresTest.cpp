@@ -92,6 +92,30 @@ TEST_F(HighScoresTest, RecordsTodaysDateAndTheFullName)
     EXPECT_EQ(TopTen("1"), (std::vector<TShownRow>{{"Bartholomew t", 1200}}));
 }
 
+// Names are UTF-8, stored as the bytes they are; the shown name keeps 13 characters,
+// however many bytes each takes, and a Latin-1 byte of an older file counts as one.
+TEST_F(HighScoresTest, ShownNamesAreCutAfterThirteenCharactersNotBytes)
+{
+    const std::string twelve = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                               "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+    const struct
+    {
+        std::string stored;
+        std::string shown;
+    } cases[] = {
+        {twelve + "\xF0\x9F\x8E\xA8\xF0\x9F\x8E\xA8", twelve + "\xF0\x9F\x8E\xA8"},
+        {twelve + "\xE2\x82\xACxyz", twelve + "\xE2\x82\xAC"},
+        {"Jos\xE9 Mart\xEDnez L\xF3pez", "Jos\xE9 Mart\xEDnez"},
+        {"\xD0\x96\xD0\x96\xD0\x96", "\xD0\x96\xD0\x96\xD0\x96"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(file);
+        RecordScore(c.stored, 10, "1", file);
+        EXPECT_NE(FileText().find('\t' + c.stored + '\t'), std::string::npos) << c.stored;
+        EXPECT_EQ(TopTen("1"), (std::vector<TShownRow>{{c.shown, 10}})) << c.stored;
+    }
+}
+
 TEST_F(HighScoresTest, EmptyNameIsAnEmptyField)
 {
     RecordScore("", 30, "2", file);

@@ -47,14 +47,6 @@ TEST_F(TextEngine, ArialMeasuresWithArialsAdvanceWidths)
     EXPECT_EQ(platform.MeasureText(Font("Arial", height), "").width, 0);
 }
 
-TEST_F(TextEngine, StringsAreReadAsLatin1)
-{
-    // The game keeps one byte per character; 0xE9 is an e with an acute accent, which
-    // would be no valid UTF-8 on its own.
-    const TextFont font = Font("Arial", 24);
-    EXPECT_EQ(platform.MeasureText(font, "caf\xE9").width, platform.MeasureText(font, "cafe").width);
-}
-
 TEST_F(TextEngine, CourierNewIsMonospaced)
 {
     const TextFont font = Font("Courier New", 30);
@@ -156,6 +148,36 @@ TEST_F(TextEngine, OpaqueRunFillsItsCellWithTheBackground)
     EXPECT_EQ(canvas.At(5 + size.width - 1, 5 + size.height - 1), 0x555555U);
     EXPECT_EQ(canvas.At(5 + size.width, 5), 0xFFFFFFU);
     EXPECT_EQ(canvas.At(5, 5 + size.height), 0xFFFFFFU);
+}
+
+TEST_F(TextEngine, StringsAreUtf8AndAStrayByteIsItsLatin1Character)
+{
+    const TextFont font = Font("Arial", 24);
+    const auto width = [&](const char* text) { return platform.MeasureText(font, text).width; };
+    // In Arial an e with an acute accent advances as far as a plain e.
+    EXPECT_EQ(width("caf\xC3\xA9"), width("cafe"));
+    EXPECT_GT(width("\xD0\x96"), 0);
+    EXPECT_GT(width("\xF0\x9F\x8E\xA8"), 0) << "a character the face lacks still takes room";
+    const struct
+    {
+        const char* stray;
+        const char* meant;
+    } cases[] = {
+        {"caf\xE9", "caf\xC3\xA9"},
+        {"x\xE9y", "x\xC3\xA9y"},
+        // The lead byte of a three-byte sequence must not swallow the letters after it.
+        {"\xE2xy", "\xC3\xA2xy"},
+        {"\xE2\x82xy", "\xC3\xA2\xC2\x82xy"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(width(c.stray), width(c.meant)) << c.meant;
+        TCanvas stray(200, 40);
+        TCanvas meant(200, 40);
+        platform.DrawText(stray.view, font, c.stray, 5, 5, {0, 0, 200, 40}, 0, std::nullopt);
+        platform.DrawText(meant.view, font, c.meant, 5, 5, {0, 0, 200, 40}, 0, std::nullopt);
+        EXPECT_GT(meant.InkedIn({0, 0, 200, 40}), 0) << c.meant;
+        EXPECT_EQ(stray.bytes, meant.bytes) << c.meant;
+    }
 }
 
 TEST_F(TextEngine, DrawingOutsideTheBufferIsHarmless)
