@@ -611,7 +611,11 @@ void OWindow::OnMouseMove(int x, int y)
     if (IsLiveObject(capture)) {
         ToLocal(capture, x, y, localX, localY);
         capture->OnMouseMove(localX, localY);
-        return;
+        // A pointer that jumps from one control straight onto another only makes the
+        // first let go; the control now under it must hear of the same move, or it
+        // would hold no capture when the button goes down, and the click would be lost.
+        if (capture)
+            return;
     }
     // A copy, because a control may add or remove controls.
     for (OGraph* const object : std::vector<OGraph*>(controls)) {

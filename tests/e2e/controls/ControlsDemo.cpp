@@ -1,9 +1,9 @@
 // The controls on the real platform, driven by the end-to-end test: a button that shows a
 // green mark when clicked, a check box, and an edit field, all made from the game's art.
 // Escape closes the window; the program then writes what the controls hold to the file
-// named by its argument.
+// named by its first argument. A second argument is the field's first text.
 //
-//   controls-demo REPORT
+//   controls-demo REPORT [TEXT]
 
 #include "Obitmap.h"
 #include "Ocontrol.h"
@@ -40,7 +40,7 @@ public:
                             "CLP\\def_cbox.clp");
         box->SetPosition(20, 120, -1);
         AddObject(box);
-        edit = new OEdit("", "DAT\\obj\\edit.dat", 0, 1, 1, true, "CLP\\def_edit.clp");
+        edit = new OEdit(fieldText.c_str(), "DAT\\obj\\edit.dat", 0, 1, 1, true, "CLP\\def_edit.clp");
         edit->SetPosition(100, 200, -1);
         AddObject(edit);
         return OWindow::Create();
@@ -70,6 +70,7 @@ public:
     }
 
     std::string reportPath;
+    std::string fieldText;
 
 private:
     OButton* button = nullptr;
@@ -83,8 +84,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: controls-demo REPORT\n", stderr);
+    if (argc != 2 && argc != 3) {
+        std::fputs("usage: controls-demo REPORT [TEXT]\n", stderr);
         return 2;
     }
     const std::unique_ptr<OSdlPlatform> platform = OSdlPlatform::Open();
@@ -99,6 +100,8 @@ int main(int argc, char** argv)
     NextBackColour = 0xFFFFFF;
     auto* window = new ODemoWindow;
     window->reportPath = argv[1];
+    if (argc == 3)
+        window->fieldText = argv[2];
     if (window->createState != OWindow::createOk) {
         window->Close();
         return 2;

@@ -90,7 +90,8 @@ TEST(ControlsWindow, ButtonHighlightsAndClicksCheckBoxTogglesFieldTakesTypingSel
     const fs::path report = fs::temp_directory_path() / ("controls-e2e-" + std::to_string(getpid()) + ".txt");
     fs::remove(report);
 
-    TChild demo({CONTROLS_DEMO, report.string()});
+    const std::string cyrillicAndEuro = "\xD0\x96\xE2\x82\xAC";
+    TChild demo({CONTROLS_DEMO, report.string(), cyrillicAndEuro});
     const std::string found = Output("xdotool search --sync --name 'Controls demo' | head -n 1");
     ASSERT_FALSE(found.empty());
     const std::string id = found.substr(0, found.find('\n'));
@@ -127,15 +128,16 @@ TEST(ControlsWindow, ButtonHighlightsAndClicksCheckBoxTogglesFieldTakesTypingSel
 
     // The check box toggles.
     const std::vector<std::uint32_t> clear = Area(*shot, at, 20, 120, 30, 30);
-    // The first move off the button only takes the mouse from it; the next finds the box.
-    ASSERT_TRUE(Shell(move(35, 135) + " sleep 0.1 " + move(36, 136).substr(8) +
-                      " sleep 0.2 click 1 sleep 0.2 " + move(390, 100).substr(8)));
+    // One move takes the mouse from the button straight onto the box.
+    ASSERT_TRUE(Shell(move(35, 135) + " sleep 0.2 click 1 sleep 0.2 " + move(390, 100).substr(8)));
     settle();
     shot = Screenshot("controls-e2e-");
     ASSERT_TRUE(shot);
     EXPECT_NE(Area(*shot, at, 20, 120, 30, 30), clear) << "the check box shows its checked look";
 
-    // The edit field: typing, a selection with Shift and the arrows, copy and paste.
+    // The edit field, which starts with a Cyrillic letter and a euro sign: typing after
+    // them, a selection with Shift and the arrows, and copy and paste of the two through
+    // the desktop's clipboard.
     ASSERT_TRUE(Shell(move(200, 215) + " sleep 0.2 click 1 sleep 0.2 type --delay 60 Paint"));
     ASSERT_TRUE(Shell("xdotool key --delay 80 shift+Left shift+Left"));
     settle();
@@ -145,7 +147,7 @@ TEST(ControlsWindow, ButtonHighlightsAndClicksCheckBoxTogglesFieldTakesTypingSel
     for (const std::uint32_t pixel : Area(*shot, at, 100, 200, 250, 32))
         highlighted += pixel == 0x555555u;
     EXPECT_GT(highlighted, 20) << "the selection is highlighted";
-    ASSERT_TRUE(Shell("xdotool key --delay 80 ctrl+c End Right ctrl+v"));
+    ASSERT_TRUE(Shell("xdotool key --delay 80 Home shift+Right shift+Right ctrl+c End Right ctrl+v"));
     settle();
     ASSERT_TRUE(Shell("xdotool key Escape"));
     EXPECT_EQ(demo.Wait(5s), 0) << "Escape closes the window and ends the loop";
@@ -153,8 +155,8 @@ TEST(ControlsWindow, ButtonHighlightsAndClicksCheckBoxTogglesFieldTakesTypingSel
     const std::map<std::string, std::string> values = ReadReport(report);
     EXPECT_EQ(values.count("clicks") ? values.at("clicks") : "", "1");
     EXPECT_EQ(values.count("check") ? values.at("check") : "", "1");
-    EXPECT_EQ(values.count("text") ? values.at("text") : "", "Paintnt");
-    EXPECT_EQ(values.count("caret") ? values.at("caret") : "", "7");
+    EXPECT_EQ(values.count("text") ? values.at("text") : "", cyrillicAndEuro + "Paint" + cyrillicAndEuro);
+    EXPECT_EQ(values.count("caret") ? values.at("caret") : "", "9") << "the caret counts characters";
     fs::remove(report);
 }
 

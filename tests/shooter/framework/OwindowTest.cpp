@@ -88,6 +88,34 @@ TEST_F(HeadlessWindowTest, MouseGoesToTheCaptureAndReachesControlsInSceneUnits)
                 window->events.end());
 }
 
+TEST_F(HeadlessWindowTest, PointerJumpingOntoAnotherControlReachesItAtOnce)
+{
+    auto* from = new TProbeControl(100, 100, 60, 30, false);
+    auto* onto = new TProbeControl(200, 100, 60, 30, false);
+    window->AddObject(from);
+    window->AddObject(onto);
+    Inject(TEventKind::MouseMove, 0, 110, 110);
+    Inject(TEventKind::MouseMove, 0, 210, 110);
+    EXPECT_EQ(window->capture, onto) << "the move that leaves one control enters the other";
+    window->events.clear();
+    Inject(TEventKind::ButtonDown, VirtualKey::LeftButton, 210, 110);
+    Inject(TEventKind::ButtonUp, VirtualKey::LeftButton, 210, 110);
+    EXPECT_EQ(onto->log, (Log{"move 10,10", "down 1 10,10", "up 1"}));
+    EXPECT_EQ(window->events.back(), OControl::eventClicked);
+
+    // A control dragged from with the button held keeps the pointer to itself.
+    Inject(TEventKind::ButtonDown, VirtualKey::LeftButton, 210, 110);
+    from->log.clear();
+    onto->log.clear();
+    Inject(TEventKind::MouseMove, 0, 110, 110);
+    EXPECT_EQ(window->capture, onto);
+    EXPECT_EQ(onto->log, Log{"move -90,10"});
+    EXPECT_TRUE(from->log.empty());
+    Inject(TEventKind::ButtonUp, VirtualKey::LeftButton, 110, 110);
+    Inject(TEventKind::MouseMove, 0, 111, 110);
+    EXPECT_EQ(window->capture, from) << "after the release the next move finds the control under it";
+}
+
 TEST_F(HeadlessWindowTest, ClipboardKeysGoToTheCaptureOrElseTheFocus)
 {
     auto* field = new TProbeControl(0, 0, 100, 20, true);
