@@ -127,8 +127,9 @@ public:
     // cannot be had.
     int MeasureText(std::string_view text, const TextFont& font);
     int MeasureTextHeight(std::string_view text, const TextFont& font);
-    // Draws a string with its top left at (x, y), clipped to clip (the whole scene when
-    // none is given), the range between selection ends a and b highlighted.
+    // Draws a UTF-8 string with its top left at (x, y), clipped to clip (the whole scene
+    // when none is given), the range between selection ends a and b highlighted; a and b
+    // are byte offsets, which the caller puts between characters.
     void DrawText(const TSelectionColours& selection, std::string_view text, const TextFont& font, int x,
                   int y, const RectD* clip, int a, int b);
 
