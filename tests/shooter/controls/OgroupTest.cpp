@@ -39,6 +39,8 @@ TEST_F(GroupTest, MembersAreAllShownAndTheGroupCoversThem)
     auto* const clip = new OClip;
     clip->rate = 12;
     clip->AddFrame(Solid(4, 4, 0x00FF00));
+    // Members at one depth are drawn in no set order; the clip sits in front of red.
+    clip->SetPosition(0, 0, -1);
     group->AddFrame(red);
     group->AddFrame(blue);
     group->AddFrame(clip);
