@@ -6,6 +6,7 @@
 #include "SdlKeyTable.h"
 #include "ShellOpen.h"
 #include "VirtualKeys.h"
+#include "XErrorFilter.h"
 
 #include <SDL.h>
 #include <SDL_shape.h>
@@ -80,6 +81,7 @@ std::unique_ptr<OSdlPlatform> OSdlPlatform::Open()
     // The window surface stays the window system's own framebuffer: an accelerated one
     // would make SDL recreate the window, which drops its shape.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    InstallXErrorFilter();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return nullptr;
     SDL_DisplayMode mode;
