@@ -80,8 +80,10 @@ public:
                 fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
                 continue;
             const std::string display = ":" + std::to_string(number);
+            // No reset when the last client leaves: a program started while the server
+            // resets cannot connect.
             server.emplace(std::vector<std::string>{"/usr/bin/Xvfb", display, "-screen", "0", "1024x768x24",
-                                                    "-nolisten", "tcp"});
+                                                    "-br", "-noreset", "-nolisten", "tcp"});
             for (int i = 0; i < 100 && !name; ++i) {
                 if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
                     name = display;

@@ -144,12 +144,14 @@ protected:
         fs::remove_all(home);
         fs::create_directories(home / ".config");
         // Xvfb picks a free display itself and reports its number, so parallel runs never meet.
+        // It must not reset when its last client leaves: a program started again while it
+        // resets cannot connect.
         int report[2];
         if (pipe(report) != 0) {
             GTEST_SKIP() << "no pipe for Xvfb";
         }
         xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(report[1]), "-screen", "0", "1024x768x24",
-                      "-nolisten", "tcp", "-br"});
+                      "-nolisten", "tcp", "-br", "-noreset"});
         close(report[1]);
         std::string number;
         pollfd wait{report[0], POLLIN, 0};
