@@ -1,121 +1,30 @@
 #include "Osdlplatform.h"
 #include "VirtualKeys.h"
+#include "XSession.h"
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int screenWidth = 1024;
 constexpr int screenHeight = 768;
 
 // A virtual X server of its own for the whole suite, on the first free display from :91.
-class TVirtualDisplay
+e2e::TVirtualDisplay& Display()
 {
-public:
-    TVirtualDisplay()
-    {
-        if (!fs::exists("/usr/bin/Xvfb"))
-            return;
-        for (int number = 91; number < 140; ++number) {
-            if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
-                fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-                continue;
-            const std::string display = ":" + std::to_string(number);
-            const std::string screen =
-                std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24";
-            server = fork();
-            if (server == 0) {
-                const int null = open("/dev/null", O_WRONLY);
-                dup2(null, STDOUT_FILENO);
-                dup2(null, STDERR_FILENO);
-                execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-br",
-                      "-nolisten", "tcp", static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int i = 0; i < 100; ++i) {
-                if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) {
-                    name = display;
-                    setenv("DISPLAY", display.c_str(), 1);
-                    setenv("SDL_VIDEODRIVER", "x11", 1);
-                    return;
-                }
-                int status = 0;
-                if (waitpid(server, &status, WNOHANG) == server)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            Stop();
-        }
-    }
-    ~TVirtualDisplay() { Stop(); }
-
-    std::optional<std::string> name;
-
-private:
-    void Stop()
-    {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-            server = -1;
-        }
-    }
-    pid_t server = -1;
-};
-
-TVirtualDisplay& Display()
-{
-    static TVirtualDisplay display;
+    static e2e::TVirtualDisplay display(91);
     return display;
 }
 
-struct TScreenshot
+std::optional<e2e::TScreenshot> TakeScreenshot()
 {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-
-    // 0x00RRGGBB
-    std::uint32_t At(int x, int y) const
-    {
-        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
-        return static_cast<std::uint32_t>(rgb[at]) << 16 | rgb[at + 1] << 8 | rgb[at + 2];
-    }
-};
-
-std::optional<TScreenshot> TakeScreenshot()
-{
-    const fs::path file = fs::temp_directory_path() / ("platform-e2e-" + std::to_string(getpid()) + ".ppm");
-    if (std::system(("import -window root -depth 8 ppm:" + file.string()).c_str()) != 0)
-        return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::string magic;
-    int maximum = 0;
-    TScreenshot shot;
-    in >> magic >> shot.width >> shot.height >> maximum;
-    in.get();
-    if (magic != "P6" || maximum != 255)
-        return std::nullopt;
-    shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
-    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
-    fs::remove(file);
-    return shot;
+    return e2e::Screenshot("platform-e2e-");
 }
 
 struct TBuffer
@@ -192,7 +101,7 @@ TEST_F(SdlPlatform, PresentedBufferAppearsCentredAndStretchedWhenZoomed)
     scene.Fill({60, 0, 120, 80}, 0x0000FF);
     platform->Present(window, scene.view, {});
     Pump(100);
-    std::optional<TScreenshot> shot = TakeScreenshot();
+    std::optional<e2e::TScreenshot> shot = TakeScreenshot();
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->At(frame.left + 30, frame.top + 40), 0xFF0000U);
     EXPECT_EQ(shot->At(frame.left + 90, frame.top + 40), 0x0000FFU);
@@ -291,7 +200,7 @@ TEST_F(SdlPlatform, RoundedOutlineCutsTheCorners)
     white.Fill({0, 0, 100, 100}, 0xFFFFFF);
     platform->Present(window, white.view, {});
     Pump(100);
-    const std::optional<TScreenshot> shot = TakeScreenshot();
+    const std::optional<e2e::TScreenshot> shot = TakeScreenshot();
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->At(frame.left + 50, frame.top + 50), 0xFFFFFFU);
     EXPECT_EQ(shot->At(frame.left + 1, frame.top + 1), 0U) << "the black screen shows through the corner";
