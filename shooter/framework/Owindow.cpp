@@ -393,7 +393,8 @@ void OWindow::RemoveObject(OGraph* object)
         uncovered.push_back(change.rect);
         return true;
     });
-    Undisplay(object, &uncovered);
+    if (const std::optional<RectD> left = Undisplay(object))
+        uncovered.push_back(*left);
     for (const RectD& rect : uncovered)
         AddDirtyRect(rect);
 }
@@ -884,27 +885,27 @@ bool DrawnBefore(const OGraphNotify& a, const OGraphNotify& b)
 
 } // namespace
 
-void OWindow::Undisplay(const OGraph* drawn, std::vector<RectD>* uncovered)
+std::optional<RectD> OWindow::Undisplay(const OGraph* drawn)
 {
     const auto found = std::find_if(displaySet.begin(), displaySet.end(),
                                     [drawn](const OGraphNotify& entry) { return entry.drawn == drawn; });
     if (found == displaySet.end())
-        return;
-    if (uncovered)
-        uncovered->push_back(found->rect);
+        return std::nullopt;
+    const RectD left = found->rect;
     displaySet.erase(found);
+    return left;
 }
 
 void OWindow::Apply(const OGraphNotify& change)
 {
     // A show replaces whatever the object showed before, so the place it left is
     // repainted too.
-    std::vector<RectD> uncovered;
-    Undisplay(change.drawn, change.hidden ? nullptr : &uncovered);
-    if (!change.hidden)
+    const std::optional<RectD> left = Undisplay(change.drawn);
+    if (!change.hidden) {
         displaySet.insert(std::upper_bound(displaySet.begin(), displaySet.end(), change, DrawnBefore), change);
-    for (const RectD& rect : uncovered)
-        AddDirtyRect(rect);
+        if (left)
+            AddDirtyRect(*left);
+    }
     AddDirtyRect(change.rect);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -205,7 +206,8 @@ private:
     void QueuePresent();
 
     void Apply(const OGraphNotify& change);
-    void Undisplay(const OGraph* drawn, std::vector<RectD>* uncovered);
+    // Takes the drawn object's entry out of the display set; the rectangle it showed.
+    std::optional<RectD> Undisplay(const OGraph* drawn);
 
     std::vector<OGraphNotify> pendingChanges;
     // What is shown, one entry per drawn object, kept in draw order: deepest first, then
