@@ -78,8 +78,17 @@ function(project_add_test name)
   if("e2e" IN_LIST ARG_LABELS)
     set(serial RESOURCE_LOCK xserver)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300 ${serial})
+  # Discovery flattens list-valued properties (two labels would arrive as a label and a
+  # stray property name), so the labels are set by a script of our own that ctest reads
+  # after the discovered tests, from the list of names discovery leaves behind.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_LIST ${name}_TESTS
+                       PROPERTIES TIMEOUT 300 ${serial})
+  set(labels_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${labels_script}"
+       "if(${name}_TESTS)\n"
+       "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_script}")
   foreach(label IN LISTS ARG_LABELS)
     set_property(GLOBAL APPEND PROPERTY PROJECT_TESTS_${label} ${name})
   endforeach()
