@@ -18,16 +18,26 @@ struct TScenePoint
     double y = 0;
 };
 
+class OButton;
+class OControl;
+
 // The shooter's play window and the game it carries: the honeycomb of 255 cells, the
-// launcher, the drop in flight, matching, falls, scoring and penalties. Everything that
-// moves on the board is driven from Tick, one engine tick at a time, and the same object
-// runs the game on screen and in the headless simulator.
+// launcher, the drop in flight, matching, falls, scoring and penalties, and around them
+// the scene, the displays, the input and the dialogs. Everything that moves on the board
+// is driven from Tick, one engine tick at a time, and the same object runs the game on
+// screen and off screen in the headless simulator.
+//
+// The rules live in GameBoard.cpp (the board and the tick), GameFlight.cpp (aiming and
+// flight), GameMatch.cpp (matching and falls), GameScoring.cpp (scoring, penalties and
+// the end of a game) and GameSave.cpp (the saved game); the window in GameWindow.cpp.
 class OGameWindow : public OWindow
 {
 public:
     static constexpr int columns = 17;
     static constexpr int rows = 15;
     static constexpr int cellCount = columns * rows;
+    // The distance between neighbouring cells of a row, and between rows.
+    static constexpr int cellSize = 30;
     static constexpr int colourTotal = 6;
     static constexpr int misfireDropCount = 5;
     static constexpr int digitCount = 8;
@@ -39,6 +49,14 @@ public:
     // The pointer becomes the sprite down to here.
     static constexpr int pointerBottom = 495;
     static constexpr double launcherRadius = 47;
+    // Pixels a drop flies per tick.
+    static constexpr int dropSpeed = 10;
+    // A drop whose top is above this line sticks; one that sticks with its bottom below
+    // bottomY loses the game.
+    static constexpr double ceilingY = 43;
+    static constexpr double bottomY = 495;
+    // A drop sticks when its top left corner comes closer than this to a ball's.
+    static constexpr int touchDistance = 21;
 
     explicit OGameWindow(OWindow* owner);
 
@@ -51,10 +69,19 @@ public:
     void Tick(std::uint32_t now) override;
     void OnMouseMove(int x, int y) override;
     void OnKeyDown(int key, int x, int y) override;
+    void OnControlEvent(OControl* control, int code) override;
 
     // Board geometry and the pure rules shared with tools that look ahead.
     static TScenePoint CellPosition(int cell);
     static TScenePoint VelocityTowards(int fromX, int fromY, int toX, int toY, int speed);
+    // The velocity of a drop fired from (fromX, fromY) by a click at (x, y).
+    static TScenePoint FireVelocity(int fromX, int fromY, int x, int y);
+    // Whether a drop at (dropX, dropY) touches a ball at (ballX, ballY) (whole pixels).
+    static bool Touches(int dropX, int dropY, int ballX, int ballY);
+    // Whether a drop of the given width flying at vx from x meets a side wall now.
+    static bool MeetsWall(double x, double width, double vx);
+    // Whether a drop that sticks at y leaves the board at the bottom.
+    static bool SticksTooLow(double y);
     // The cells touching cell, in the order the flood fill visits them; returns how many.
     static int Neighbours(int cell, std::array<int, 6>& found);
     // The tube frame that points at (x, y) from the pivot; -1 or 17 lie outside the tube.
@@ -78,6 +105,8 @@ public:
     void Aim(int x, int y);
     int NearestEmptyCell(int x, int y) const;
     TScenePoint LauncherSpot(double degrees) const;
+    // Where the armed drop sits while the tube shows frame.
+    TScenePoint LauncherSpotForFrame(int frame) const;
     void Fire(int x, int y);
     // Returns false when the game was lost and the tick must end at once.
     bool FlightStep();
@@ -102,6 +131,9 @@ public:
     TShiftOutcome ShiftStep();
     void CheckLostColours();
     void EndGame(bool won);
+    // The end of a game on the main thread: a new game at once when nothing was scored,
+    // else the result window.
+    void ShowResult();
 
     // Displays that follow the game state.
     void RefreshDisplay();
@@ -110,6 +142,15 @@ public:
     void ShowCurrentColour();
     // Over the board the pointer is the drop-shaped sprite; elsewhere the arrow.
     void UpdatePointer();
+    // The hover and click sound of the six buttons, or none.
+    void SetButtonSounds(bool on);
+
+    // The dialogs, owned by this window. Each returns whether it opened.
+    bool OpenHelp();
+    bool OpenOptions();
+    bool OpenScores();
+    bool OpenExitConfirmation();
+    bool OpenRestartConfirmation();
 
     // The saved game: its text, and the file "state.dat" in the program's folder.
     std::string SaveGameText() const;
@@ -118,10 +159,6 @@ public:
     bool RestoreGameText(std::string_view text);
     void SaveGame() const;
     bool RestoreGame();
-
-    // The clip of a colour template or launcher file, from resourceFolder when one is set
-    // and from the program's folder otherwise. Throws LoadFileError when it cannot load.
-    void LoadResource(OClip* clip, std::string_view name);
 
     // Game state.
     std::array<OBall*, cellCount> cells{};
@@ -149,24 +186,33 @@ public:
     std::uint32_t pauseStart = 0;
     int floodCount = 0;
     bool gameOverPending = false;
+    // The player confirmed the exit: the game is saved and the window closes as soon as
+    // the board is idle (closePending).
     bool exitRequested = false;
     bool closePending = false;
+    // The level before a change made in the options during a scored game, plus one; 0
+    // when no change waits for the restart confirmation.
     int pendingLevelChange = 0;
     double pivotX = 397;
     double pivotY = 543;
     // How the last game ended: true for a win.
     bool gameWon = false;
 
-    // Displays of the board's state; they belong to the scene and may be missing.
+    // The scene's displays; off screen and in tests some may be missing.
+    std::array<OClip*, digitCount> digits{};
+    OClip* pointerSprite = nullptr;
+    OButton* helpButton = nullptr;
+    OButton* minimiseButton = nullptr;
+    OButton* closeButton = nullptr;
+    OButton* restartButton = nullptr;
+    OButton* optionsButton = nullptr;
+    OButton* scoresButton = nullptr;
+    OClip* savingSign = nullptr;
+    OClip* levelSign = nullptr;
     OClip* tube = nullptr;
     OClip* tubeColour = nullptr;
-    OClip* pointerSprite = nullptr;
-    OClip* levelSign = nullptr;
     std::array<OClip*, misfireDropCount> misfireDrops{};
-    std::array<OClip*, digitCount> digits{};
 
-    // Where the resource files are read from; empty for the program's folder.
-    std::filesystem::path resourceFolder;
     // The time of the tick being run, or of the last one; new balls start their frame
     // timing from it, so that a window ticked with simulated time stays on that clock.
     std::uint32_t tickTime = 0;
@@ -186,6 +232,11 @@ private:
     // Hands pending work (the end of a game, the exit) to the main thread: a key-down
     // message with key code 0 posted to this window.
     void PostWakeUp();
+    // A clip of the scene from its file, added hidden and still; throws LoadFileError.
+    OClip* AddSceneClip(std::string_view path, double x, double y, double z);
+    OButton* AddPictureButton(const char* path, int pressedFrame);
+    // What every dialog's opening shares once it is open: the pointer is the arrow.
+    void DialogOpened();
 };
 
 template <typename TIsEmpty> int OGameWindow::NearestEmptyCellWhere(TIsEmpty isEmpty, int x, int y)

@@ -1,6 +1,5 @@
 #include "Osoundplayer.h"
 
-#include "ProgramFolder.h"
 #include "ResourcePath.h"
 
 #include <system_error>
@@ -45,7 +44,7 @@ void OSoundPlayer::Play(std::string_view name, TSoundMode mode)
     if (mode == TSoundMode::Once && mixer->IsPlaying())
         return;
     std::error_code error;
-    const std::filesystem::path file = FindSound(name, std::filesystem::current_path(error), ProgramFolder());
+    const std::filesystem::path file = FindSound(name, std::filesystem::current_path(error), DataFolder());
     if (file.empty())
         return;
     if (mode == TSoundMode::Now)

@@ -11,7 +11,8 @@ namespace {
 bool EqualIgnoringCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -23,7 +24,8 @@ std::string MatchEntry(const std::filesystem::path& folder, const std::string& c
         found = true;
         return component;
     }
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (EqualIgnoringCase(name, component)) {
             found = true;
@@ -35,6 +37,27 @@ std::string MatchEntry(const std::filesystem::path& folder, const std::string& c
 }
 
 } // namespace
+
+namespace {
+
+std::filesystem::path& ChosenDataFolder()
+{
+    static std::filesystem::path folder;
+    return folder;
+}
+
+} // namespace
+
+std::filesystem::path DataFolder()
+{
+    const std::filesystem::path& chosen = ChosenDataFolder();
+    return chosen.empty() ? ProgramFolder() : chosen;
+}
+
+void SetDataFolder(const std::filesystem::path& folder)
+{
+    ChosenDataFolder() = folder;
+}
 
 std::string WithSlashes(std::string_view name)
 {
@@ -75,5 +98,5 @@ std::filesystem::path DataFilePath(std::string_view name)
         return std::filesystem::path(WithSlashes(name));
     if (name.front() == '\\')
         name.remove_prefix(1);
-    return ResolveCaseInsensitive(ProgramFolder(), name);
+    return ResolveCaseInsensitive(DataFolder(), name);
 }

@@ -8,11 +8,17 @@
 // paths with backslashes and mixed case ("DAT\Obj\Tub.dat" and "DAT\obj\cursors.dat" live
 // in one folder). These helpers turn such names into real paths.
 
-// Places a file in the program's folder. A name shorter than two characters is no file
-// name and gives an empty path. A name with two consecutive backslashes or a colon, or an
-// absolute path, is taken as it stands; any other name goes below the program folder, a
-// leading backslash dropped. Backslashes become the platform's separator, and each component is matched
-// against what is on disk without regard to case (see ResolveCaseInsensitive).
+// The folder that DataFilePath places names in: the program's folder, unless a tool or a
+// test has chosen another one before the first window opens (an empty path chooses the
+// program's folder again).
+std::filesystem::path DataFolder();
+void SetDataFolder(const std::filesystem::path& folder);
+
+// Places a file in the data folder (the program's folder unless chosen otherwise). A name shorter than two
+// characters is no file name and gives an empty path. A name with two consecutive backslashes or a colon, or
+// an absolute path, is taken as it stands; any other name goes below the data folder, a leading backslash
+// dropped. Backslashes become the platform's separator, and each component is matched against what is on disk
+// without regard to case (see ResolveCaseInsensitive).
 std::filesystem::path DataFilePath(std::string_view name);
 
 // Matches each component of a relative name against the entries below base, ignoring

@@ -35,6 +35,8 @@ constexpr int Subtract = 109;
 constexpr int Decimal = 110;
 constexpr int Divide = 111;
 constexpr int F1 = 112;
+constexpr int F2 = 113;
+constexpr int F3 = 114;
 constexpr int F24 = 135;
 
 } // namespace VirtualKey

@@ -18,13 +18,13 @@ int Truncated(double value)
 // close enough to touch.
 bool Touches(const TGreedyBot::TBallRows& rows, int fx, int fy)
 {
-    const int firstRow = std::max(0, (fy - 43 - 21) / 30 - 1);
-    const int lastRow = std::min(OGameWindow::rows - 1, (fy - 43 + 21) / 30 + 1);
+    constexpr int top = OGameWindow::areaTop;
+    constexpr int reach = OGameWindow::touchDistance;
+    const int firstRow = std::max(0, (fy - top - reach) / OGameWindow::cellSize - 1);
+    const int lastRow = std::min(OGameWindow::rows - 1, (fy - top + reach) / OGameWindow::cellSize + 1);
     for (int row = firstRow; row <= lastRow; ++row)
         for (const TGreedyBot::TPoint at : rows[static_cast<std::size_t>(row)]) {
-            const int dx = at.x - fx;
-            const int dy = at.y - fy;
-            if (dx * dx + dy * dy < 441)
+            if (OGameWindow::Touches(fx, fy, at.x, at.y))
                 return true;
         }
     return false;
@@ -86,16 +86,15 @@ TGreedyBot::TBallRows TGreedyBot::BallRows(const TColours& colours)
     return rows;
 }
 
-TGreedyBot::TLanding TGreedyBot::Predict(const OGameWindow& game, const TColours& colours, const TBallRows& balls,
-                                         TPoint target)
+TGreedyBot::TLanding TGreedyBot::Predict(const OGameWindow& game, const TColours& colours,
+                                         const TBallRows& balls, TPoint target)
 {
     const OBall* const drop = game.currentBall;
     int frame = OGameWindow::AimFrame(target.x, target.y, game.pivotX, game.pivotY);
     if (frame < 0 || frame > 16)
         frame = game.tube->current;
-    const TScenePoint spot = game.LauncherSpot(frame * 10 - 80);
-    const TScenePoint v =
-        OGameWindow::VelocityTowards(Truncated(spot.x), Truncated(spot.y), target.x - 15, target.y - 15, 10);
+    const TScenePoint spot = game.LauncherSpotForFrame(frame);
+    const TScenePoint v = OGameWindow::FireVelocity(Truncated(spot.x), Truncated(spot.y), target.x, target.y);
     double x = spot.x;
     double y = spot.y;
     double vx = v.x;
@@ -103,14 +102,13 @@ TGreedyBot::TLanding TGreedyBot::Predict(const OGameWindow& game, const TColours
     for (int step = 0; step < flightLimit; ++step) {
         const int fx = Truncated(x);
         const int fy = Truncated(y);
-        if (Touches(balls, fx, fy) || y < 43) {
-            if (y + 30 > 495)
+        if (Touches(balls, fx, fy) || y < OGameWindow::ceilingY) {
+            if (OGameWindow::SticksTooLow(y))
                 return {};
             return {OGameWindow::NearestEmptyCellWhere(
                 [&colours](int cell) { return colours[static_cast<std::size_t>(cell)] < 0; }, fx, fy)};
         }
-        if ((x + drop->size.width - 10 > OGameWindow::areaRight && vx > 0) ||
-            (x < OGameWindow::areaLeft && vx < 0))
+        if (OGameWindow::MeetsWall(x, drop->size.width, vx))
             vx = -vx;
         x += vx;
         y += vy;

@@ -1,5 +1,6 @@
 #include "Simulation.h"
 
+#include "ResourcePath.h"
 #include "Settings.h"
 
 TSimulation::TSimulation(const std::filesystem::path& dataFolder, int skillLevel)
@@ -12,8 +13,8 @@ TSimulation::TSimulation(const std::filesystem::path& dataFolder, int skillLevel
     NextClientWidth = 800;
     NextClientHeight = 600;
     NextFrameStyle = 7;
+    SetDataFolder(dataFolder);
     window = new OGameWindow(nullptr);
-    window->resourceFolder = dataFolder;
     window->tickTime = clock;
     try {
         window->Create();

@@ -15,7 +15,8 @@ public:
     // Ticks a board may take to come to rest before the run is declared stuck.
     static constexpr std::uint64_t settleLimit = 100000;
 
-    // Builds the play window with its resources from dataFolder at the given skill level
+    // Builds the play window with its resources from dataFolder (the data folder of the
+    // process from then on) at the given skill level
     // (0..2) and starts a new game. Throws LoadFileError when a resource file is missing.
     TSimulation(const std::filesystem::path& dataFolder, int skillLevel);
     ~TSimulation();

@@ -4,13 +4,15 @@
 #include "Oheadlessplatform.h"
 #include "Rand.h"
 #include "Settings.h"
+#include "TestDataFolder.h"
 
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
 
-// A play window on the headless platform with the generated ball and launcher clips,
+// A play window on the headless platform with the generated art in a program folder of
+// its own,
 // ticked with simulated time (20 ms per tick). Positions are set up through the saved
 // game's text, the way the game itself rebuilds a board. Every scene object must be gone
 // when the test ends.
@@ -39,7 +41,6 @@ protected:
         NextClientHeight = 600;
         Rand::Seed(seed);
         game = new OGameWindow(nullptr);
-        game->resourceFolder = DRIZZLEWICK_DIR;
         game->tickTime = clock;
         ASSERT_TRUE(game->Create());
     }
@@ -153,6 +154,7 @@ protected:
         return names;
     }
 
+    TTestDataFolder dataFolder{DRIZZLEWICK_DIR};
     OHeadlessPlatform platform;
     OGameWindow* game = nullptr;
     std::uint32_t clock = 1000;

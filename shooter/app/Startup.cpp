@@ -1,0 +1,131 @@
+#include "Startup.h"
+
+#include "Game.h"
+#include "Oplatform.h"
+#include "Rand.h"
+#include "ResourcePath.h"
+#include "Settings.h"
+#include "Wndintro.h"
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+constexpr const char* title = "Drizzlewick";
+
+// A seed that differs from run to run.
+std::uint32_t StartSeed()
+{
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void ShowMessage(std::string_view caption, std::string_view text)
+{
+    if (OPlatform* const platform = OPlatform::Current())
+        platform->ShowMessageBox(caption, text, 0);
+}
+
+} // namespace
+
+int TDrizzlewick::Run()
+{
+    try {
+        const int started = Start();
+        if (started != exitNormal)
+            return started;
+        int failure = exitNormal;
+        const int code = OWindow::RunMessageLoop([this, &failure] {
+            if (failure == exitNormal && !AfterMessage()) {
+                failure = playWindowFailure;
+                if (OPlatform* const platform = OPlatform::Current())
+                    platform->PostQuit(failure);
+            }
+        });
+        if (failure != exitNormal)
+            return failure;
+        SaveSettings();
+        return code;
+    } catch (const LoadFileError& error) {
+        if (OWindow::IsLiveWindow(playWindow))
+            playWindow->Close();
+        playWindow = nullptr;
+        // The full path tells the player which file of which installation is missing.
+        ShowMessage("ERROR", "Could not read clip: " + DataFilePath(error.Path()).string());
+        return exitResourceMissing;
+    }
+}
+
+int TDrizzlewick::Start()
+{
+    OPlatform* const platform = OPlatform::Current();
+    if (platform)
+        platform->SetCursor(TCursor::Arrow);
+    Rand::Seed(StartSeed());
+    LoadSettings();
+
+    NextClientWidth = 256;
+    NextClientHeight = 333;
+    NextFrameStyle = 3;
+    NextBackColour = 0xFFFFFF;
+    auto* const intro = new OWndIntro(nullptr);
+    intro->SetTitle(title);
+    intro->quitOnClose = true;
+    intro->closeOnDestroy = true;
+    if (intro->createState != OWindow::createOk) {
+        intro->Close();
+        return exitWindowFailed;
+    }
+    // Where the window system cannot shape windows, the intro stays a rectangle.
+    if (platform)
+        platform->SetRoundedOutline(intro->PlatformWindow(), 55, 55);
+    intro->Redraw(true);
+    // The intro's closing must not end the program: the play window follows it.
+    intro->quitOnClose = false;
+    bool created = false;
+    try {
+        created = intro->Create();
+    } catch (const LoadFileError&) {
+        intro->Close();
+        throw;
+    }
+    if (!created) {
+        intro->Close();
+        ShowMessage("", "Could not read clip");
+        return exitResourceMissing;
+    }
+    PlayWindowRequested = false;
+    return exitNormal;
+}
+
+bool TDrizzlewick::AfterMessage()
+{
+    if (!PlayWindowRequested || playWindow != nullptr)
+        return true;
+    NextClientWidth = 800;
+    NextClientHeight = 600;
+    NextFrameStyle = 7;
+    NextBackColour = 0xFFFFFF;
+    playWindow = new OGameWindow(nullptr);
+    playWindow->SetTitle(title);
+    playWindow->ShowPointer(TCursor::Arrow);
+    if (playWindow->createState != OWindow::createOk) {
+        playWindow->Close();
+        playWindow = nullptr;
+        playWindowFailure = exitWindowFailed;
+        return false;
+    }
+    playWindow->quitOnClose = true;
+    playWindow->closeOnDestroy = false;
+    if (!playWindow->Create()) {
+        playWindow->Close();
+        playWindow = nullptr;
+        ShowMessage("", "Could not read clip");
+        playWindowFailure = exitResourceMissing;
+        return false;
+    }
+    playWindow->Redraw(false);
+    return true;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// The pattern every dialog window of the game shares: how its owner opens it, and the
+// pieces of its scene (the background, the centred question of a confirmation, the
+// pointing sound of its buttons).
+
+#include "Oclip.h"
+#include "Owindow.h"
+
+#include <initializer_list>
+
+class OControl;
+class OText;
+
+// Frame style of every dialog: no caption, not resizable, a dialog frame.
+constexpr int dialogFrameStyle = 7;
+
+// Opens a dialog owned by owner: the creation parameters (width x height, the dialog
+// frame), the construction, then prepare(dialog) for what the opener hands it before
+// Create, then Create. A dialog that cannot be built or whose scene cannot be loaded is
+// closed again, and null comes back; the owner goes on.
+template <typename TDialog, typename TPrepare>
+TDialog* OpenDialog(OWindow* owner, int width, int height, TPrepare prepare)
+{
+    NextClientWidth = width;
+    NextClientHeight = height;
+    NextFrameStyle = dialogFrameStyle;
+    auto* const dialog = new TDialog(owner);
+    if (dialog->createState != OWindow::createOk) {
+        dialog->Close();
+        return nullptr;
+    }
+    prepare(*dialog);
+    bool created = false;
+    try {
+        created = dialog->Create();
+    } catch (const LoadFileError&) {
+        created = false;
+    }
+    if (!created) {
+        dialog->Close();
+        return nullptr;
+    }
+    return dialog;
+}
+
+template <typename TDialog> TDialog* OpenDialog(OWindow* owner, int width, int height)
+{
+    return OpenDialog<TDialog>(owner, width, height, [](TDialog&) {});
+}
+
+// The dialog's background picture at its top left, behind everything, standing still.
+OClip* AddDialogBackground(OWindow* dialog, const char* path);
+
+// A confirmation's question: black "Courier New" 30, bold, centred across the dialog
+// and a third of the way down.
+OText* AddConfirmationText(OWindow* dialog, const char* text);
+
+// A text of the dialog at (x, y) in "Courier New" of the given height, weight and colour.
+OText* AddDialogText(OWindow* dialog, const char* text, double x, double y, int height, int weight,
+                     std::uint32_t colour);
+
+// The pointer entered one of the dialog's sounding buttons: "WAV\over.wav", unless sound
+// is off or another sound still plays.
+void PlayPointingSound(const OControl* control, int code, std::initializer_list<const OControl*> sounding);
+
+// The dialog's animation pace, in ticks per second, unless its own differs.
+constexpr int dialogTickRate = 12;

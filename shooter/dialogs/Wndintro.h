@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Owindow.h"
+
+#include <cstdint>
+
+class OClip;
+
+// Set when the intro window is gone: the start-up's message loop then opens the play
+// window.
+extern bool PlayWindowRequested;
+
+// The splash window at start-up: a picture with a short animation and its two sounds. It
+// closes by itself after 2.5 seconds, or at once at the first key or mouse button.
+class OWndIntro : public OWindow
+{
+public:
+    static constexpr std::uint32_t showMs = 2500;
+
+    explicit OWndIntro(OWindow* owner) : OWindow(owner) {}
+
+    bool Create() override;
+    bool DestroyScene() override;
+    void Tick(std::uint32_t now) override;
+    void OnKeyDown(int key, int x, int y) override;
+
+    OClip* animation = nullptr;
+    // The clock at the first tick; 0 until then.
+    std::uint32_t startTime = 0;
+
+protected:
+    ~OWndIntro() override = default;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Owindow.h"
+
+#include <vector>
+
+class OButton;
+class OCheckbox;
+class OGameWindow;
+
+// The options: sound, automatic saving and the skill level. A box changes its setting the
+// moment it is clicked; OK keeps the settings and tells the play window, Cancel restores
+// what the window found. A new level during a scored game waits for the play window's
+// restart question.
+class OWndOptions : public OWindow
+{
+public:
+    explicit OWndOptions(OWindow* owner) : OWindow(owner) {}
+
+    bool Create() override;
+    bool DestroyScene() override;
+    void OnControlEvent(OControl* control, int code) override;
+
+    OButton* okButton = nullptr;
+    OButton* cancelButton = nullptr;
+    OCheckbox* soundBox = nullptr;
+    OCheckbox* autoSaveBox = nullptr;
+    // One box per level, by SkillLevel.
+    std::vector<OCheckbox*> levelBoxes;
+    OGameWindow* playWindow = nullptr;
+    // OK was given with a new level while the game has a score.
+    bool levelChanged = false;
+    bool savedSound = true;
+    bool savedAutoSave = true;
+    int savedLevel = 0;
+
+protected:
+    ~OWndOptions() override = default;
+};

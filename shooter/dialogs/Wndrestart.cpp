@@ -1,0 +1,41 @@
+#include "Wndrestart.h"
+
+#include "Game.h"
+#include "Ocontrol.h"
+#include "Settings.h"
+#include "Wnddialog.h"
+
+bool OWndRest::Create()
+{
+    const std::scoped_lock guard(EngineLock());
+    AddDialogBackground(this, "DAT\\Obj\\p_small.dat");
+    AddConfirmationText(this, "Are you sure?");
+    yesButton = AddButton(this, "DAT\\Buttons\\Yes.dat", 70, 170);
+    noButton = AddButton(this, "DAT\\Buttons\\No.dat", 210, 170);
+    rate = dialogTickRate;
+    return OWindow::Create();
+}
+
+bool OWndRest::DestroyScene()
+{
+    return OWindow::DestroyScene();
+}
+
+void OWndRest::OnControlEvent(OControl* control, int code)
+{
+    PlayPointingSound(control, code, {yesButton, noButton});
+    if (code != OControl::eventClicked)
+        return;
+    OGameWindow* const game = IsLiveWindow(owner) ? dynamic_cast<OGameWindow*>(owner) : nullptr;
+    if (control == yesButton) {
+        if (game)
+            game->RestartGame();
+        PostClose();
+    } else if (control == noButton) {
+        if (game && game->pendingLevelChange != 0) {
+            SkillLevel = game->pendingLevelChange - 1;
+            game->pendingLevelChange = 0;
+        }
+        PostClose();
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Owindow.h"
+
+class OButton;
+
+// "Are you sure?" before the game in progress is given up: Yes starts a new game, No goes
+// on with this one (and, after a level change in the options, takes the old level back).
+class OWndRest : public OWindow
+{
+public:
+    explicit OWndRest(OWindow* owner) : OWindow(owner) {}
+
+    bool Create() override;
+    bool DestroyScene() override;
+    void OnControlEvent(OControl* control, int code) override;
+
+    OButton* yesButton = nullptr;
+    OButton* noButton = nullptr;
+
+protected:
+    ~OWndRest() override = default;
+};

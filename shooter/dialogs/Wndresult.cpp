@@ -1,0 +1,64 @@
+#include "Wndresult.h"
+
+#include "Game.h"
+#include "HighScores.h"
+#include "Ocontrol.h"
+#include "Otext.h"
+#include "Wnddialog.h"
+
+#include <string>
+
+namespace {
+
+constexpr std::uint32_t grey = 0x808080;
+
+OText* AddResultText(OWindow* window, const char* text, double x, double y)
+{
+    return AddDialogText(window, text, x, y, 30, 500, grey);
+}
+
+} // namespace
+
+bool OWndResult::Create()
+{
+    const std::scoped_lock guard(EngineLock());
+    AddDialogBackground(this, "DAT\\Obj\\p_small.dat");
+    AddClip(this, "DAT\\Obj\\Over.dat")->SetPosition(90, 15, 0);
+    AddResultText(this, "Score:", 40, 60);
+    AddResultText(this, std::to_string(finalScore).c_str(), 140, 60);
+    AddResultText(this, "Enter your name:", 40, 100);
+
+    const std::string proposal = ProposePlayerName(std::to_string(levelNumber));
+    nameField = new OEdit(proposal.c_str(), "DAT\\obj\\edit.dat", 0, 1, 1, true, "CLP\\def_edit.clp");
+    nameField->SetPosition((sceneWidth - nameField->size.width) / 2, 128, 0);
+    if (OGroup* const caption = nameField->captionGroup; IsLiveObject(caption))
+        caption->SetSize(nameField->size.width - 16, nameField->size.height - 10, caption->size.depth);
+    if (OText* const text = nameField->Caption(); IsLiveObject(text))
+        text->selBackColour = 82;
+    AddObject(nameField);
+
+    okButton = AddButton(this, "DAT\\Buttons\\Ok.dat", 70, 170);
+    cancelButton = AddButton(this, "DAT\\Buttons\\Cancel.dat", 210, 170);
+    Redraw(false);
+    rate = dialogTickRate;
+    return OWindow::Create();
+}
+
+bool OWndResult::DestroyScene()
+{
+    return OWindow::DestroyScene();
+}
+
+void OWndResult::OnControlEvent(OControl* control, int code)
+{
+    const std::scoped_lock guard(EngineLock());
+    PlayPointingSound(control, code, {okButton, cancelButton});
+    if (code != OControl::eventClicked || (control != okButton && control != cancelButton))
+        return;
+    // RecordScore keeps tabs and line breaks of a pasted name out of the table's lines.
+    if (control == okButton)
+        RecordScore(nameField->GetText(), finalScore, std::to_string(levelNumber));
+    if (auto* const game = IsLiveWindow(owner) ? dynamic_cast<OGameWindow*>(owner) : nullptr)
+        game->RestartGame();
+    PostClose();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Owindow.h"
+
+class OButton;
+class OEdit;
+
+// The end of a scored game: the score, and the player's name for the high-score table.
+// OK enters the score; either button starts the next game.
+class OWndResult : public OWindow
+{
+public:
+    explicit OWndResult(OWindow* owner) : OWindow(owner) {}
+
+    bool Create() override;
+    bool DestroyScene() override;
+    void OnControlEvent(OControl* control, int code) override;
+
+    OButton* okButton = nullptr;
+    OButton* cancelButton = nullptr;
+    OEdit* nameField = nullptr;
+    // Set by the opener before Create.
+    int finalScore = 0;
+    int levelNumber = 1; // SkillLevel + 1
+
+protected:
+    ~OWndResult() override = default;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Owindow.h"
+#include "ScoresTable.h"
+
+#include <string>
+#include <vector>
+
+class OButton;
+class OText;
+
+// The ten best scores of one level, with the players' names. Play goes back to the game;
+// Clear asks whether to delete the level's records.
+class OWndScores : public OWindow
+{
+public:
+    static constexpr int rowCount = 10;
+    // Where the score column ends.
+    static constexpr double scoreRight = 318;
+
+    explicit OWndScores(OWindow* owner) : OWindow(owner) {}
+
+    bool Create() override;
+    bool DestroyScene() override;
+    void OnControlEvent(OControl* control, int code) override;
+
+    // Empties the ten rows, as after the level's records were deleted.
+    void ClearRows();
+
+    OButton* playButton = nullptr;
+    OButton* clearButton = nullptr;
+    // The level shown, "1".."3"; set by the opener before Create.
+    std::string levelText;
+    // "table.dat" as it was when the window opened; never saved from here.
+    TScoresTable table;
+    std::vector<OText*> nameTexts;
+    std::vector<OText*> scoreTexts;
+
+protected:
+    ~OWndScores() override = default;
+};

@@ -1,0 +1,39 @@
+#include "Wndscoresclear.h"
+
+#include "HighScores.h"
+#include "Ocontrol.h"
+#include "Wnddialog.h"
+#include "Wndscores.h"
+
+bool OWndScoresClear::Create()
+{
+    const std::scoped_lock guard(EngineLock());
+    AddDialogBackground(this, "DAT\\Obj\\p_small.dat");
+    AddConfirmationText(this, "Delete all records?");
+    yesButton = AddButton(this, "DAT\\Buttons\\Yes.dat", 210, 170);
+    noButton = AddButton(this, "DAT\\Buttons\\No.dat", 70, 170);
+    Redraw(false);
+    rate = dialogTickRate;
+    return OWindow::Create();
+}
+
+bool OWndScoresClear::DestroyScene()
+{
+    return OWindow::DestroyScene();
+}
+
+void OWndScoresClear::OnControlEvent(OControl* control, int code)
+{
+    const std::scoped_lock guard(EngineLock());
+    PlayPointingSound(control, code, {yesButton, noButton});
+    if (code != OControl::eventClicked)
+        return;
+    if (control == yesButton) {
+        ClearLevel(levelText);
+        if (auto* const scores = IsLiveWindow(owner) ? dynamic_cast<OWndScores*>(owner) : nullptr)
+            scores->ClearRows();
+        PostClose();
+    } else if (control == noButton) {
+        PostClose();
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Owindow.h"
+
+#include <string>
+
+class OButton;
+
+// "Delete all records?" of one level, asked by the high-score window's Clear button.
+class OWndScoresClear : public OWindow
+{
+public:
+    explicit OWndScoresClear(OWindow* owner) : OWindow(owner) {}
+
+    bool Create() override;
+    bool DestroyScene() override;
+    void OnControlEvent(OControl* control, int code) override;
+
+    OButton* yesButton = nullptr;
+    OButton* noButton = nullptr;
+    // The level whose records go, "1".."3"; set by the opener before Create.
+    std::string levelText;
+
+protected:
+    ~OWndScoresClear() override = default;
+};

@@ -1,0 +1,200 @@
+#include "Game.h"
+#include "GameRules.h"
+#include "Rand.h"
+#include "Resources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+using namespace GameRules;
+
+int OGameWindow::AimFrame(int x, int y, double pivotX, double pivotY)
+{
+    double d = pivotY - y;
+    if (d <= 0)
+        d = 1e-10;
+    const double theta = std::atan((x - pivotX) / d);
+    const double degrees = (theta + std::numbers::pi / 2) * 180 / std::numbers::pi;
+    return Truncated(degrees) / 10 - 1;
+}
+
+void OGameWindow::Aim(int x, int y)
+{
+    const int frame = AimFrame(x, y, pivotX, pivotY);
+    if (frame != tube->current)
+        tube->ShowFrame(frame, true);
+    if (IsLiveObject(currentBall) && currentBall->ballState == OBall::Ready) {
+        const TScenePoint spot = LauncherSpotForFrame(tube->current);
+        currentBall->SetPosition(spot.x, spot.y, 0);
+    }
+}
+
+TScenePoint OGameWindow::LauncherSpot(double degrees) const
+{
+    const double a = degrees * std::numbers::pi / 180;
+    return {pivotX + launcherRadius * std::sin(a) - 5, pivotY - launcherRadius * std::cos(a) - 5};
+}
+
+TScenePoint OGameWindow::LauncherSpotForFrame(int frame) const
+{
+    return LauncherSpot(frame * 10 - 80);
+}
+
+TScenePoint OGameWindow::FireVelocity(int fromX, int fromY, int x, int y)
+{
+    // The click names where the drop's middle should go; the drop is placed by its corner.
+    return VelocityTowards(fromX, fromY, x - 15, y - 15, dropSpeed);
+}
+
+bool OGameWindow::Touches(int dropX, int dropY, int ballX, int ballY)
+{
+    const int dx = ballX - dropX;
+    const int dy = ballY - dropY;
+    return dx * dx + dy * dy < touchDistance * touchDistance;
+}
+
+bool OGameWindow::MeetsWall(double x, double width, double vx)
+{
+    return (x + width - 10 > areaRight && vx > 0) || (x < areaLeft && vx < 0);
+}
+
+bool OGameWindow::SticksTooLow(double y)
+{
+    return y + 30 > bottomY;
+}
+
+void OGameWindow::Fire(int x, int y)
+{
+    if (x < areaLeft || x > areaRight || y < areaTop || y > areaBottom)
+        return;
+    if (!IsLiveObject(currentBall) || currentBall->ballState != OBall::Ready)
+        return;
+    const TScenePoint v =
+        FireVelocity(Truncated(currentBall->relPos.x), Truncated(currentBall->relPos.y), x, y);
+    currentBall->SetVelocity(v.x, v.y, 0);
+    ShowBall(currentBall, v.x > 0 ? frameFlyRight : frameFlyLeft, 6, OBall::Moving);
+    PlaySoundOnce("WAV\\Fly.wav");
+}
+
+TScenePoint OGameWindow::VelocityTowards(int fromX, int fromY, int toX, int toY, int speed)
+{
+    const double dy = toY - fromY;
+    if (toX == fromX)
+        return {0, Sign(dy) * static_cast<double>(speed)};
+    const double m = std::fabs(dy / (toX - fromX));
+    const double vx = Sign(toX - fromX) * std::sqrt(static_cast<double>(speed) * speed / (m * m + 1));
+    return {vx, Sign(dy) * m * std::fabs(vx)};
+}
+
+int OGameWindow::NearestEmptyCell(int x, int y) const
+{
+    return NearestEmptyCellWhere(
+        [this](int cell) { return cells[static_cast<std::size_t>(cell)] == nullptr; }, x, y);
+}
+
+bool OGameWindow::FlightStep()
+{
+    OBall* const drop = currentBall;
+    if (!IsLiveObject(drop))
+        return true;
+    if (drop->ballState == OBall::Moving) {
+        const int fx = Truncated(drop->relPos.x);
+        const int fy = Truncated(drop->relPos.y);
+        for (const OBall* const ball : cells) {
+            if (ball == nullptr)
+                continue;
+            if (Touches(fx, fy, Truncated(ball->relPos.x), Truncated(ball->relPos.y)) ||
+                drop->relPos.y < ceilingY)
+                return Stick(fx, fy);
+        }
+        if (MeetsWall(drop->relPos.x, drop->size.width, drop->velocity.x)) {
+            const int bounceFrame = drop->velocity.x > 0 ? frameBounceRight : frameBounceLeft;
+            drop->bounceVelocity = {-drop->velocity.x, drop->velocity.y};
+            drop->SetVelocity(0, 0, 0);
+            ShowBall(drop, bounceFrame, 12, OBall::Bouncing);
+        }
+    } else if (drop->ballState == OBall::Bouncing &&
+               (drop->current == frameBounceRightEnd || drop->current == frameBounceLeftEnd)) {
+        drop->SetVelocity(drop->bounceVelocity.x, drop->bounceVelocity.y, 0);
+        ShowBall(drop, drop->bounceVelocity.x > 0 ? frameFlyRight : frameFlyLeft, 6, OBall::Moving);
+        PlaySoundOnce("WAV\\Wall.wav");
+    }
+    return true;
+}
+
+bool OGameWindow::Stick(int dropX, int dropY)
+{
+    OBall* const drop = currentBall;
+    if (SticksTooLow(drop->relPos.y)) {
+        EndGame(false);
+        return false;
+    }
+    PlaySoundNow("WAV\\Plux.wav");
+    const int cell = NearestEmptyCell(dropX, dropY);
+    if (cell < 0) {
+        // A full board leaves the drop nowhere to go; that is a lost game too.
+        EndGame(false);
+        return false;
+    }
+    const TScenePoint home = CellPosition(cell);
+    drop->SetPosition(home.x, home.y, 0);
+    drop->SetVelocity(0, 0, 0);
+    ShowBall(drop, frameResting, 0, OBall::Resting);
+    cells[static_cast<std::size_t>(cell)] = drop;
+
+    currentBall = nextBall;
+    nextReady = false;
+    ShowCurrentColour();
+
+    floodCount = 0;
+    FloodMark(cell % columns, cell / columns, drop->colour);
+    const bool match = floodCount > 2;
+    if (match)
+        ScoreMatch();
+    else
+        CountMisfire(tickTime);
+    removalVariant = static_cast<int>(Rand::Draw15() % 2);
+    for (int c = 0; c < cellCount; ++c) {
+        OBall* const ball = cells[static_cast<std::size_t>(c)];
+        if (ball == nullptr)
+            continue;
+        if (match && ball->marked) {
+            removalQueue.push_back(c);
+            busy = true;
+        }
+        ball->marked = false;
+    }
+    if (match) {
+        CheckLostColours();
+        const auto length = static_cast<std::uint32_t>(removalQueue.size());
+        for (int swap = 0; swap < queueSwaps; ++swap) {
+            const std::uint32_t a = Rand::Draw31();
+            const std::uint32_t b = Rand::Draw31();
+            if (length != 0)
+                std::swap(removalQueue[a % length], removalQueue[b % length]);
+        }
+        removalPace = 0;
+    }
+    if (IsLiveObject(nextBall))
+        nextBall->SetVisible(true);
+    if (!busy && shotResult == 0)
+        ArmLauncher();
+    return true;
+}
+
+void OGameWindow::ArmLauncher()
+{
+    PrepareNextBall(-1);
+    if (IsLiveObject(currentBall)) {
+        currentBall->ballState = OBall::Ready;
+        const TScenePoint spot = LauncherSpotForFrame(IsLiveObject(tube) ? tube->current : 8);
+        currentBall->SetPosition(spot.x, spot.y, 0);
+        currentBall->SetVisible(true);
+        currentBall->ShowFrame(frameLauncher, true);
+        currentBall->rate = 0;
+    }
+    ShowCurrentColour();
+    ShowMisfireDrops();
+}

@@ -1,0 +1,386 @@
+#include "BuildSettings.h"
+#include "Game.h"
+#include "Ocontrol.h"
+#include "Oplatform.h"
+#include "Otext.h"
+#include "Resources.h"
+#include "Settings.h"
+#include "VirtualKeys.h"
+#include "Wnddialog.h"
+#include "Wndexit.h"
+#include "Wndhelp.h"
+#include "Wndoptions.h"
+#include "Wndrestart.h"
+#include "Wndresult.h"
+#include "Wndscores.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* buttonSound = "WAV\\btPaint.wav";
+
+// The corners of the board where a click opens the publisher's web page: the painter's
+// signature at the bottom left and the maker's plate under the board.
+bool OnWebPageArea(int x, int y)
+{
+    return (16 < x && x < 120 && 452 < y && y < 537) || (480 < x && x < 660 && 515 < y && y < 560);
+}
+
+} // namespace
+
+OGameWindow::OGameWindow(OWindow* owner) : OWindow(owner), tickTime(MillisecondClock()) {}
+
+OGameWindow::~OGameWindow() = default;
+
+OClip* OGameWindow::AddSceneClip(std::string_view path, double x, double y, double z)
+{
+    OClip* const clip = AddClip(this, path);
+    clip->rate = 0;
+    clip->SetPosition(x, y, z);
+    return clip;
+}
+
+OButton* OGameWindow::AddPictureButton(const char* path, int pressedFrame)
+{
+    return new OButton("", path, 0, 1, pressedFrame, false, "CLP\\def_btn.clp");
+}
+
+bool OGameWindow::Create()
+{
+    const std::scoped_lock guard(EngineLock());
+    exitRequested = false;
+    closePending = false;
+    ShowPointer(TCursor::Hourglass);
+
+    // The clip files take a moment to load; the player sees that something happens.
+    auto* const loading = new OText("Loading...");
+    loading->SetFont(0, 50, 2000, "Courier New");
+    loading->SetPosition(300, 280, 0);
+    AddObject(loading);
+    Redraw(false);
+
+    for (OClip*& digit : digits) {
+        digit = AddSceneClip("DAT\\obj\\digits.dat", 0, 105, -1);
+        digit->SetVisible(false);
+    }
+    pointerSprite = AddSceneClip("DAT\\obj\\cursors.dat", 0, 0, -200);
+    pointerSprite->SetVisible(true);
+
+    helpButton = AddPictureButton("DAT\\Buttons\\bthelp.dat", 2);
+    helpButton->SetPosition(680, 195, 0);
+    minimiseButton = AddPictureButton("DAT\\Buttons\\btdown.dat", 5);
+    minimiseButton->SetPosition(800 - minimiseButton->size.width - 60, 5, 0);
+    closeButton = AddPictureButton("DAT\\Buttons\\btclose.dat", 5);
+    closeButton->SetPosition(800 - closeButton->size.width - 10, 5, 0);
+    restartButton = AddPictureButton("DAT\\Buttons\\b_restar.dat", 2);
+    restartButton->SetPosition(667, 45, 0);
+    optionsButton = AddPictureButton("DAT\\Buttons\\b_setup.dat", 2);
+    optionsButton->SetPosition(670, 105, 0);
+    scoresButton = AddPictureButton("DAT\\Buttons\\b_top.dat", 2);
+    scoresButton->SetPosition(667, 277, 0);
+    for (OButton* const button :
+         {helpButton, minimiseButton, closeButton, restartButton, optionsButton, scoresButton})
+        AddObject(button);
+
+    AddSceneClip("DAT\\Obj\\back1.dat", 0, 0, 10);
+    AddSceneClip("DAT\\Obj\\back2.dat", 190, 0, 10);
+    AddSceneClip("DAT\\Obj\\back3.dat", 666, 0, 10);
+
+    for (int colour = 0; colour < colourTotal; ++colour) {
+        auto* const ball = new OBall;
+        const std::string path = "DAT\\Balls\\ball" + std::to_string(colour) + ".dat";
+        if (!ball->LoadFile(path)) {
+            createState = createResourceMissing;
+            ball->Release();
+            throw LoadFileError(path);
+        }
+        ball->SetRetained(true);
+        ball->colour = colour;
+        ball->rate = 0;
+        ball->SetVelocity(0, 0, 0);
+        ballTemplates[static_cast<std::size_t>(colour)] = ball;
+    }
+
+    savingSign = AddSceneClip("DAT\\Obj\\saving.dat", 300, 200, -3);
+    savingSign->SetVisible(false);
+    levelSign = AddSceneClip("DAT\\Obj\\Levels.dat", 34, 266, 0);
+    levelSign->SetVisible(false);
+    tube = AddSceneClip("DAT\\Obj\\Tub.dat", 366, 500, -1);
+    tube->ShowFrame(8, true);
+    tubeColour = AddSceneClip("DAT\\Obj\\TubikPo.dat", 0, 0, -2);
+    pivotX = 397;
+    pivotY = 500 + tube->size.height / 2 - 7;
+    tubeColour->SetPosition(pivotX, pivotY, -2);
+    for (int k = 0; k < misfireDropCount; ++k) {
+        OClip* const drop = AddSceneClip("DAT\\Obj\\KapelNu.dat", 210 + 30 * k, 540, 0);
+        drop->SetVisible(false);
+        misfireDrops[static_cast<std::size_t>(k)] = drop;
+    }
+
+    rate = 50;
+    loading->Release();
+    SetDragArea(0, 0, 800, 30);
+
+    ResetGameState();
+    if (!AutoSave || !RestoreGame())
+        NewBoard();
+    RefreshDisplay();
+    return OWindow::Create();
+}
+
+bool OGameWindow::DestroyScene()
+{
+    const std::scoped_lock guard(EngineLock());
+    for (OBall*& ball : ballTemplates) {
+        if (IsLiveObject(ball)) {
+            ball->SetRetained(false);
+            ball->Release();
+        }
+        ball = nullptr;
+    }
+    return OWindow::DestroyScene();
+}
+
+void OGameWindow::OnMouseMove(int x, int y)
+{
+    const std::scoped_lock guard(EngineLock());
+    if (createState == createOk) {
+        UpdatePointer();
+        if (IsLiveObject(tube))
+            Aim(x, y);
+    }
+    OWindow::OnMouseMove(x, y);
+}
+
+void OGameWindow::OnKeyDown(int key, int x, int y)
+{
+    const std::scoped_lock guard(EngineLock());
+    if (createState != createOk) {
+        OWindow::OnKeyDown(key, x, y);
+        return;
+    }
+    // Work handed over by the engine thread comes first. A dialog opened for it disables
+    // this window; whatever else waits is taken up when the window is ticked again.
+    if (gameOverPending) {
+        ShowResult();
+        if (disabled)
+            return;
+    }
+    if (pendingLevelChange != 0) {
+        OpenRestartConfirmation();
+        if (disabled)
+            return;
+    }
+    if (closePending) {
+        // The tick asks again at every idle tick while the exit is requested; once is
+        // enough.
+        exitRequested = false;
+        SaveGame();
+        PostClose();
+    }
+    switch (key) {
+    case VirtualKey::F1:
+        OpenHelp();
+        break;
+    case VirtualKey::F2:
+        OpenScores();
+        break;
+    case VirtualKey::F3:
+        OpenOptions();
+        break;
+    case VirtualKey::LeftButton:
+        if (OnWebPageArea(x, y))
+            OpenDocument(DrizzlewickWebAddress);
+        Fire(x, y);
+        break;
+    default:
+        break;
+    }
+    OWindow::OnKeyDown(key, x, y);
+}
+
+void OGameWindow::OnControlEvent(OControl* control, int code)
+{
+    const std::scoped_lock guard(EngineLock());
+    if (code != OControl::eventClicked)
+        return;
+    if (control == minimiseButton) {
+        if (OPlatform* const platform = OPlatform::Current(); platform != nullptr && PlatformWindow() != 0)
+            platform->MinimiseWindow(PlatformWindow());
+    } else if (control == optionsButton) {
+        OpenOptions();
+    } else if (control == closeButton) {
+        OpenExitConfirmation();
+    } else if (control == helpButton) {
+        OpenHelp();
+    } else if (control == scoresButton) {
+        OpenScores();
+    } else if (control == restartButton) {
+        if (score != 0)
+            OpenRestartConfirmation();
+        else
+            RestartGame();
+    }
+}
+
+void OGameWindow::PostWakeUp()
+{
+    if (OPlatform* const platform = OPlatform::Current(); platform != nullptr && PlatformWindow() != 0)
+        platform->PostKey(PlatformWindow(), 0);
+}
+
+// ---- Dialogs ----
+
+void OGameWindow::DialogOpened()
+{
+    if (IsLiveObject(pointerSprite))
+        pointerSprite->SetVisible(false);
+    ShowPointer(TCursor::Arrow);
+    Redraw(false);
+}
+
+bool OGameWindow::OpenHelp()
+{
+    NextBackColour = 0xFFFFFF;
+    const bool opened = OpenDialog<OWndHelp>(this, 571, 475) != nullptr;
+    DialogOpened();
+    return opened;
+}
+
+bool OGameWindow::OpenOptions()
+{
+    if (OpenDialog<OWndOptions>(this, 339, 413) == nullptr)
+        return false;
+    DialogOpened();
+    return true;
+}
+
+bool OGameWindow::OpenScores()
+{
+    const std::string level = std::to_string(SkillLevel + 1);
+    if (OpenDialog<OWndScores>(this, 339, 413, [&level](OWndScores& scores) { scores.levelText = level; }) ==
+        nullptr)
+        return false;
+    DialogOpened();
+    return true;
+}
+
+bool OGameWindow::OpenExitConfirmation()
+{
+    if (OpenDialog<OWndExit>(this, 339, 413) == nullptr)
+        return false;
+    DialogOpened();
+    return true;
+}
+
+bool OGameWindow::OpenRestartConfirmation()
+{
+    if (pendingLevelChange != 0) {
+        // The question follows the options window at once: the pointer is the arrow
+        // before the dialog builds its scene.
+        NextBackColour = 0xFFFFFF;
+        return OpenDialog<OWndRest>(this, 339, 259, [this](OWndRest&) { DialogOpened(); }) != nullptr;
+    }
+    if (OpenDialog<OWndRest>(this, 339, 259) == nullptr)
+        return false;
+    DialogOpened();
+    return true;
+}
+
+void OGameWindow::ShowResult()
+{
+    if (score == 0) {
+        RestartGame();
+        return;
+    }
+    gameOverPending = false;
+    const int finalScore = score;
+    const int levelNumber = SkillLevel + 1;
+    if (OpenDialog<OWndResult>(this, 339, 259, [&](OWndResult& result) {
+            result.finalScore = finalScore;
+            result.levelNumber = levelNumber;
+        }) != nullptr)
+        DialogOpened();
+}
+
+// ---- Displays ----
+
+void OGameWindow::RefreshDisplay()
+{
+    SetButtonSounds(SoundOn);
+    if (nextReady && IsLiveObject(nextBall))
+        nextBall->SetVisible(true);
+    if (IsLiveObject(levelSign)) {
+        levelSign->ShowFrame(SkillLevel, true);
+        levelSign->SetVisible(true);
+    }
+    ShowCurrentColour();
+    ShowPointer(TCursor::Hidden);
+    ShowMisfireDrops();
+    ShowScore();
+}
+
+void OGameWindow::SetButtonSounds(bool on)
+{
+    for (OButton* const button :
+         {helpButton, minimiseButton, closeButton, restartButton, optionsButton, scoresButton})
+        if (IsLiveObject(button))
+            button->SetSounds(on ? buttonSound : nullptr, on ? buttonSound : nullptr);
+}
+
+void OGameWindow::UpdatePointer()
+{
+    int x = 0;
+    int y = 0;
+    GetCursorScenePos(x, y);
+    const bool overBoard = x >= areaLeft && y >= areaTop && x <= areaRight && y <= pointerBottom;
+    if (IsLiveObject(pointerSprite)) {
+        if (overBoard)
+            pointerSprite->SetPosition(x, y, -200);
+        pointerSprite->SetVisible(overBoard);
+    }
+    ShowPointer(overBoard ? TCursor::Hidden : TCursor::Arrow);
+}
+
+void OGameWindow::ShowCurrentColour()
+{
+    if (!IsLiveObject(currentBall))
+        return;
+    if (IsLiveObject(tubeColour))
+        tubeColour->ShowFrame(currentBall->colour, true);
+    if (IsLiveObject(pointerSprite))
+        pointerSprite->ShowFrame(currentBall->colour, true);
+}
+
+void OGameWindow::ShowMisfireDrops()
+{
+    for (int i = 0; i < misfireDropCount; ++i)
+        if (OClip* const drop = misfireDrops[static_cast<std::size_t>(i)]; IsLiveObject(drop))
+            drop->SetVisible(i < shotsLeft - 1);
+}
+
+void OGameWindow::ShowScore()
+{
+    int n = 1;
+    for (int rest = score / 10; rest > 0; rest /= 10)
+        ++n;
+    const int c = (88 - 11 * n) / 2;
+    int shown = 0;
+    int rest = score;
+    for (int i = 0; i < digitCount; ++i) {
+        OClip* const digit = digits[static_cast<std::size_t>(i)];
+        if (IsLiveObject(digit)) {
+            digit->ShowFrame(rest % 10, true);
+            digit->SetPosition(11 * (n - i) + c + 14, 105, -1);
+            digit->SetVisible(true);
+        }
+        ++shown;
+        rest /= 10;
+        if (rest == 0)
+            break;
+    }
+    for (int i = shown; i < digitCount; ++i)
+        if (OClip* const digit = digits[static_cast<std::size_t>(i)]; IsLiveObject(digit))
+            digit->SetVisible(false);
+}
