@@ -27,11 +27,6 @@ bool OWndExit::Create()
     return OWindow::Create();
 }
 
-bool OWndExit::DestroyScene()
-{
-    return OWindow::DestroyScene();
-}
-
 void OWndExit::OnControlEvent(OControl* control, int code)
 {
     PlayPointingSound(control, code, {quitButton, playButton});

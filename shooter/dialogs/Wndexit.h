@@ -14,7 +14,6 @@ public:
     explicit OWndExit(OWindow* owner) : OWindow(owner) {}
 
     bool Create() override;
-    bool DestroyScene() override;
     void OnControlEvent(OControl* control, int code) override;
 
     OButton* quitButton = nullptr;

@@ -38,6 +38,8 @@ bool OWndHelp::Create()
     AddDialogBackground(this, "DAT\\Obj\\p_help.dat");
     playButton = AddButton(this, "DAT\\Buttons\\Play.dat", 430, 390);
     moreButton = AddButton(this, "DAT\\Buttons\\More.dat", 245, 390);
+    // Enter plays on: the standard buttons take no focus unless one is given it.
+    playButton->focusable = true;
     SetFocus(playButton);
 
     OLongText page(this);
@@ -55,11 +57,6 @@ bool OWndHelp::Create()
     }
     rate = dialogTickRate;
     return OWindow::Create();
-}
-
-bool OWndHelp::DestroyScene()
-{
-    return OWindow::DestroyScene();
 }
 
 void OWndHelp::OnControlEvent(OControl* control, int code)

@@ -12,7 +12,6 @@ public:
     explicit OWndHelp(OWindow* owner) : OWindow(owner) {}
 
     bool Create() override;
-    bool DestroyScene() override;
     void OnControlEvent(OControl* control, int code) override;
 
     OWindow* playWindow = nullptr;

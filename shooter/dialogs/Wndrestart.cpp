@@ -16,11 +16,6 @@ bool OWndRest::Create()
     return OWindow::Create();
 }
 
-bool OWndRest::DestroyScene()
-{
-    return OWindow::DestroyScene();
-}
-
 void OWndRest::OnControlEvent(OControl* control, int code)
 {
     PlayPointingSound(control, code, {yesButton, noButton});

@@ -44,11 +44,6 @@ bool OWndResult::Create()
     return OWindow::Create();
 }
 
-bool OWndResult::DestroyScene()
-{
-    return OWindow::DestroyScene();
-}
-
 void OWndResult::OnControlEvent(OControl* control, int code)
 {
     const std::scoped_lock guard(EngineLock());

@@ -13,7 +13,6 @@ public:
     explicit OWndResult(OWindow* owner) : OWindow(owner) {}
 
     bool Create() override;
-    bool DestroyScene() override;
     void OnControlEvent(OControl* control, int code) override;
 
     OButton* okButton = nullptr;

@@ -49,14 +49,11 @@ bool OWndScores::Create()
 
     playButton = AddButton(this, "DAT\\Buttons\\Play.dat", 70, 335);
     clearButton = AddButton(this, "DAT\\Buttons\\Clear.dat", 210, 335);
+    // Enter plays on: the standard buttons take no focus unless one is given it.
+    playButton->focusable = true;
     SetFocus(playButton);
     rate = dialogTickRate;
     return OWindow::Create();
-}
-
-bool OWndScores::DestroyScene()
-{
-    return OWindow::DestroyScene();
 }
 
 void OWndScores::ClearRows()

@@ -21,7 +21,6 @@ public:
     explicit OWndScores(OWindow* owner) : OWindow(owner) {}
 
     bool Create() override;
-    bool DestroyScene() override;
     void OnControlEvent(OControl* control, int code) override;
 
     // Empties the ten rows, as after the level's records were deleted.

@@ -17,11 +17,6 @@ bool OWndScoresClear::Create()
     return OWindow::Create();
 }
 
-bool OWndScoresClear::DestroyScene()
-{
-    return OWindow::DestroyScene();
-}
-
 void OWndScoresClear::OnControlEvent(OControl* control, int code)
 {
     const std::scoped_lock guard(EngineLock());

@@ -849,6 +849,12 @@ bool OWindow::IsLiveWindow(const OWindow* window)
     return window && std::find(windows.begin(), windows.end(), window) != windows.end();
 }
 
+std::vector<OWindow*> OWindow::LiveWindows()
+{
+    const std::scoped_lock guard(EngineLock());
+    return WindowList();
+}
+
 void OWindow::OnClientSize(int width, int height)
 {
     const std::scoped_lock guard(EngineLock());

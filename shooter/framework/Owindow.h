@@ -147,6 +147,8 @@ public:
     const std::vector<OGraphNotify>& PendingChanges() const { return pendingChanges; }
 
     static bool IsLiveWindow(const OWindow* window);
+    // Every window constructed and not yet closed, in the order they were made.
+    static std::vector<OWindow*> LiveWindows();
     // The message procedure: handles one message of the platform's event pump under
     // EngineLock. Messages for windows that are gone are dropped.
     static void HandleEvent(const TPlatformEvent& event);

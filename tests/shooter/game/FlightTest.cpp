@@ -69,15 +69,17 @@ TEST_F(LauncherTest, PointerIsTheSpriteOverTheBoardOnly)
         bool sprite;
     };
     for (const bool byTick : {true, false})
-        for (const TCase c : {TCase{300, 300, true}, TCase{134, 43, true}, TCase{660, 495, true},
-                              TCase{133, 300, false}, TCase{300, 42, false}, TCase{661, 300, false},
-                              TCase{300, 496, false}, TCase{-50, 900, false}}) {
+        for (const TCase c :
+             {TCase{300, 300, true}, TCase{134, 43, true}, TCase{660, 495, true}, TCase{133, 300, false},
+              TCase{300, 42, false}, TCase{661, 300, false}, TCase{300, 496, false}, TCase{660, 496, false},
+              TCase{133, 43, false}, TCase{-50, 900, false}}) {
             platform.SetPointer({frame.left + c.x, frame.top + c.y});
             if (byTick)
                 Step();
             else
                 game->OnMouseMove(c.x, c.y);
-            const std::string where = std::to_string(c.x) + "," + std::to_string(c.y) + (byTick ? " tick" : " move");
+            const std::string where =
+                std::to_string(c.x) + "," + std::to_string(c.y) + (byTick ? " tick" : " move");
             EXPECT_EQ(game->pointerSprite->visible, c.sprite) << where;
             EXPECT_EQ(platform.Cursor(), c.sprite ? TCursor::Hidden : TCursor::Arrow) << where;
             if (c.sprite) {

@@ -47,7 +47,7 @@ protected:
 
     void Close()
     {
-        if (game != nullptr)
+        if (OWindow::IsLiveWindow(game))
             game->Close();
         game = nullptr;
         OPlatform::SetCurrent(nullptr);

@@ -1,0 +1,107 @@
+#include "Startup.h"
+
+#include "Game.h"
+#include "Oheadlessplatform.h"
+#include "ResourcePath.h"
+#include "Settings.h"
+#include "TestDataFolder.h"
+#include "VirtualKeys.h"
+#include "Wndintro.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        liveBefore = LiveObjects().Size();
+        OPlatform::SetCurrent(&platform);
+        PlayWindowRequested = false;
+    }
+    void TearDown() override
+    {
+        for (OWindow* const window : OWindow::LiveWindows())
+            window->Close();
+        OPlatform::SetCurrent(nullptr);
+        EXPECT_EQ(LiveObjects().Size(), liveBefore) << "scene objects left alive";
+    }
+
+    TTestDataFolder folder{DRIZZLEWICK_DIR};
+    OHeadlessPlatform platform;
+    std::size_t liveBefore = 0;
+};
+
+// A resource the program cannot do without is missing: the player is told which file,
+// and the program ends without writing anything.
+TEST_F(StartupTest, MissingClipIsReportedWithItsPathAndNothingIsWritten)
+{
+    struct TCase
+    {
+        const char* missing;
+        const char* caption;
+        std::string text;
+    };
+    const fs::path obj = folder.path / "DAT" / "Obj";
+    const std::vector<TCase> cases = {
+        {"digits.dat", "ERROR", "Could not read clip: " + (obj / "digits.dat").string()},
+        {"Tub.dat", "ERROR", "Could not read clip: " + (obj / "Tub.dat").string()},
+        {"intro.dat", "", "Could not read clip"},
+    };
+    // A DAT folder of the test's own, so that a file can go missing.
+    fs::remove(folder.path / "DAT");
+    fs::copy(fs::path(DRIZZLEWICK_DIR) / "DAT", folder.path / "DAT", fs::copy_options::recursive);
+    for (const TCase& c : cases) {
+        const fs::path file = obj / c.missing;
+        const fs::path kept = folder.path / "kept.dat";
+        fs::rename(file, kept);
+        OHeadlessPlatform fresh;
+        OPlatform::SetCurrent(&fresh);
+        // A key for the intro, the first window made, so that the play window follows.
+        fresh.InjectEvent({.kind = TEventKind::KeyDown, .window = 1, .key = VirtualKey::Space});
+        PlayWindowRequested = false;
+        TDrizzlewick program;
+        EXPECT_EQ(program.Run(), TDrizzlewick::exitResourceMissing) << c.missing;
+        const auto boxes = fresh.MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.missing;
+        EXPECT_EQ(boxes[0].caption, c.caption);
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_FALSE(fs::exists(folder.path / "state0.dat")) << c.missing;
+        EXPECT_TRUE(OWindow::LiveWindows().empty()) << c.missing;
+        fs::rename(kept, file);
+        OPlatform::SetCurrent(&platform);
+    }
+}
+
+TEST_F(StartupTest, WindowThatCannotBeMadeEndsTheProgramWithCodeTwo)
+{
+    platform.SetWindowCreationFails(true);
+    TDrizzlewick program;
+    EXPECT_EQ(program.Run(), TDrizzlewick::exitWindowFailed);
+    EXPECT_FALSE(fs::exists(folder.path / "state0.dat"));
+}
+
+TEST_F(StartupTest, OnlyOnePlayWindowIsEverOpened)
+{
+    LoadSettings();
+    TDrizzlewick program;
+    EXPECT_TRUE(program.AfterMessage());
+    EXPECT_EQ(program.playWindow, nullptr) << "not before the intro has gone";
+    PlayWindowRequested = true;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(program.AfterMessage());
+    ASSERT_NE(program.playWindow, nullptr);
+    int playWindows = 0;
+    for (OWindow* const window : OWindow::LiveWindows())
+        playWindows += dynamic_cast<OGameWindow*>(window) != nullptr;
+    EXPECT_EQ(playWindows, 1);
+    EXPECT_TRUE(program.playWindow->quitOnClose);
+    EXPECT_EQ(platform.WindowState(program.playWindow->PlatformWindow())->title, "Drizzlewick");
+}
+
+} // namespace

@@ -1,0 +1,361 @@
+#include "Otext.h"
+#include "PlayFixture.h"
+#include "ResourcePath.h"
+#include "Utf8.h"
+#include "Wndexit.h"
+#include "Wndoptions.h"
+#include "Wndrestart.h"
+#include "Wndresult.h"
+#include "Wndscores.h"
+#include "Wndscoresclear.h"
+
+#include <filesystem>
+
+namespace {
+
+// The records of "table.dat" as "name level score" lines, best first.
+std::vector<std::string> Records()
+{
+    TScoresTable table;
+    table.Load(TableFilePath());
+    std::vector<std::string> lines;
+    for (auto it = table.records.rbegin(); it != table.records.rend(); ++it)
+        lines.push_back(it->second.name + " " + it->second.level + " " + std::to_string(it->first));
+    return lines;
+}
+
+class OptionsTest : public PlayTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayTest::SetUp();
+        ASSERT_TRUE(Settle());
+    }
+
+    OWndOptions* Open()
+    {
+        Key(game, VirtualKey::F3);
+        return Find<OWndOptions>();
+    }
+};
+
+TEST_F(OptionsTest, OkWithoutAChangeRestartsNothing)
+{
+    game->score = 30;
+    OWndOptions* const options = Open();
+    ASSERT_NE(options, nullptr);
+    Click(options, options->okButton);
+    EXPECT_EQ(Find<OWndOptions>(), nullptr);
+    EXPECT_EQ(Find<OWndRest>(), nullptr);
+    EXPECT_EQ(game->score, 30);
+    EXPECT_TRUE(Armed());
+}
+
+TEST_F(OptionsTest, NewLevelAtScoreZeroStartsANewGameAtOnce)
+{
+    OWndOptions* const options = Open();
+    ASSERT_NE(options, nullptr);
+    Click(options, options->levelBoxes[2]);
+    Click(options, options->okButton);
+    EXPECT_EQ(Find<OWndRest>(), nullptr);
+    EXPECT_EQ(SkillLevel, 2);
+    EXPECT_TRUE(game->busy) << "a new board comes in";
+    EXPECT_EQ(game->penaltyInterval, 2);
+    EXPECT_EQ(game->levelSign->current, 2);
+}
+
+// During a scored game the options window only marks the change; the play window asks
+// once the options have gone.
+TEST_F(OptionsTest, NewLevelDuringAScoredGameIsAskedForAfterwards)
+{
+    for (const bool yes : {false, true}) {
+        SkillLevel = 0;
+        game->score = 30;
+        OWndOptions* const options = Open();
+        ASSERT_NE(options, nullptr);
+        Click(options, options->levelBoxes[2]);
+        Click(options, options->okButton);
+        EXPECT_EQ(Find<OWndOptions>(), nullptr);
+        OWndRest* const ask = Find<OWndRest>();
+        ASSERT_NE(ask, nullptr) << "the wake-up brings the question";
+        EXPECT_EQ(game->pendingLevelChange, 1);
+        Click(ask, yes ? ask->yesButton : ask->noButton);
+        EXPECT_EQ(Find<OWndRest>(), nullptr);
+        EXPECT_EQ(game->pendingLevelChange, 0);
+        if (yes) {
+            EXPECT_EQ(SkillLevel, 2);
+            EXPECT_EQ(game->score, 0);
+            EXPECT_EQ(game->levelSign->current, 2);
+            ASSERT_TRUE(Settle());
+        } else {
+            EXPECT_EQ(SkillLevel, 0) << "No takes the old level back";
+            EXPECT_EQ(game->score, 30);
+            EXPECT_EQ(game->levelSign->current, 0);
+        }
+    }
+}
+
+TEST_F(OptionsTest, CancelRestoresWhatTheWindowFound)
+{
+    AutoSave = true;
+    OWndOptions* const options = Open();
+    ASSERT_NE(options, nullptr);
+    Click(options, options->levelBoxes[1]);
+    Click(options, options->levelBoxes[2]);
+    Click(options, options->soundBox);
+    Click(options, options->autoSaveBox);
+    EXPECT_EQ(SkillLevel, 2) << "a box changes its setting at once";
+    EXPECT_FALSE(SoundOn);
+    EXPECT_FALSE(AutoSave);
+    Click(options, options->cancelButton);
+    EXPECT_EQ(SkillLevel, 0);
+    EXPECT_TRUE(SoundOn);
+    EXPECT_TRUE(AutoSave);
+    EXPECT_TRUE(Armed());
+}
+
+TEST_F(OptionsTest, LevelBoxesActAsARadioGroup)
+{
+    OWndOptions* const options = Open();
+    ASSERT_NE(options, nullptr);
+    const auto states = [options] {
+        std::vector<int> checked;
+        for (const OCheckbox* const box : options->levelBoxes)
+            checked.push_back(box->GetCheckState());
+        return checked;
+    };
+    EXPECT_EQ(states(), (std::vector<int>{1, 0, 0}));
+    Click(options, options->levelBoxes[0]);
+    EXPECT_EQ(states(), (std::vector<int>{1, 0, 0})) << "the current level stays checked";
+    Click(options, options->levelBoxes[1]);
+    EXPECT_EQ(states(), (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(SkillLevel, 1);
+}
+
+// The boxes sound whatever the setting was when the window opened, so that switching the
+// sound on is heard; OK hands the new setting to the play window's buttons.
+TEST_F(OptionsTest, BoxesSoundEvenWhenOpenedWithSoundOff)
+{
+    SoundOn = false;
+    game->RefreshDisplay();
+    OWndOptions* const options = Open();
+    ASSERT_NE(options, nullptr);
+    for (const OCheckbox* const box : {options->soundBox, options->autoSaveBox, options->levelBoxes[0],
+                                       options->levelBoxes[1], options->levelBoxes[2]}) {
+        EXPECT_EQ(box->hoverSound, "WAV\\over.wav");
+        EXPECT_EQ(box->clickSound, "WAV\\over.wav");
+    }
+    EXPECT_EQ(options->soundBox->GetCheckState(), 0);
+    Click(options, options->soundBox);
+    EXPECT_TRUE(SoundOn);
+    EXPECT_EQ(game->helpButton->hoverSound, "") << "the play window hears of it at OK";
+    Click(options, options->okButton);
+    EXPECT_EQ(game->helpButton->hoverSound, "WAV\\btPaint.wav");
+}
+
+TEST_F(OptionsTest, CloseFromTheWindowManagerKeepsWhatTheBoxesSet)
+{
+    AutoSave = true;
+    OWndOptions* const options = Open();
+    ASSERT_NE(options, nullptr);
+    Click(options, options->autoSaveBox);
+    Send(options, TEventKind::Close, 0, 0, 0);
+    EXPECT_EQ(Find<OWndOptions>(), nullptr);
+    EXPECT_FALSE(AutoSave);
+}
+
+class ResultTest : public PlayTest
+{
+protected:
+    // Ends a game with the score; the result window opens at the wake-up.
+    OWndResult* EndGame(int score)
+    {
+        EXPECT_TRUE(Settle());
+        game->score = score;
+        game->gameOverPending = true;
+        Key(game, VirtualKey::WakeUp);
+        return Find<OWndResult>();
+    }
+};
+
+TEST_F(ResultTest, FirstProposalIsTheLevelsNameAndOkRecordsTheScore)
+{
+    OWndResult* const result = EndGame(120);
+    ASSERT_NE(result, nullptr);
+    EXPECT_STREQ(result->nameField->GetText(), "Amateur");
+    EXPECT_EQ(result->nameField->Caption()->selBackColour, 82u);
+    Click(result, result->okButton);
+    EXPECT_EQ(Find<OWndResult>(), nullptr);
+    EXPECT_EQ(Records(), std::vector<std::string>{"Amateur 1 120"});
+    EXPECT_EQ(game->score, 0) << "the next game has started";
+    EXPECT_TRUE(game->busy);
+}
+
+TEST_F(ResultTest, CancelWritesNothingAndStartsTheNextGame)
+{
+    OWndResult* const result = EndGame(120);
+    ASSERT_NE(result, nullptr);
+    Click(result, result->cancelButton);
+    EXPECT_FALSE(std::filesystem::exists(TableFilePath()));
+    EXPECT_EQ(game->score, 0);
+    EXPECT_EQ(PlayerName, "Amateur") << "the proposal is remembered";
+}
+
+TEST_F(ResultTest, NamesAreTakenAsTypedOrPasted)
+{
+    struct TCase
+    {
+        std::string typed;
+        std::string pasted;
+        std::string stored;
+    };
+    const std::vector<TCase> cases = {
+        {"", "", ""},
+        {"Bob", "", "Bob"},
+        {"Жанна", "", "Жанна"},
+        {"", "Ann\tLee\nX", "Ann Lee X"},
+    };
+    for (const TCase& c : cases) {
+        std::filesystem::remove(TableFilePath());
+        OWndResult* const result = EndGame(50);
+        ASSERT_NE(result, nullptr);
+        result->nameField->SetText("");
+        Click(result, result->nameField);
+        for (std::size_t at = 0; at < c.typed.size(); at += Utf8CharAt(c.typed, at).length) {
+            platform.InjectEvent({.kind = TEventKind::Char,
+                                  .window = result->PlatformWindow(),
+                                  .character = Utf8CharAt(c.typed, at).codePoint});
+            Pump();
+        }
+        if (!c.pasted.empty()) {
+            platform.SetClipboardText(c.pasted);
+            platform.SetKeyState(VirtualKey::Control, true);
+            Key(result, 'V');
+            platform.SetKeyState(VirtualKey::Control, false);
+        }
+        Click(result, result->okButton);
+        EXPECT_EQ(Records(), std::vector<std::string>{c.stored + " 1 50"}) << c.typed << c.pasted;
+    }
+}
+
+TEST_F(ResultTest, ConfirmedNameIsProposedForTheRestOfTheRun)
+{
+    OWndResult* result = EndGame(70);
+    ASSERT_NE(result, nullptr);
+    result->nameField->SetText("Bob");
+    Click(result, result->okButton);
+    SkillLevel = 2;
+    result = EndGame(30);
+    ASSERT_NE(result, nullptr);
+    EXPECT_STREQ(result->nameField->GetText(), "Bob");
+}
+
+class ScoresTest : public PlayTest
+{
+protected:
+    OWndScores* Open()
+    {
+        Key(game, VirtualKey::F2);
+        return Find<OWndScores>();
+    }
+
+    std::vector<std::string> Rows(const OWndScores* scores)
+    {
+        std::vector<std::string> rows;
+        for (std::size_t i = 0; i < scores->nameTexts.size(); ++i) {
+            const OText* const points = scores->scoreTexts[i];
+            rows.push_back(std::string(scores->nameTexts[i]->GetText()) + "|" +
+                           (points->visible ? points->GetText() : ""));
+        }
+        return rows;
+    }
+};
+
+TEST_F(ScoresTest, TenBestOfTheShownLevelAreListed)
+{
+    for (int i = 1; i <= 12; ++i)
+        RecordScore("P" + std::to_string(i), i * 100, "1");
+    RecordScore("Other", 999999, "2");
+    OWndScores* const scores = Open();
+    ASSERT_NE(scores, nullptr);
+    const std::vector<std::string> expected = {"P12|    1200", "P11|    1100", "P10|    1000", "P9|     900",
+                                               "P8|     800",  "P7|     700",  "P6|     600",  "P5|     500",
+                                               "P4|     400",  "P3|     300"};
+    EXPECT_EQ(Rows(scores), expected);
+
+    std::filesystem::remove(TableFilePath());
+    RecordScore("Жанна-Мария Петрова", 1234, "1");
+    Click(scores, scores->playButton);
+    OWndScores* const again = Open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->nameTexts[0]->GetText(), "Жанна-Мария П") << "13 characters, not bytes";
+    const OText* const points = again->scoreTexts[0];
+    EXPECT_STREQ(points->GetText(), "    1234");
+    EXPECT_DOUBLE_EQ(points->relPos.x + points->size.width, OWndScores::scoreRight);
+    EXPECT_FALSE(again->scoreTexts[1]->visible);
+    EXPECT_EQ(again->focus, again->playButton);
+}
+
+TEST_F(ScoresTest, ClearAsksOnlyWhenThereIsARecord)
+{
+    OWndScores* const scores = Open();
+    ASSERT_NE(scores, nullptr);
+    EXPECT_EQ(Rows(scores), std::vector<std::string>(10, "|"));
+    Click(scores, scores->clearButton);
+    EXPECT_EQ(Find<OWndScoresClear>(), nullptr);
+}
+
+TEST_F(ScoresTest, YesClearsTheShownLevelOnly)
+{
+    RecordScore("Ann", 500, "1");
+    RecordScore("Bob", 300, "2");
+    RecordScore("Cid", 200, "3");
+    OWndScores* scores = Open();
+    ASSERT_NE(scores, nullptr);
+    EXPECT_EQ(Rows(scores)[0], "Ann|     500");
+    Click(scores, scores->clearButton);
+    OWndScoresClear* confirm = Find<OWndScoresClear>();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->owner, scores);
+    Click(confirm, confirm->noButton);
+    EXPECT_EQ(Records().size(), 3u) << "No deletes nothing";
+
+    Click(scores, scores->clearButton);
+    confirm = Find<OWndScoresClear>();
+    ASSERT_NE(confirm, nullptr);
+    Click(confirm, confirm->yesButton);
+    EXPECT_EQ(Rows(scores), std::vector<std::string>(10, "|")) << "the rows empty at once";
+    EXPECT_EQ(Records(), (std::vector<std::string>{"Bob 2 300", "Cid 3 200"}));
+
+    // Records of other levels only: Clear still asks, and Yes leaves them alone.
+    Click(scores, scores->clearButton);
+    confirm = Find<OWndScoresClear>();
+    ASSERT_NE(confirm, nullptr);
+    Click(confirm, confirm->yesButton);
+    EXPECT_EQ(Records().size(), 2u);
+}
+
+TEST_F(PlayTest, PointingAtTheExitButtonsSoundsAsTheirKind)
+{
+    SoundOn = true;
+    Click(game, game->closeButton);
+    OWndExit* const exit = Find<OWndExit>();
+    ASSERT_NE(exit, nullptr);
+    const auto pointAt = [&](const OControl* button) {
+        Send(exit, TEventKind::MouseMove, 0, 5, 5);
+        const std::size_t before = platform.Sounds().size();
+        Send(exit, TEventKind::MouseMove, 0, static_cast<int>(button->absPos.x + 10),
+             static_cast<int>(button->absPos.y + 10));
+        std::vector<std::string> heard;
+        const auto sounds = platform.Sounds();
+        for (std::size_t i = before; i < sounds.size(); ++i)
+            heard.push_back(sounds[i].name);
+        return heard;
+    };
+    EXPECT_EQ(pointAt(exit->quitButton), (std::vector<std::string>{"WAV\\Button.wav", "WAV\\over.wav"}));
+    EXPECT_EQ(pointAt(exit->playButton), (std::vector<std::string>{"WAV\\Button.wav", "WAV\\over.wav"}));
+    EXPECT_EQ(pointAt(exit->moreButton), std::vector<std::string>{"WAV\\Button.wav"});
+}
+
+} // namespace

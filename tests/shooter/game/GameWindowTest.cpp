@@ -1,0 +1,268 @@
+#include "BuildSettings.h"
+#include "PlayFixture.h"
+#include "ResourcePath.h"
+#include "Wndexit.h"
+#include "Wndhelp.h"
+#include "Wndoptions.h"
+#include "Wndrestart.h"
+#include "Wndresult.h"
+#include "Wndscores.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+// The saved game's text as the file holds it; empty when there is no file.
+std::string SavedText()
+{
+    std::string text;
+    TScoresTable().ReadText(DataFilePath("state.dat"), text);
+    return text;
+}
+
+bool SavedFileExists()
+{
+    return std::filesystem::exists(DataFilePath("state.dat"));
+}
+
+TEST_F(PlayTest, ScoreDigitsAreCentredInTheirField)
+{
+    struct TCase
+    {
+        int score;
+        // The digits shown, from the left, with their x.
+        std::vector<std::pair<int, int>> digits;
+    };
+    const std::vector<TCase> cases = {
+        {0, {{0, 63}}},
+        {12, {{1, 58}, {2, 69}}},
+        {99999999, {{9, 25}, {9, 36}, {9, 47}, {9, 58}, {9, 69}, {9, 80}, {9, 91}, {9, 102}}},
+        // Past eight digits the lowest eight are shown.
+        {123456789, {{2, 31}, {3, 42}, {4, 53}, {5, 64}, {6, 75}, {7, 86}, {8, 97}, {9, 108}}},
+    };
+    for (const TCase& c : cases) {
+        game->score = c.score;
+        game->ShowScore();
+        std::vector<std::pair<int, int>> shown;
+        for (const OClip* const digit : game->digits)
+            if (digit->visible) {
+                EXPECT_EQ(digit->relPos.y, 105);
+                shown.emplace_back(digit->current, static_cast<int>(digit->relPos.x));
+            }
+        std::sort(shown.begin(), shown.end(), [](auto a, auto b) { return a.second < b.second; });
+        EXPECT_EQ(shown, c.digits) << c.score;
+    }
+}
+
+TEST_F(PlayTest, SceneStandsWhereThePlayerExpectsIt)
+{
+    EXPECT_EQ(game->minimiseButton->relPos.x, 800 - game->minimiseButton->size.width - 60);
+    EXPECT_EQ(game->closeButton->relPos.x, 800 - game->closeButton->size.width - 10);
+    EXPECT_EQ(game->tubeColour->relPos.x, 397);
+    EXPECT_EQ(game->tubeColour->relPos.y, game->pivotY);
+    EXPECT_TRUE(game->levelSign->visible);
+    EXPECT_EQ(game->levelSign->current, 0);
+    EXPECT_FALSE(game->savingSign->visible);
+    // The top band drags the window, but not where a button sits in it.
+    EXPECT_TRUE(platform.IsDragPoint(game->PlatformWindow(), 400, 10));
+    EXPECT_FALSE(platform.IsDragPoint(game->PlatformWindow(), 400, 30));
+    EXPECT_FALSE(platform.IsDragPoint(game->PlatformWindow(),
+                                      static_cast<int>(game->closeButton->relPos.x) + 5,
+                                      static_cast<int>(game->closeButton->relPos.y) + 5));
+    // Buttons hover and click with the paint sound only while sound is on.
+    EXPECT_EQ(game->helpButton->hoverSound, "WAV\\btPaint.wav");
+    SoundOn = false;
+    game->RefreshDisplay();
+    EXPECT_EQ(game->helpButton->clickSound, "");
+}
+
+TEST_F(PlayTest, ClickOnTheSignatureOpensTheWebPageAndFiresNothing)
+{
+    Position({{Cell(0, 0), 1}, {Cell(16, 0), 2}});
+    ClickAt(game, 100, 500);
+    EXPECT_EQ(platform.OpenedDocuments(), std::vector<std::string>{DrizzlewickWebAddress});
+    EXPECT_TRUE(Armed());
+    ClickAt(game, 300, 300);
+    EXPECT_EQ(platform.OpenedDocuments().size(), 1u);
+    EXPECT_EQ(game->currentBall->ballState, OBall::Moving);
+}
+
+// Each key and button opens its dialog over the play window, which waits disabled until
+// the dialog is closed again.
+TEST_F(PlayTest, KeysAndButtonsOpenTheirDialogs)
+{
+    struct TCase
+    {
+        std::function<void()> open;
+        std::function<OWindow*()> dialog;
+        std::function<OControl*(OWindow*)> closer;
+    };
+    const auto help = [this] { return Find<OWndHelp>(); };
+    const auto scores = [this] { return Find<OWndScores>(); };
+    const auto options = [this] { return Find<OWndOptions>(); };
+    const auto helpPlay = [](OWindow* w) -> OControl* { return static_cast<OWndHelp*>(w)->playButton; };
+    const auto scoresPlay = [](OWindow* w) -> OControl* { return static_cast<OWndScores*>(w)->playButton; };
+    const auto optionsCancel = [](OWindow* w) -> OControl* {
+        return static_cast<OWndOptions*>(w)->cancelButton;
+    };
+    const std::vector<TCase> cases = {
+        {[this] { Key(game, VirtualKey::F1); }, help, helpPlay},
+        {[this] { Click(game, game->helpButton); }, help, helpPlay},
+        {[this] { Key(game, VirtualKey::F2); }, scores, scoresPlay},
+        {[this] { Click(game, game->scoresButton); }, scores, scoresPlay},
+        {[this] { Key(game, VirtualKey::F3); }, options, optionsCancel},
+        {[this] { Click(game, game->optionsButton); }, options, optionsCancel},
+        {[this] { Click(game, game->closeButton); }, [this] { return Find<OWndExit>(); },
+         [](OWindow* w) -> OControl* { return static_cast<OWndExit*>(w)->playButton; }},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        cases[i].open();
+        OWindow* const dialog = cases[i].dialog();
+        ASSERT_NE(dialog, nullptr) << "case " << i;
+        EXPECT_EQ(dialog->owner, game);
+        EXPECT_TRUE(game->disabled) << "case " << i;
+        EXPECT_FALSE(game->pointerSprite->visible);
+        EXPECT_EQ(platform.Cursor(), TCursor::Arrow);
+        // Centred on the play window.
+        const TRectI outer = platform.GetWindowRect(game->PlatformWindow());
+        const TRectI inner = platform.GetWindowRect(dialog->PlatformWindow());
+        EXPECT_EQ(inner.left - outer.left, (outer.Width() - inner.Width()) / 2) << "case " << i;
+        Click(dialog, cases[i].closer(dialog));
+        EXPECT_FALSE(OWindow::IsLiveWindow(dialog)) << "case " << i;
+        EXPECT_FALSE(game->disabled) << "case " << i;
+    }
+    EXPECT_EQ(Find<OWndScores>(), nullptr);
+}
+
+TEST_F(PlayTest, HighScoresShowTheCurrentLevelAndEnterPlaysOn)
+{
+    SkillLevel = 2;
+    Key(game, VirtualKey::F2);
+    OWndScores* const scores = Find<OWndScores>();
+    ASSERT_NE(scores, nullptr);
+    EXPECT_EQ(scores->levelText, "3");
+    Key(scores, VirtualKey::Enter);
+    EXPECT_FALSE(OWindow::IsLiveWindow(scores)) << "Play has the focus";
+}
+
+TEST_F(PlayTest, RestartAsksOnlyWhenTheGameHasAScore)
+{
+    ASSERT_TRUE(Settle());
+    Click(game, game->restartButton);
+    EXPECT_EQ(Find<OWndRest>(), nullptr) << "nothing to lose at score 0";
+    EXPECT_TRUE(game->busy) << "a new board comes in";
+    EXPECT_EQ(game->fillCount, 0);
+
+    ASSERT_TRUE(Settle());
+    game->score = 50;
+    Click(game, game->restartButton);
+    OWndRest* const ask = Find<OWndRest>();
+    ASSERT_NE(ask, nullptr);
+    Click(ask, ask->noButton);
+    EXPECT_EQ(game->score, 50) << "No goes on with the game";
+    EXPECT_TRUE(Armed());
+    EXPECT_EQ(SkillLevel, 0);
+
+    Click(game, game->restartButton);
+    ASSERT_NE(Find<OWndRest>(), nullptr);
+    Click(Find<OWndRest>(), Find<OWndRest>()->yesButton);
+    EXPECT_EQ(game->score, 0);
+    EXPECT_TRUE(game->busy);
+}
+
+TEST_F(PlayTest, MinimiseButtonMinimisesTheWindow)
+{
+    Click(game, game->minimiseButton);
+    EXPECT_TRUE(platform.WindowState(game->PlatformWindow())->minimised);
+    EXPECT_TRUE(OWindow::IsLiveWindow(game));
+}
+
+// Quit while the matched balls are still being taken away: the saving sign shows, and
+// the game is written only once the board has settled, as the player will find it.
+TEST_F(PlayTest, ExitWhileBallsAreRemovedSavesTheSettledBoard)
+{
+    AutoSave = true;
+    Position({{Cell(0, 0), 0}, {Cell(1, 0), 0}, {Cell(10, 0), 1}});
+    const TScenePoint at = OGameWindow::CellPosition(Cell(0, 1));
+    const TScenePoint by = OGameWindow::CellPosition(Cell(0, 0));
+    Launch((at.x + by.x) / 2, (at.y + by.y) / 2);
+    Step();
+    ASSERT_TRUE(game->busy);
+
+    Click(game, game->closeButton);
+    OWndExit* const exit = Find<OWndExit>();
+    ASSERT_NE(exit, nullptr);
+    Click(exit, exit->quitButton);
+    EXPECT_FALSE(OWindow::IsLiveWindow(exit));
+    EXPECT_TRUE(game->exitRequested);
+    EXPECT_TRUE(game->savingSign->visible);
+
+    std::string settled;
+    for (int tick = 0; tick < 2000 && OWindow::IsLiveWindow(game); ++tick) {
+        EXPECT_FALSE(SavedFileExists()) << "nothing is written while the board moves";
+        Step();
+        if (game->closePending && settled.empty())
+            settled = game->SaveGameText();
+        Pump();
+    }
+    EXPECT_FALSE(OWindow::IsLiveWindow(game)) << "the window closes once the board is idle";
+    EXPECT_TRUE(quit) << "its closing ends the program";
+    game = nullptr;
+    ASSERT_FALSE(settled.empty());
+    EXPECT_EQ(SavedText(), settled);
+    // Score 12; the matched three are gone, the other colour stays in its cell.
+    EXPECT_EQ(settled.substr(0, 3), "12\t");
+}
+
+TEST_F(PlayTest, ClosingByTheWindowManagerSavesNothing)
+{
+    AutoSave = true;
+    ASSERT_TRUE(Settle());
+    Send(game, TEventKind::Close, 0, 0, 0);
+    EXPECT_FALSE(OWindow::IsLiveWindow(game));
+    EXPECT_TRUE(quit);
+    game = nullptr;
+    EXPECT_FALSE(SavedFileExists());
+}
+
+// The end of a game and a confirmed exit can wait at the same time: the result comes
+// first, and the program ends after the player has answered it.
+TEST_F(PlayTest, PendingResultComesBeforePendingClose)
+{
+    AutoSave = true;
+    ASSERT_TRUE(Settle());
+    game->score = 40;
+    game->gameOverPending = true;
+    game->exitRequested = true;
+    game->closePending = true;
+    Key(game, VirtualKey::WakeUp);
+    OWndResult* const result = Find<OWndResult>();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->finalScore, 40);
+    EXPECT_EQ(result->levelNumber, 1);
+    EXPECT_TRUE(OWindow::IsLiveWindow(game));
+    EXPECT_FALSE(SavedFileExists());
+
+    Click(result, result->cancelButton);
+    EXPECT_EQ(game->score, 0) << "the next game has started";
+    for (int tick = 0; tick < 2000 && OWindow::IsLiveWindow(game); ++tick) {
+        Step();
+        Pump();
+    }
+    EXPECT_FALSE(OWindow::IsLiveWindow(game));
+    game = nullptr;
+    EXPECT_TRUE(SavedFileExists());
+}
+
+TEST_F(PlayTest, GameEndedWithoutAScoreStartsANewGameAtOnce)
+{
+    ASSERT_TRUE(Settle());
+    game->gameOverPending = true;
+    Key(game, VirtualKey::WakeUp);
+    EXPECT_EQ(Find<OWndResult>(), nullptr);
+    EXPECT_FALSE(game->gameOverPending);
+    EXPECT_TRUE(game->busy);
+}
+
+} // namespace
