@@ -30,6 +30,8 @@ TDialog* OpenDialog(OWindow* owner, int width, int height, TPrepare prepare)
         dialog->Close();
         return nullptr;
     }
+    // The desktop lists every window of the game under its name.
+    dialog->SetTitle("Drizzlewick");
     prepare(*dialog);
     bool created = false;
     try {

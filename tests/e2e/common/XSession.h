@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -114,6 +115,66 @@ inline std::string Output(const std::string& command)
         pclose(pipe);
     }
     return text;
+}
+
+inline bool Shell(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+struct TGeometry
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Where the window system shows a window's client area, in screen coordinates, and its
+// size. (xdotool reports a managed window's position off by its frame.)
+inline TGeometry ClientArea(const std::string& window)
+{
+    std::istringstream lines(Output("xwininfo -id " + window + " 2>/dev/null"));
+    TGeometry geometry;
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const int value = std::atoi(line.c_str() + colon + 1);
+        if (line.find("Absolute upper-left X") != std::string::npos)
+            geometry.x = value;
+        else if (line.find("Absolute upper-left Y") != std::string::npos)
+            geometry.y = value;
+        else if (line.find("Width") != std::string::npos)
+            geometry.width = value;
+        else if (line.find("Height") != std::string::npos)
+            geometry.height = value;
+    }
+    return geometry;
+}
+
+// Starts openbox on the display and waits until it manages windows; false when it did
+// not come up.
+inline bool StartWindowManager(std::optional<TChild>& manager)
+{
+    manager.emplace(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"});
+    for (int i = 0; i < 100; ++i) {
+        if (Output("wmctrl -m 2>/dev/null").find("Openbox") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+// Whether a pixel is (nearly) the colour, with room for the scaler's rounding.
+inline bool Near(std::uint32_t pixel, std::uint32_t colour, int tolerance = 8)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) >
+            tolerance)
+            return false;
+    return true;
 }
 
 struct TScreenshot

@@ -27,14 +27,6 @@ using namespace std::chrono_literals;
 
 using namespace e2e;
 
-struct TGeometry
-{
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
 TGeometry Geometry(const std::string& window)
 {
     std::istringstream lines(Output("xdotool getwindowgeometry --shell " + window));
@@ -56,21 +48,6 @@ TGeometry Geometry(const std::string& window)
             geometry.height = value;
     }
     return geometry;
-}
-
-bool Shell(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
-
-// Whether a pixel is (nearly) the colour, with room for the scaler's rounding.
-bool Near(std::uint32_t pixel, std::uint32_t colour)
-{
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) >
-            8)
-            return false;
-    return true;
 }
 
 TEST(FrameworkWindow, AnimatesFollowsTheMouseTakesClicksAndKeysZoomsAndCloses)
@@ -146,30 +123,6 @@ TEST(FrameworkWindow, AnimatesFollowsTheMouseTakesClicksAndKeysZoomsAndCloses)
     ASSERT_TRUE(Shell("xdotool mousemove --sync " + std::to_string(zoomed.x + 400) + " " +
                       std::to_string(zoomed.y + 500) + " key Escape"));
     EXPECT_EQ(demo.Wait(5s), 0) << "Escape closes the window and ends the loop";
-}
-
-// Where the window system shows a window's client area, in screen coordinates. (xdotool
-// reports a managed window's position off by its frame.)
-TGeometry ClientArea(const std::string& window)
-{
-    std::istringstream lines(Output("xwininfo -id " + window));
-    TGeometry geometry;
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto colon = line.find(':');
-        if (colon == std::string::npos)
-            continue;
-        const int value = std::atoi(line.c_str() + colon + 1);
-        if (line.find("Absolute upper-left X") != std::string::npos)
-            geometry.x = value;
-        else if (line.find("Absolute upper-left Y") != std::string::npos)
-            geometry.y = value;
-        else if (line.find("Width") != std::string::npos)
-            geometry.width = value;
-        else if (line.find("Height") != std::string::npos)
-            geometry.height = value;
-    }
-    return geometry;
 }
 
 // Dragging and maximising are the window manager's work, so this runs under one.

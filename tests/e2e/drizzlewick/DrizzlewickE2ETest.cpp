@@ -1,0 +1,333 @@
+// The real program under Xvfb, from a program folder of the test's own (a copy of the
+// program with the generated resources linked in), driven with xdotool as a player would:
+// the intro, a shot, help, the exit with the saved game, and the window under a window
+// manager. Saved files are read back with drizzlewick-data.
+
+#include "XSession.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace e2e;
+
+// A program folder of the test's own, removed at the end.
+class TProgramFolder
+{
+public:
+    TProgramFolder()
+    {
+        path = fs::temp_directory_path() / ("drizzlewick-e2e-" + std::to_string(getpid()));
+        fs::remove_all(path);
+        fs::create_directories(path);
+        fs::copy_file(DRIZZLEWICK_PROGRAM, path / "drizzlewick");
+        for (const char* folder : {"DAT", "CLP", "WAV"})
+            fs::create_directory_symlink(fs::path(DRIZZLEWICK_DIR) / folder, path / folder);
+    }
+    ~TProgramFolder() { fs::remove_all(path); }
+    TProgramFolder(const TProgramFolder&) = delete;
+    TProgramFolder& operator=(const TProgramFolder&) = delete;
+
+    fs::path Program() const { return path / "drizzlewick"; }
+
+    // Seals text into one of the game's data files.
+    bool Seal(const std::string& name, const std::string& text) const
+    {
+        const fs::path plain = path / "plain.txt";
+        std::ofstream(plain, std::ios::binary) << text;
+        const bool sealed =
+            Shell(std::string(DRIZZLEWICK_DATA) + " seal " + (path / name).string() + " < " + plain.string());
+        fs::remove(plain);
+        return sealed;
+    }
+
+    // The text of a sealed data file; empty when it cannot be read.
+    std::string Unseal(const std::string& name) const
+    {
+        const fs::path plain = path / "plain.txt";
+        if (!Shell(std::string(DRIZZLEWICK_DATA) + " unseal " + (path / name).string() + " " +
+                   plain.string()))
+            return {};
+        std::ifstream in(plain, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        fs::remove(plain);
+        return text;
+    }
+
+    fs::path path;
+};
+
+struct TWindow
+{
+    std::string id;
+    TGeometry area;
+};
+
+// The game's visible window of that client size, waiting up to limit for it.
+std::optional<TWindow> WaitForWindow(int width, int height, std::chrono::milliseconds limit = 8s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+        std::istringstream ids(Output("xdotool search --onlyvisible --name '^Drizzlewick$' 2>/dev/null"));
+        std::string id;
+        while (std::getline(ids, id)) {
+            const TGeometry area = ClientArea(id);
+            if (area.width == width && area.height == height)
+                return TWindow{id, area};
+        }
+        std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
+}
+
+// Waits until no visible game window of that size is left.
+bool WaitUntilGone(int width, int height, std::chrono::milliseconds limit = 8s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (!WaitForWindow(width, height, 0ms))
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+std::string At(const TGeometry& area, int x, int y)
+{
+    return std::to_string(area.x + x) + " " + std::to_string(area.y + y);
+}
+
+bool ClickAt(const TGeometry& area, int x, int y)
+{
+    return Shell("xdotool mousemove --sync " + At(area, x, y) + " sleep 0.1 click 1");
+}
+
+// How far two colours lie apart, summed over the channels.
+int Distance(std::uint32_t a, std::uint32_t b)
+{
+    int sum = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        sum += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+    return sum;
+}
+
+// A saved game: a full top row of the first colour, the drop in the launcher of the
+// second, the next of the third.
+std::string TopRowGame()
+{
+    std::string text = "0\t6\t6\t6\t";
+    for (int colour = 0; colour < 6; ++colour)
+        text += std::to_string(colour) + "\t";
+    for (int cell = 0; cell < 255; ++cell)
+        text += cell < 17 ? "0\t" : "-1\t";
+    return text + "1\t2\t";
+}
+
+// The saved game's cells that hold a ball.
+int BallCount(const std::string& saved)
+{
+    std::istringstream fields(saved);
+    std::vector<int> values;
+    std::string field;
+    while (std::getline(fields, field, '\t'))
+        values.push_back(std::atoi(field.c_str()));
+    if (values.size() < 4 || values.size() < 4 + static_cast<std::size_t>(values[1]) + 255)
+        return -1;
+    return static_cast<int>(std::count_if(values.begin() + 4 + values[1],
+                                          values.begin() + 4 + values[1] + 255,
+                                          [](int value) { return value >= 0; }));
+}
+
+// Where a click at (400, 300) puts the drop from the launcher with the top row full: in
+// the second row, under the middle of the board.
+constexpr int landingX = 404;
+constexpr int landingY = 88;
+
+// Quit through the close button and the exit confirmation; the program's exit code.
+std::optional<int> QuitThroughTheExitConfirmation(TChild& game, const TGeometry& play)
+{
+    if (!ClickAt(play, 777, 17))
+        return std::nullopt;
+    const std::optional<TWindow> exit = WaitForWindow(339, 413, 3s);
+    if (!exit)
+        return std::nullopt;
+    // Quit's face spans (200, 200) to (322, 250) of the confirmation.
+    if (!ClickAt(exit->area, 260, 225))
+        return std::nullopt;
+    return game.Wait(8s);
+}
+
+TEST(DrizzlewickProgram, IntroPlayHelpAndExitWithTheGameContinuedAtTheNextStart)
+{
+    TVirtualDisplay display(114);
+    if (!display.name)
+        GTEST_SKIP() << "no virtual X server could be started";
+    const TProgramFolder folder;
+    ASSERT_TRUE(folder.Seal("state.dat", TopRowGame()));
+
+    std::optional<TChild> game(std::vector<std::string>{folder.Program().string()});
+    const auto launched = std::chrono::steady_clock::now();
+    const std::optional<TWindow> intro = WaitForWindow(256, 333);
+    ASSERT_TRUE(intro) << "the intro appears";
+    std::this_thread::sleep_for(300ms);
+    std::optional<TScreenshot> shot = Screenshot("drizzlewick-e2e-");
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->At(intro->area.x + 1, intro->area.y + 1), 0x000000u) << "rounded corners: the root shows";
+    EXPECT_EQ(shot->At(intro->area.x + 254, intro->area.y + 331), 0x000000u);
+    EXPECT_NE(shot->At(intro->area.x + 128, intro->area.y + 3), 0x000000u) << "the top edge is the intro's";
+    EXPECT_NE(shot->At(intro->area.x + 2, intro->area.y + 166), 0x000000u) << "so is the left edge";
+
+    // Without input the intro gives way to the play window after about 2.5 s.
+    const std::optional<TWindow> play = WaitForWindow(800, 600);
+    ASSERT_TRUE(play) << "the play window follows the intro";
+    const auto waited = std::chrono::steady_clock::now() - launched;
+    EXPECT_GE(waited, 2400ms);
+    EXPECT_LE(waited, 6s);
+    EXPECT_TRUE(WaitUntilGone(256, 333));
+
+    // The restored board: a full top row. A click on the board fires the drop, which sticks
+    // under the row.
+    std::this_thread::sleep_for(500ms);
+    const std::optional<TScreenshot> before = Screenshot("drizzlewick-e2e-");
+    ASSERT_TRUE(before);
+    const std::uint32_t canvas = before->At(play->area.x + landingX, play->area.y + landingY);
+    EXPECT_GT(Distance(before->At(play->area.x + 389, play->area.y + 58), canvas), 60)
+        << "the restored top row";
+    ASSERT_TRUE(ClickAt(play->area, 400, 300));
+    std::this_thread::sleep_for(1500ms);
+    const std::optional<TScreenshot> after = Screenshot("drizzlewick-e2e-");
+    ASSERT_TRUE(after);
+    EXPECT_GT(Distance(after->At(play->area.x + landingX, play->area.y + landingY), canvas), 60)
+        << "the drop sits in its cell";
+
+    // F1 opens the help over the play window; Play closes it.
+    ASSERT_TRUE(Shell("xdotool mousemove --sync " + At(play->area, 720, 500) + " key F1"));
+    const std::optional<TWindow> help = WaitForWindow(571, 475, 3s);
+    ASSERT_TRUE(help) << "F1 opens the help";
+    EXPECT_EQ(help->area.x - play->area.x, (800 - 571) / 2) << "centred on the play window";
+    EXPECT_EQ(help->area.y - play->area.y, (600 - 475) / 2);
+    ASSERT_TRUE(ClickAt(help->area, 490, 415));
+    EXPECT_TRUE(WaitUntilGone(571, 475, 3s)) << "Play closes the help";
+
+    const std::optional<int> code = QuitThroughTheExitConfirmation(*game, play->area);
+    EXPECT_EQ(code, 0);
+    game.reset();
+    EXPECT_TRUE(fs::exists(folder.path / "state0.dat"));
+    EXPECT_EQ(folder.Unseal("state0.dat"), "0\t1\t1\t");
+    const std::string saved = folder.Unseal("state.dat");
+    EXPECT_EQ(BallCount(saved), 18) << saved;
+
+    // The next start continues the saved board: a click skips the intro, and leaving at
+    // once saves the same game again.
+    game.emplace(std::vector<std::string>{folder.Program().string()});
+    const std::optional<TWindow> secondIntro = WaitForWindow(256, 333);
+    ASSERT_TRUE(secondIntro);
+    const auto clicked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ClickAt(secondIntro->area, 128, 160));
+    const std::optional<TWindow> secondPlay = WaitForWindow(800, 600);
+    ASSERT_TRUE(secondPlay);
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 1500ms) << "a click closes the intro at once";
+    std::this_thread::sleep_for(500ms);
+    shot = Screenshot("drizzlewick-e2e-");
+    ASSERT_TRUE(shot);
+    EXPECT_GT(Distance(shot->At(secondPlay->area.x + landingX, secondPlay->area.y + landingY), canvas), 60)
+        << "the drop fired in the last run is still there";
+    EXPECT_EQ(QuitThroughTheExitConfirmation(*game, secondPlay->area), 0);
+    game.reset();
+    EXPECT_EQ(folder.Unseal("state.dat"), saved);
+}
+
+TEST(DrizzlewickProgram, WithoutAutoSaveTheSavedGameIsNeitherUsedNorWritten)
+{
+    TVirtualDisplay display(124);
+    if (!display.name)
+        GTEST_SKIP() << "no virtual X server could be started";
+    const TProgramFolder folder;
+    ASSERT_TRUE(folder.Seal("state.dat", TopRowGame()));
+    ASSERT_TRUE(folder.Seal("state0.dat", "0\t1\t0\t"));
+    const auto bytes = [&folder] {
+        std::ifstream in(folder.path / "state.dat", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes();
+
+    TChild game({folder.Program().string()});
+    const std::optional<TWindow> intro = WaitForWindow(256, 333);
+    ASSERT_TRUE(intro);
+    ASSERT_TRUE(ClickAt(intro->area, 128, 160));
+    const std::optional<TWindow> play = WaitForWindow(800, 600);
+    ASSERT_TRUE(play);
+    // A new game brings in nine rows; the saved game had one.
+    std::this_thread::sleep_for(5s);
+    const std::optional<TScreenshot> shot = Screenshot("drizzlewick-e2e-");
+    ASSERT_TRUE(shot);
+    const std::uint32_t canvas = shot->At(play->area.x + 400, play->area.y + 450);
+    int rowsFilled = 0;
+    for (int row = 0; row < 9; ++row)
+        rowsFilled += Distance(shot->At(play->area.x + 149 + 15 * (row % 2), play->area.y + 58 + 30 * row),
+                               canvas) > 60;
+    EXPECT_GE(rowsFilled, 8) << "a new board, not the saved one";
+    EXPECT_EQ(QuitThroughTheExitConfirmation(game, play->area), 0);
+    EXPECT_EQ(bytes(), before) << "the old saved game stays untouched";
+}
+
+// Under a window manager: the top band drags the window, the minimise button minimises
+// it and it comes back whole, and dialogs open centred on it wherever it stands.
+TEST(DrizzlewickProgram, MovesMinimisesAndCentresItsDialogsUnderAWindowManager)
+{
+    TVirtualDisplay display(134);
+    if (!display.name)
+        GTEST_SKIP() << "no virtual X server could be started";
+    std::optional<TChild> manager;
+    ASSERT_TRUE(StartWindowManager(manager)) << "the window manager did not start";
+    const TProgramFolder folder;
+    TChild game({folder.Program().string()});
+    const std::optional<TWindow> intro = WaitForWindow(256, 333);
+    ASSERT_TRUE(intro);
+    ASSERT_TRUE(ClickAt(intro->area, 128, 160));
+    const std::optional<TWindow> play = WaitForWindow(800, 600);
+    ASSERT_TRUE(play);
+    std::this_thread::sleep_for(700ms);
+    const TGeometry before = ClientArea(play->id);
+
+    ASSERT_TRUE(Shell("xdotool mousemove --sync " + At(before, 300, 12) +
+                      " mousedown 1 sleep 0.3 mousemove " + At(before, 260, 0) + " sleep 0.2 mousemove " +
+                      At(before, 220, -20) + " sleep 0.3 mouseup 1"));
+    std::this_thread::sleep_for(500ms);
+    const TGeometry dragged = ClientArea(play->id);
+    EXPECT_EQ(dragged.x - before.x, -80) << "moved by the pointer's movement";
+    EXPECT_EQ(dragged.y - before.y, -32);
+    EXPECT_EQ(dragged.width, 800);
+
+    ASSERT_TRUE(Shell("xdotool windowactivate --sync " + play->id + " key F3"));
+    const std::optional<TWindow> options = WaitForWindow(339, 413, 3s);
+    ASSERT_TRUE(options) << "F3 opens the options";
+    EXPECT_EQ(options->area.x - dragged.x, (800 - 339) / 2) << "centred where the window stands now";
+    EXPECT_EQ(options->area.y - dragged.y, (600 - 413) / 2);
+    // Cancel's face spans (210, 330) to (332, 380).
+    ASSERT_TRUE(ClickAt(options->area, 270, 355));
+    ASSERT_TRUE(WaitUntilGone(339, 413, 3s));
+
+    // The minimise button is the left one of the two in the top right corner.
+    ASSERT_TRUE(ClickAt(dragged, 727, 17));
+    bool minimised = false;
+    for (int i = 0; i < 60 && !minimised; ++i) {
+        minimised = Output("xwininfo -id " + play->id).find("IsViewable") == std::string::npos;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(minimised) << "the minimise button minimises the window";
+    ASSERT_TRUE(Shell("wmctrl -i -a " + play->id));
+    std::this_thread::sleep_for(800ms);
+    const TGeometry back = ClientArea(play->id);
+    EXPECT_EQ(back.width, 800);
+    EXPECT_EQ(back.height, 600);
+    const std::optional<TScreenshot> shot = Screenshot("drizzlewick-e2e-");
+    ASSERT_TRUE(shot);
+    int blank = 0;
+    for (int y = 50; y < 600; y += 50)
+        for (int x = 50; x < 800; x += 50)
+            blank += shot->At(back.x + x, back.y + y) == 0x000000u;
+    EXPECT_EQ(blank, 0) << "it comes back whole";
+}
+
+} // namespace
