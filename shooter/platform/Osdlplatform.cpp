@@ -274,8 +274,12 @@ void OSdlPlatform::EnableWindow(TWindowId window, bool enabled)
 
 void OSdlPlatform::ActivateWindow(TWindowId window)
 {
-    if (const TWindowRecord* const record = Find(window))
+    if (const TWindowRecord* const record = Find(window)) {
         SDL_RaiseWindow(record->window);
+        // Raising asks the window manager for the focus; without one nobody would give it,
+        // and a window enabled again after its dialog closed would hear no keys.
+        SDL_SetWindowInputFocus(record->window);
+    }
 }
 
 bool OSdlPlatform::SetRoundedOutline(TWindowId window, int ellipseWidth, int ellipseHeight)

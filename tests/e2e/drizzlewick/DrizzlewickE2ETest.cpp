@@ -271,6 +271,127 @@ TEST(DrizzlewickProgram, WithoutAutoSaveTheSavedGameIsNeitherUsedNorWritten)
     EXPECT_EQ(bytes(), before) << "the old saved game stays untouched";
 }
 
+// A saved game one shot from a win: two stains of the drop's colour in the top row, and a
+// score already.
+std::string OneShotFromAWin()
+{
+    std::string text = "100\t6\t6\t6\t";
+    for (int colour = 0; colour < 6; ++colour)
+        text += std::to_string(colour) + "\t";
+    for (int cell = 0; cell < 255; ++cell)
+        text += cell == 7 || cell == 8 ? "0\t" : "-1\t";
+    return text + "0\t2\t";
+}
+
+// The pixels of a row of the high-score list darker than its paper: the letters of a
+// name.
+int InkInRow(const TScreenshot& shot, const TGeometry& scores, int row)
+{
+    int ink = 0;
+    for (int y = 87 + 25 * row + 3; y < 87 + 25 * row + 22; ++y)
+        for (int x = 30; x < 200; ++x) {
+            const std::uint32_t pixel = shot.At(scores.x + x, scores.y + y);
+            ink += ((pixel >> 16) & 0xFF) < 0xB0 && ((pixel >> 8) & 0xFF) < 0xB0;
+        }
+    return ink;
+}
+
+std::vector<std::uint32_t> Pixels(const TScreenshot& shot, const TGeometry& area, int left, int top,
+                                  int right, int bottom)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            pixels.push_back(shot.At(area.x + x, area.y + y));
+    return pixels;
+}
+
+// A won game asks for the name and enters the score; the high scores show it and can be
+// cleared for the level; the options change the settings, and a level change during a
+// scored game is asked for.
+TEST(DrizzlewickProgram, ResultHighScoresAndOptions)
+{
+    TVirtualDisplay display(74);
+    if (!display.name)
+        GTEST_SKIP() << "no virtual X server could be started";
+    const TProgramFolder folder;
+    ASSERT_TRUE(folder.Seal("state.dat", OneShotFromAWin()));
+    ASSERT_TRUE(folder.Seal("table.dat", "2026-1-1\tLevelTwo\t2\t500\n"));
+    const std::string scoresOfLevel =
+        std::string(DRIZZLEWICK_DATA) + " scores " + (folder.path / "table.dat").string() + " ";
+
+    TChild game({folder.Program().string()});
+    const std::optional<TWindow> intro = WaitForWindow(256, 333);
+    ASSERT_TRUE(intro);
+    ASSERT_TRUE(ClickAt(intro->area, 128, 160));
+    const std::optional<TWindow> play = WaitForWindow(800, 600);
+    ASSERT_TRUE(play);
+    std::this_thread::sleep_for(500ms);
+    const std::optional<TScreenshot> start = Screenshot("drizzlewick-e2e-");
+    ASSERT_TRUE(start);
+    const auto plate = [&play](const TScreenshot& shot) {
+        return Pixels(shot, play->area, 34, 266, 130, 300);
+    };
+
+    // Sound off and Maestro at a score above 0: after OK the play window asks, and No keeps
+    // the level.
+    ASSERT_TRUE(Shell("xdotool mousemove --sync " + At(play->area, 720, 500) + " key F3"));
+    const std::optional<TWindow> options = WaitForWindow(339, 413, 3s);
+    ASSERT_TRUE(options) << "F3 opens the options";
+    ASSERT_TRUE(ClickAt(options->area, 86, 64));
+    ASSERT_TRUE(ClickAt(options->area, 86, 284));
+    ASSERT_TRUE(ClickAt(options->area, 124, 348));
+    ASSERT_TRUE(WaitUntilGone(339, 413, 3s));
+    const std::optional<TWindow> ask = WaitForWindow(339, 259, 3s);
+    ASSERT_TRUE(ask) << "the restart question follows the options";
+    ASSERT_TRUE(ClickAt(ask->area, 265, 188));
+    ASSERT_TRUE(WaitUntilGone(339, 259, 3s));
+    std::this_thread::sleep_for(300ms);
+    std::optional<TScreenshot> shot = Screenshot("drizzlewick-e2e-");
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(plate(*shot), plate(*start)) << "the level plate still shows the old level";
+
+    // The winning shot, and a name with Cyrillic letters.
+    ASSERT_TRUE(ClickAt(play->area, 400, 300));
+    const std::optional<TWindow> result = WaitForWindow(339, 259, 6s);
+    ASSERT_TRUE(result) << "the result window opens at the end of the game";
+    ASSERT_TRUE(
+        Shell("xdotool mousemove --sync " + At(result->area, 168, 144) +
+              " click 1 sleep 0.2 key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+              "BackSpace BackSpace BackSpace BackSpace"));
+    ASSERT_TRUE(Shell("xdotool type --delay 80 'Жора'"));
+    ASSERT_TRUE(ClickAt(result->area, 125, 188));
+    ASSERT_TRUE(WaitUntilGone(339, 259, 3s));
+    EXPECT_EQ(Output(scoresOfLevel + "1"), "Жора\t122\n");
+
+    ASSERT_TRUE(Shell("xdotool mousemove --sync " + At(play->area, 720, 500) + " key F2"));
+    const std::optional<TWindow> scores = WaitForWindow(339, 413, 3s);
+    ASSERT_TRUE(scores) << "F2 opens the high scores";
+    std::this_thread::sleep_for(300ms);
+    shot = Screenshot("drizzlewick-e2e-");
+    ASSERT_TRUE(shot);
+    const int emptyRow = InkInRow(*shot, scores->area, 2);
+    EXPECT_GT(InkInRow(*shot, scores->area, 0), emptyRow + 40) << "the new record at the top";
+
+    // Clear, Yes: the rows empty at once, and only this level's records go.
+    ASSERT_TRUE(ClickAt(scores->area, 264, 353));
+    const std::optional<TWindow> confirm = WaitForWindow(339, 259, 3s);
+    ASSERT_TRUE(confirm) << "Clear asks first";
+    ASSERT_TRUE(ClickAt(confirm->area, 265, 188));
+    ASSERT_TRUE(WaitUntilGone(339, 259, 3s));
+    std::this_thread::sleep_for(300ms);
+    shot = Screenshot("drizzlewick-e2e-");
+    ASSERT_TRUE(shot);
+    EXPECT_LE(InkInRow(*shot, scores->area, 0), emptyRow + 10) << "the rows are empty";
+    EXPECT_EQ(Output(scoresOfLevel + "1"), "");
+    EXPECT_EQ(Output(scoresOfLevel + "2"), "LevelTwo\t500\n") << "other levels keep their records";
+    ASSERT_TRUE(ClickAt(scores->area, 124, 353));
+    ASSERT_TRUE(WaitUntilGone(339, 413, 3s));
+
+    EXPECT_EQ(QuitThroughTheExitConfirmation(game, play->area), 0);
+    EXPECT_EQ(folder.Unseal("state0.dat"), "0\t0\t1\t") << "Amateur, sound off, auto-save on";
+}
+
 // Under a window manager: the top band drags the window, the minimise button minimises
 // it and it comes back whole, and dialogs open centred on it wherever it stands.
 TEST(DrizzlewickProgram, MovesMinimisesAndCentresItsDialogsUnderAWindowManager)
