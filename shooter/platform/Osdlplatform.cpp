@@ -244,19 +244,27 @@ void OSdlPlatform::SetTitle(TWindowId window, std::string_view title)
 void OSdlPlatform::ShowWindow(TWindowId window)
 {
     TWindowRecord* const record = Find(window);
-    if (record == nullptr)
+    if (record == nullptr || (SDL_GetWindowFlags(record->window) & SDL_WINDOW_SHOWN) != 0)
         return;
-    const bool wasHidden = (SDL_GetWindowFlags(record->window) & SDL_WINDOW_SHOWN) == 0;
-    SDL_ShowWindow(record->window);
-    if (!wasHidden)
+    // The window appears with its first picture, or when the thread next waits for
+    // messages without one: whatever is done to it before (its outline cut, its scene
+    // composed) is never seen half done.
+    record->showPending = true;
+}
+
+void OSdlPlatform::ShowPending(TWindowRecord& record)
+{
+    if (!record.showPending)
         return;
-    // The background colour shows until the window's first picture arrives.
-    if (SDL_Surface* const surface = SDL_GetWindowSurface(record->window)) {
-        const std::uint32_t back = record->params.backColour;
+    record.showPending = false;
+    SDL_ShowWindow(record.window);
+    // The background colour shows where the first picture does not reach.
+    if (SDL_Surface* const surface = SDL_GetWindowSurface(record.window)) {
+        const std::uint32_t back = record.params.backColour;
         SDL_FillRect(surface, nullptr,
                      SDL_MapRGB(surface->format, static_cast<Uint8>(back), static_cast<Uint8>(back >> 8),
                                 static_cast<Uint8>(back >> 16)));
-        SDL_UpdateWindowSurface(record->window);
+        SDL_UpdateWindowSurface(record.window);
     }
 }
 
@@ -608,6 +616,8 @@ bool OSdlPlatform::Translate(const SDL_Event& sdl, TPlatformEvent& event)
 
 bool OSdlPlatform::WaitEvent(TPlatformEvent& event, int timeoutMs)
 {
+    for (auto& [id, record] : windows)
+        ShowPending(*record);
     const Uint64 start = SDL_GetTicks64();
     for (;;) {
         if (!pending.empty()) {
@@ -642,6 +652,7 @@ void OSdlPlatform::Present(TWindowId window, const TPixelBuffer& buffer, std::sp
     TWindowRecord* const record = Find(window);
     if (record == nullptr || buffer.IsEmpty())
         return;
+    ShowPending(*record);
     SDL_Surface* const surface = SDL_GetWindowSurface(record->window);
     if (surface == nullptr)
         return;

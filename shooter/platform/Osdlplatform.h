@@ -73,6 +73,8 @@ private:
         // A maximised window takes the client size it was created with.
         TSize maximisedClient;
         std::unique_ptr<SDL_Surface, TSurfaceCloser> staging; // for window surfaces not in 0x00RRGGBB
+        // Shown by ShowWindow but not mapped yet.
+        bool showPending = false;
     };
     enum TPosted
     {
@@ -84,6 +86,8 @@ private:
 
     OSdlPlatform(std::uint32_t postedType, std::unique_ptr<OSoundPlayer> sounds);
     TWindowRecord* Find(TWindowId window);
+    // Maps a window that ShowWindow has shown, over its background colour.
+    void ShowPending(TWindowRecord& record);
     static void HoldMaximisedSize(const TWindowRecord& record);
     TWindowId FromSdl(std::uint32_t sdlWindowId) const;
     bool Post(TPosted what, TWindowId window, int value);
