@@ -106,6 +106,19 @@ function(project_add_bench name)
   set_property(GLOBAL APPEND PROPERTY PROJECT_BENCHMARKS ${name})
 endfunction()
 
+# project_add_bench_program(NAME SOURCES ...)
+# A benchmark that is a plain program printing its own table, such as one that times a
+# game from outside; ./x bench runs it with no arguments after the Google Benchmark
+# programs. Built only where project_add_bench builds, since a sanitizer skews every figure.
+function(project_add_bench_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  if(NOT BUILD_BENCHMARKS OR NOT SANITIZE STREQUAL "")
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY PROJECT_BENCH_PROGRAMS ${name})
+endfunction()
+
 # project_add_fuzz(NAME SOURCES ... LIBS ...)
 # Under SANITIZE=fuzzer the target is a libFuzzer program (run by ./x fuzz). In every
 # other build it is linked with a small driver that replays the seed files in
