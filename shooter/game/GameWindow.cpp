@@ -20,8 +20,8 @@ namespace {
 
 constexpr const char* buttonSound = "WAV\\btPaint.wav";
 
-// The corners of the board where a click opens the publisher's web page: the painter's
-// signature at the bottom left and the maker's plate under the board.
+// Where a click opens the publisher's web page: its sign at the bottom left, and the
+// "More games" link under the board.
 bool OnWebPageArea(int x, int y)
 {
     return (16 < x && x < 120 && 452 < y && y < 537) || (480 < x && x < 660 && 515 < y && y < 560);
