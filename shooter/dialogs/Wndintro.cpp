@@ -4,6 +4,7 @@
 #include "Oclip.h"
 #include "Rand.h"
 #include "Resources.h"
+#include "VirtualKeys.h"
 
 bool PlayWindowRequested = false;
 
@@ -54,7 +55,20 @@ void OWndIntro::Tick(std::uint32_t now)
 
 void OWndIntro::OnKeyDown(int key, int x, int y)
 {
-    // Closing hands over to the play window as soon as the close message is handled.
-    PostClose();
+    // A mouse button closes the intro when it comes up again: gone while the button is
+    // down, the intro would leave its release to the play window, whose first click the
+    // window system would then take for part of this one.
+    if (key == VirtualKey::LeftButton || key == VirtualKey::RightButton || key == VirtualKey::MiddleButton)
+        buttonPressed = true;
+    else
+        PostClose();
     OWindow::OnKeyDown(key, x, y);
+}
+
+void OWndIntro::OnKeyUp(int key, int x, int y)
+{
+    // Closing hands over to the play window as soon as the close message is handled.
+    if (buttonPressed)
+        PostClose();
+    OWindow::OnKeyUp(key, x, y);
 }

@@ -11,7 +11,7 @@ class OClip;
 extern bool PlayWindowRequested;
 
 // The splash window at start-up: a picture with a short animation and its two sounds. It
-// closes by itself after 2.5 seconds, or at once at the first key or mouse button.
+// closes by itself after 2.5 seconds, or at once at the first key or click.
 class OWndIntro : public OWindow
 {
 public:
@@ -23,10 +23,13 @@ public:
     bool DestroyScene() override;
     void Tick(std::uint32_t now) override;
     void OnKeyDown(int key, int x, int y) override;
+    void OnKeyUp(int key, int x, int y) override;
 
     OClip* animation = nullptr;
     // The clock at the first tick; 0 until then.
     std::uint32_t startTime = 0;
+    // A mouse button went down on the intro; it closes when the button comes up.
+    bool buttonPressed = false;
 
 protected:
     ~OWndIntro() override = default;

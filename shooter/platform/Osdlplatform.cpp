@@ -404,7 +404,18 @@ TPoint OSdlPlatform::GetPointerPos(TWindowId window)
         return pointer;
     }
     TPoint pointer;
-    SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
+    if (SDL_Window* const focus = SDL_GetMouseFocus()) {
+        // Over one of the game's windows the mouse events say where the pointer is. The
+        // global query may lag behind them: on X11 it is refreshed by raw input events,
+        // which a pointer moved by the window system or another client does not send.
+        int x = 0, y = 0;
+        SDL_GetMouseState(&pointer.x, &pointer.y);
+        SDL_GetWindowPosition(focus, &x, &y);
+        pointer.x += x;
+        pointer.y += y;
+    } else {
+        SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
+    }
     NotePointer(pointer);
     if (const TWindowRecord* const record = Find(window)) {
         int x = 0, y = 0;

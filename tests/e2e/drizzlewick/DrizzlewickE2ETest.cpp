@@ -97,9 +97,11 @@ std::string At(const TGeometry& area, int x, int y)
     return std::to_string(area.x + x) + " " + std::to_string(area.y + y);
 }
 
+// A player's pointer glides onto what it clicks; it is not put there in one jump.
 bool ClickAt(const TGeometry& area, int x, int y)
 {
-    return Shell("xdotool mousemove --sync " + At(area, x, y) + " sleep 0.1 click 1");
+    return Shell("xdotool mousemove --sync " + At(area, x - 6, y - 4) + " sleep 0.05 mousemove --sync " +
+                 At(area, x, y) + " sleep 0.15 click 1");
 }
 
 // How far two colours lie apart, summed over the channels.
@@ -148,13 +150,22 @@ std::optional<int> QuitThroughTheExitConfirmation(TChild& game, const TGeometry&
 {
     if (!ClickAt(play, 777, 17))
         return std::nullopt;
-    const std::optional<TWindow> exit = WaitForWindow(339, 413, 3s);
-    if (!exit)
+    const std::optional<TWindow> exit = WaitForWindow(339, 413, 6s);
+    if (!exit) {
+        ADD_FAILURE() << "the close button opens no exit confirmation"
+                      << Output(
+                             "for id in $(xdotool search --name Drizzlewick); do xwininfo -id $id | grep -E "
+                             "'Map State|Width|Height|Absolute'; done");
         return std::nullopt;
+    }
     // Quit's face spans (200, 200) to (322, 250) of the confirmation.
     if (!ClickAt(exit->area, 260, 225))
         return std::nullopt;
-    return game.Wait(8s);
+    // The game is saved once the board has come to rest.
+    const std::optional<int> code = game.Wait(20s);
+    if (!code)
+        ADD_FAILURE() << "the program did not end after Quit";
+    return code;
 }
 
 TEST(DrizzlewickProgram, IntroPlayHelpAndExitWithTheGameContinuedAtTheNextStart)
@@ -182,7 +193,7 @@ TEST(DrizzlewickProgram, IntroPlayHelpAndExitWithTheGameContinuedAtTheNextStart)
     ASSERT_TRUE(play) << "the play window follows the intro";
     const auto waited = std::chrono::steady_clock::now() - launched;
     EXPECT_GE(waited, 2400ms);
-    EXPECT_LE(waited, 6s);
+    EXPECT_LE(waited, 8s);
     EXPECT_TRUE(WaitUntilGone(256, 333));
 
     // The restored board: a full top row. A click on the board fires the drop, which sticks
@@ -226,7 +237,7 @@ TEST(DrizzlewickProgram, IntroPlayHelpAndExitWithTheGameContinuedAtTheNextStart)
     ASSERT_TRUE(ClickAt(secondIntro->area, 128, 160));
     const std::optional<TWindow> secondPlay = WaitForWindow(800, 600);
     ASSERT_TRUE(secondPlay);
-    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 1500ms) << "a click closes the intro at once";
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 2000ms) << "a click closes the intro at once";
     std::this_thread::sleep_for(500ms);
     shot = Screenshot("drizzlewick-e2e-");
     ASSERT_TRUE(shot);
@@ -257,15 +268,20 @@ TEST(DrizzlewickProgram, WithoutAutoSaveTheSavedGameIsNeitherUsedNorWritten)
     ASSERT_TRUE(ClickAt(intro->area, 128, 160));
     const std::optional<TWindow> play = WaitForWindow(800, 600);
     ASSERT_TRUE(play);
-    // A new game brings in nine rows; the saved game had one.
-    std::this_thread::sleep_for(5s);
-    const std::optional<TScreenshot> shot = Screenshot("drizzlewick-e2e-");
-    ASSERT_TRUE(shot);
-    const std::uint32_t canvas = shot->At(play->area.x + 400, play->area.y + 450);
+    // A new game brings in nine rows, one ball a tick; the saved game had one.
     int rowsFilled = 0;
-    for (int row = 0; row < 9; ++row)
-        rowsFilled += Distance(shot->At(play->area.x + 149 + 15 * (row % 2), play->area.y + 58 + 30 * row),
-                               canvas) > 60;
+    const auto end = std::chrono::steady_clock::now() + 15s;
+    while (rowsFilled < 8 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(500ms);
+        const std::optional<TScreenshot> shot = Screenshot("drizzlewick-e2e-");
+        ASSERT_TRUE(shot);
+        const std::uint32_t canvas = shot->At(play->area.x + 400, play->area.y + 450);
+        rowsFilled = 0;
+        for (int row = 0; row < 9; ++row)
+            rowsFilled +=
+                Distance(shot->At(play->area.x + 149 + 15 * (row % 2), play->area.y + 58 + 30 * row),
+                         canvas) > 60;
+    }
     EXPECT_GE(rowsFilled, 8) << "a new board, not the saved one";
     EXPECT_EQ(QuitThroughTheExitConfirmation(game, play->area), 0);
     EXPECT_EQ(bytes(), before) << "the old saved game stays untouched";

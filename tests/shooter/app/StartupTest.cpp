@@ -104,4 +104,50 @@ TEST_F(StartupTest, OnlyOnePlayWindowIsEverOpened)
     EXPECT_EQ(platform.WindowState(program.playWindow->PlatformWindow())->title, "Drizzlewick");
 }
 
+// The intro goes after 2.5 s of its own ticks, at once for a key, and for a click when the
+// button comes up, so that the click never reaches the play window.
+TEST_F(StartupTest, IntroClosesAfterItsTimeOrAtAKeyOrAClick)
+{
+    const auto open = [] {
+        NextClientWidth = 256;
+        NextClientHeight = 333;
+        NextFrameStyle = 3;
+        auto* const intro = new OWndIntro(nullptr);
+        EXPECT_TRUE(intro->Create());
+        return intro;
+    };
+    const auto pump = [this] {
+        TPlatformEvent event;
+        while (platform.WaitEvent(event, 0))
+            OWindow::HandleEvent(event);
+    };
+
+    OWndIntro* intro = open();
+    intro->Tick(1000);
+    intro->Tick(1000 + OWndIntro::showMs - 1);
+    pump();
+    EXPECT_TRUE(OWindow::IsLiveWindow(intro));
+    intro->Tick(1000 + OWndIntro::showMs);
+    pump();
+    EXPECT_FALSE(OWindow::IsLiveWindow(intro));
+    EXPECT_TRUE(PlayWindowRequested);
+
+    PlayWindowRequested = false;
+    intro = open();
+    platform.InjectEvent({.kind = TEventKind::KeyDown, .window = intro->PlatformWindow(), .key = 'A'});
+    pump();
+    EXPECT_FALSE(OWindow::IsLiveWindow(intro));
+    EXPECT_TRUE(PlayWindowRequested);
+
+    PlayWindowRequested = false;
+    intro = open();
+    platform.InjectEvent({.kind = TEventKind::ButtonDown, .window = intro->PlatformWindow(), .key = 1});
+    pump();
+    EXPECT_TRUE(OWindow::IsLiveWindow(intro)) << "the button is still down";
+    platform.InjectEvent({.kind = TEventKind::ButtonUp, .window = intro->PlatformWindow(), .key = 1});
+    pump();
+    EXPECT_FALSE(OWindow::IsLiveWindow(intro));
+    EXPECT_TRUE(PlayWindowRequested);
+}
+
 } // namespace
