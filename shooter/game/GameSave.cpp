@@ -116,13 +116,13 @@ void OGameWindow::SaveGame() const
 {
     if (!AutoSave)
         return;
-    TScoresTable().WriteText(DataFilePath("state.dat"), SaveGameText());
+    TScoresTable().WriteText(PlayerFilePath("state.dat"), SaveGameText());
 }
 
 bool OGameWindow::RestoreGame()
 {
     std::string text;
-    TScoresTable().ReadText(DataFilePath("state.dat"), text);
+    TScoresTable().ReadText(PlayerFilePath("state.dat"), text);
     if (text.empty() || !AutoSave)
         return false;
     return RestoreGameText(text);

@@ -53,7 +53,7 @@ std::string TodayDate()
 
 std::filesystem::path TableFilePath()
 {
-    return DataFilePath("table.dat");
+    return PlayerFilePath("table.dat");
 }
 
 std::string ScoreDate(int year, int month, int day)

@@ -28,7 +28,7 @@ std::string_view NextField(std::string_view text, std::size_t& at)
 
 std::filesystem::path SettingsFilePath()
 {
-    return DataFilePath("state0.dat");
+    return PlayerFilePath("state0.dat");
 }
 
 void ApplySettingsText(std::string_view text)

@@ -17,13 +17,13 @@ namespace {
 std::string SavedText()
 {
     std::string text;
-    TScoresTable().ReadText(DataFilePath("state.dat"), text);
+    TScoresTable().ReadText(PlayerFilePath("state.dat"), text);
     return text;
 }
 
 bool SavedFileExists()
 {
-    return std::filesystem::exists(DataFilePath("state.dat"));
+    return std::filesystem::exists(PlayerFilePath("state.dat"));
 }
 
 TEST_F(PlayTest, ScoreDigitsAreCentredInTheirField)

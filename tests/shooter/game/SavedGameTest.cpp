@@ -136,7 +136,7 @@ TEST_F(GameTest, DropInFlightIsSavedAsTheLaunchersDrop)
 
 TEST_F(GameTest, SavedFileIsWrittenOnlyWithAutoSave)
 {
-    const std::filesystem::path file = DataFilePath("state.dat");
+    const std::filesystem::path file = PlayerFilePath("state.dat");
     std::filesystem::remove(file);
     AutoSave = false;
     game->SaveGame();

@@ -47,4 +47,41 @@ TEST(ResourcePath, ComponentsMatchWhateverTheirCase)
     fs::remove_all(base);
 }
 
+// A portable copy keeps everything beside the program; an installed tree, wherever it was
+// moved, finds its resources under share/games and keeps the player's files in the
+// player's own data folder.
+TEST(ResourcePath, InstalledTreeFindsItsResourcesAndKeepsThePlayersFilesApart)
+{
+    const fs::path base = fs::path(testing::TempDir()) / "resource-folders-test";
+    fs::remove_all(base);
+    const fs::path portable = base / "portable";
+    fs::create_directories(portable / "dat");
+    const fs::path games = base / "prefix" / "games";
+    fs::create_directories(games);
+    fs::create_directories(base / "prefix" / "share" / "games" / "drizzlewick" / "DAT");
+    const fs::path installed = fs::canonical(base / "prefix" / "share" / "games" / "drizzlewick");
+    const fs::path bare = base / "bare";
+    fs::create_directories(bare);
+
+    EXPECT_EQ(ResourceFolderFor(portable), portable);
+    EXPECT_EQ(ResourceFolderFor(games), installed);
+    EXPECT_EQ(ResourceFolderFor(bare), bare);
+
+    struct TCase
+    {
+        fs::path program, resources;
+        const char* xdgDataHome;
+        fs::path player;
+    };
+    const TCase cases[] = {
+        {portable, portable, "/data", portable},
+        {games, installed, "/data", "/data/drizzlewick"},
+        {games, installed, "", "/home/p/.local/share/drizzlewick"},
+        {games, installed, "relative/data", "/home/p/.local/share/drizzlewick"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(PlayerFolderFor(c.program, c.resources, c.xdgDataHome, "/home/p"), c.player) << c.xdgDataHome;
+    fs::remove_all(base);
+}
+
 } // namespace
