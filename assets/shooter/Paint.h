@@ -47,12 +47,12 @@ struct TPaint
     TSymbol symbol;
 };
 constexpr std::array<TPaint, 6> paints{{
-    {0xEE2B19, TSymbol::Heart},    // vermilion
+    {0xF02811, TSymbol::Heart},    // vermilion
     {0xF6C21A, TSymbol::Star},     // yellow
-    {0x1E996E, TSymbol::Triangle}, // bluish green
+    {0x109C70, TSymbol::Triangle}, // bluish green
     {0x5BD2FF, TSymbol::Moon},     // sky blue
-    {0x0B52C0, TSymbol::Square},   // ultramarine
-    {0x8D0151, TSymbol::Cross},    // plum
+    {0x004FB5, TSymbol::Square},   // ultramarine
+    {0x7E0044, TSymbol::Cross},    // plum
 }};
 
 // Deterministic noise for textures, so the build writes the same bytes every time.
