@@ -2,9 +2,10 @@
 // tritanopia, to judge art by eye; and the distances between colours, to judge a palette
 // by number.
 //
-// usage: colourvision sheet IN.png OUT.png
+// usage: colourvision sheet IN.png OUT.png [ZOOM]
 //            writes the picture as seen with normal vision and the three simulations,
-//            two by two, each labelled
+//            two by two, each labelled; small pictures (board cells) can be enlarged
+//            ZOOM times, pixel for pixel
 //        colourvision table RRGGBB RRGGBB ...
 //            prints the CIEDE2000 distance of every pair under each vision
 #include "ColourVision.h"
@@ -45,13 +46,33 @@ void SimulateInto(cairo_surface_t* source, cairo_surface_t* target, int x, int y
     cairo_surface_mark_dirty(target);
 }
 
-int Sheet(const char* in, const char* out)
+// The picture enlarged zoom times, every pixel a square block.
+cairo_surface_t* Enlarged(cairo_surface_t* source, int zoom)
+{
+    const int w = cairo_image_surface_get_width(source) * zoom;
+    const int h = cairo_image_surface_get_height(source) * zoom;
+    cairo_surface_t* large = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(large);
+    cairo_scale(cr, zoom, zoom);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return large;
+}
+
+int Sheet(const char* in, const char* out, int zoom)
 {
     cairo_surface_t* source = cairo_image_surface_create_from_png(in);
     if (cairo_surface_status(source) != CAIRO_STATUS_SUCCESS) {
         std::fprintf(stderr, "cannot read %s\n", in);
         cairo_surface_destroy(source);
         return 1;
+    }
+    if (zoom > 1) {
+        cairo_surface_t* large = Enlarged(source, zoom);
+        cairo_surface_destroy(source);
+        source = large;
     }
     const int w = cairo_image_surface_get_width(source);
     const int h = cairo_image_surface_get_height(source);
@@ -103,15 +124,15 @@ int Table(const std::vector<std::uint32_t>& colours)
 int main(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "sheet" && argc == 4)
-        return Sheet(argv[2], argv[3]);
+    if (command == "sheet" && (argc == 4 || argc == 5))
+        return Sheet(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 1);
     if (command == "table" && argc > 3) {
         std::vector<std::uint32_t> colours;
         for (int i = 2; i < argc; ++i)
             colours.push_back(static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 16)));
         return Table(colours);
     }
-    std::fprintf(stderr, "usage: %s sheet IN.png OUT.png\n       %s table RRGGBB RRGGBB ...\n", argv[0],
-                 argv[0]);
+    std::fprintf(stderr, "usage: %s sheet IN.png OUT.png [ZOOM]\n       %s table RRGGBB RRGGBB ...\n",
+                 argv[0], argv[0]);
     return 2;
 }
