@@ -14,9 +14,14 @@ using ColourVision::TVision;
 // The colour a player takes a drop to be: the median of each channel over the opaque
 // pixels of the resting frame, which the symbol, the edge and the shine are too small to
 // move.
+TClipFile Ball(int colour)
+{
+    return LoadClip("DAT\\Balls\\ball" + std::to_string(colour) + ".dat");
+}
+
 std::uint32_t BodyColour(int colour)
 {
-    const TClipFile ball = LoadClip("DAT\\Balls\\ball" + std::to_string(colour) + ".dat");
+    const TClipFile ball = Ball(colour);
     EXPECT_GT(ball.frames.size(), 3u);
     if (ball.frames.size() <= 3)
         return 0;
@@ -64,6 +69,46 @@ TEST(Palette, EveryTwoDropsStayApartForColourBlindPlayers)
             for (std::size_t b = a + 1; b < bodies.size(); ++b) {
                 EXPECT_GE(ColourVision::Difference(bodies[a], bodies[b], floor.vision), floor.least)
                     << "drops " << a << " and " << b << " under " << ColourVision::Name(floor.vision);
+            }
+        }
+    }
+}
+
+// The symbol's pixels: the near-white ones in the middle of the drop, where neither the
+// shine at the upper left nor the paint itself is ever that light.
+std::vector<bool> SymbolMask(const TImage& image)
+{
+    std::vector<bool> mask;
+    for (int y = 8; y < 22; ++y) {
+        for (int x = 8; x < 22; ++x) {
+            const std::uint32_t pixel = image.Pixel(x, y);
+            const bool light = pixel != image.colourKey && ((pixel >> 16) & 0xFF) >= 200 &&
+                               ((pixel >> 8) & 0xFF) >= 200 && (pixel & 0xFF) >= 200;
+            mask.push_back(light);
+        }
+    }
+    return mask;
+}
+
+// A symbol about 12 pixels across covers some 40 pixels or more; two different shapes
+// centred on the same spot leave well over a dozen pixels that only one of them covers.
+TEST(Palette, EveryDropCarriesASymbolOfItsOwnShape)
+{
+    for (const int frame : {3, 27}) {
+        std::vector<std::vector<bool>> masks;
+        for (int colour = 0; colour < 6; ++colour) {
+            const TClipFile ball = Ball(colour);
+            ASSERT_GT(ball.frames.size(), static_cast<std::size_t>(frame));
+            masks.push_back(SymbolMask(ball.frames[static_cast<std::size_t>(frame)].image));
+            EXPECT_GE(std::count(masks.back().begin(), masks.back().end(), true), 30)
+                << "drop " << colour << " frame " << frame;
+        }
+        for (std::size_t a = 0; a < masks.size(); ++a) {
+            for (std::size_t b = a + 1; b < masks.size(); ++b) {
+                int differing = 0;
+                for (std::size_t i = 0; i < masks[a].size(); ++i)
+                    differing += masks[a][i] != masks[b][i];
+                EXPECT_GE(differing, 15) << "drops " << a << " and " << b << " frame " << frame;
             }
         }
     }
