@@ -23,6 +23,15 @@ double Blue(std::uint32_t c)
     return (c & 0xFF) / 255.0;
 }
 
+// Relative luminance, 0 for black to 1 for white.
+double Luminance(std::uint32_t c)
+{
+    const auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(Red(c)) + 0.7152 * linear(Green(c)) + 0.0722 * linear(Blue(c));
+}
+
 std::uint32_t FromUnit(double r, double g, double b)
 {
     const auto byte = [](double v) {
@@ -221,9 +230,10 @@ void Symbol(cairo_t* cr, const TPaint& paint, double x, double y, double s)
     case TSymbol::Moon: {
         // What a second disc of the same size, moved to the upper right, leaves of the
         // first: drawn as one outline, two arcs between the points where the discs cross.
+        // The crescent's thickest part, not its hollow, sits on the given centre.
         const double d = h * 0.75;
         const double t = std::atan2(std::sqrt(h * h - d * d / 4), d / 2);
-        cairo_translate(cr, h * 0.15, -h * 0.1);
+        cairo_translate(cr, h * 0.4, -h * 0.4);
         cairo_rotate(cr, -pi / 4);
         cairo_arc(cr, 0, 0, h, t, 2 * pi - t);
         cairo_arc_negative(cr, d, 0, h, pi + t, pi - t);
@@ -245,13 +255,19 @@ void Symbol(cairo_t* cr, const TPaint& paint, double x, double y, double s)
         break;
     }
     }
-    // The edge is stroked at twice its width and then covered by the fill, so it lies
-    // wholly outside the shape and the shape keeps its size.
-    SetColour(cr, Darker(paint.colour, 0.7), 0.95);
+    // A pale shape edged dark on the dark paints, a dark shape edged pale on the light
+    // ones: the strongest contrast each paint allows. The pale tint stays well clear of
+    // the canvas, so a stain still reads as paint right at its middle. The edge is
+    // stroked at twice its width and then covered by the fill, so it lies wholly outside
+    // the shape and the shape keeps its size.
+    const bool lightPaint = Luminance(paint.colour) > 0.4;
+    const std::uint32_t pale = Lighter(paint.colour, lightPaint ? 0.8 : 0.55);
+    const std::uint32_t dark = Darker(paint.colour, lightPaint ? 0.62 : 0.7);
+    SetColour(cr, lightPaint ? pale : dark, 0.95);
     cairo_set_line_width(cr, s * 0.22);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke_preserve(cr);
-    SetColour(cr, Lighter(paint.colour, 0.88));
+    SetColour(cr, lightPaint ? dark : pale);
     cairo_fill(cr);
     cairo_restore(cr);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -74,24 +75,31 @@ TEST(Palette, EveryTwoDropsStayApartForColourBlindPlayers)
     }
 }
 
-// The symbol's pixels: the near-white ones in the middle of the drop, where neither the
-// shine at the upper left nor the paint itself is ever that light.
-std::vector<bool> SymbolMask(const TImage& image)
+int ChannelDistance(std::uint32_t a, std::uint32_t b)
+{
+    int sum = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        sum += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+    return sum;
+}
+
+// The symbol's pixels, its edge included: those in the middle of the drop that lie far
+// from the paint's own colour. The shine at the upper left stays outside this square.
+std::vector<bool> SymbolMask(const TImage& image, std::uint32_t body)
 {
     std::vector<bool> mask;
     for (int y = 8; y < 22; ++y) {
         for (int x = 8; x < 22; ++x) {
             const std::uint32_t pixel = image.Pixel(x, y);
-            const bool light = pixel != image.colourKey && ((pixel >> 16) & 0xFF) >= 200 &&
-                               ((pixel >> 8) & 0xFF) >= 200 && (pixel & 0xFF) >= 200;
-            mask.push_back(light);
+            mask.push_back(pixel != image.colourKey && ChannelDistance(pixel, body) > 150);
         }
     }
     return mask;
 }
 
-// A symbol about 12 pixels across covers some 40 pixels or more; two different shapes
-// centred on the same spot leave well over a dozen pixels that only one of them covers.
+// A symbol about 12 pixels across covers, with its edge, some 80 pixels or more (a
+// shine-sized mark covers half that); two different shapes centred on the same spot
+// leave a score of pixels or more that only one of them covers.
 TEST(Palette, EveryDropCarriesASymbolOfItsOwnShape)
 {
     for (const int frame : {3, 27}) {
@@ -99,8 +107,9 @@ TEST(Palette, EveryDropCarriesASymbolOfItsOwnShape)
         for (int colour = 0; colour < 6; ++colour) {
             const TClipFile ball = Ball(colour);
             ASSERT_GT(ball.frames.size(), static_cast<std::size_t>(frame));
-            masks.push_back(SymbolMask(ball.frames[static_cast<std::size_t>(frame)].image));
-            EXPECT_GE(std::count(masks.back().begin(), masks.back().end(), true), 30)
+            masks.push_back(
+                SymbolMask(ball.frames[static_cast<std::size_t>(frame)].image, BodyColour(colour)));
+            EXPECT_GE(std::count(masks.back().begin(), masks.back().end(), true), 60)
                 << "drop " << colour << " frame " << frame;
         }
         for (std::size_t a = 0; a < masks.size(); ++a) {
@@ -108,7 +117,7 @@ TEST(Palette, EveryDropCarriesASymbolOfItsOwnShape)
                 int differing = 0;
                 for (std::size_t i = 0; i < masks[a].size(); ++i)
                     differing += masks[a][i] != masks[b][i];
-                EXPECT_GE(differing, 15) << "drops " << a << " and " << b << " frame " << frame;
+                EXPECT_GE(differing, 18) << "drops " << a << " and " << b << " frame " << frame;
             }
         }
     }
