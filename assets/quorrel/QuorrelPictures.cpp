@@ -281,15 +281,18 @@ void Chalk(cairo_surface_t* surface, int ox, int oy, std::uint32_t seed)
 
 bool SkinStrip(const std::filesystem::path& path)
 {
+    // The two sides of a skin differ in shape; where they share one (skins 4 and 8), a
+    // light stone meets a dark one, so that players who cannot tell the hues apart still
+    // tell the stones apart.
     const TSkinStyle styles[8] = {
         {Rgb(250, 244, 222), Rgb(196, 184, 150), 0, Rgb(30, 50, 150), 0, Rgb(200, 30, 40), false},
         {Rgb(228, 244, 232), Rgb(160, 196, 170), 0, Rgb(20, 130, 60), 0, Rgb(130, 40, 160), false},
         {Rgb(240, 226, 200), Rgb(180, 150, 110), 0, Rgb(120, 70, 30), 0, Rgb(110, 120, 135), true},
-        {Rgb(236, 238, 242), Rgb(180, 184, 194), 1, Rgb(40, 90, 220), 1, Rgb(220, 40, 40), false},
+        {Rgb(236, 238, 242), Rgb(180, 184, 194), 1, Rgb(80, 160, 255), 1, Rgb(170, 20, 35), false},
         {Rgb(248, 246, 220), Rgb(200, 196, 150), 1, Rgb(40, 170, 60), 2, Rgb(250, 200, 40), false},
         {Rgb(226, 238, 250), Rgb(160, 184, 210), 0, Rgb(230, 110, 20), 0, Rgb(0, 140, 140), false},
         {Rgb(236, 230, 246), Rgb(180, 168, 204), 0, Rgb(30, 40, 110), 0, Rgb(200, 30, 130), true},
-        {Rgb(252, 252, 252), Rgb(200, 200, 200), 2, Rgb(30, 70, 210), 3, Rgb(215, 35, 35), false},
+        {Rgb(252, 252, 252), Rgb(200, 200, 200), 2, Rgb(70, 150, 250), 3, Rgb(175, 25, 30), false},
     };
     const SurfacePtr surface = NewSurface(60, 160);
     const ContextPtr cr = NewContext(surface.get());

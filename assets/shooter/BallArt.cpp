@@ -166,14 +166,18 @@ TClipBuilder BallClip(const TPaint& paint, std::uint32_t seed)
     // Removal A: the drop bursts into a splash that soaks away (frames 6 to 12).
     clip.AddFrame(clip.AddImage(
         BallFrame([&](cairo_t* cr) { Paint::Drop(cr, centre, centre + 1, radius, paint, 1.1, 0.86); })));
+    // The symbol rides the splash while it is still a splash, so the burst can be told
+    // by shape as well as by colour.
     clip.AddFrame(clip.AddImage(BallFrame([&](cairo_t* cr) {
         Splat(cr, centre, centre, 13.5, 7, seed, paint, 1);
         Spray(cr, 5, 13, 2.0, 0.4, paint);
+        Paint::Symbol(cr, paint, centre, centre, 10);
     })));
     clip.AddFrame(clip.AddImage(BallFrame([&](cairo_t* cr) {
         Splat(cr, centre, centre, 12, 7, seed, paint, 0.85);
         Spray(cr, 5, 13.2, 1.6, 0.55, paint);
         Spray(cr, 3, 8, 1.2, 1.4, paint);
+        Paint::Symbol(cr, paint, centre, centre, 7.5);
     })));
     clip.AddFrame(clip.AddImage(BallFrame([&](cairo_t* cr) {
         Splat(cr, centre, centre, 9, 6, seed + 1, paint, 0.6);

@@ -23,6 +23,15 @@ double Blue(std::uint32_t c)
     return (c & 0xFF) / 255.0;
 }
 
+// Relative luminance, 0 for black to 1 for white.
+double Luminance(std::uint32_t c)
+{
+    const auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(Red(c)) + 0.7152 * linear(Green(c)) + 0.0722 * linear(Blue(c));
+}
+
 std::uint32_t FromUnit(double r, double g, double b)
 {
     const auto byte = [](double v) {
@@ -188,59 +197,77 @@ void Shadow(cairo_t* cr, double x, double y, double w, double h, double r, doubl
     }
 }
 
-void Highlight(cairo_t* cr, THighlight shape, double x, double y, double s)
+void Symbol(cairo_t* cr, const TPaint& paint, double x, double y, double s)
 {
     cairo_save(cr);
     cairo_translate(cr, x, y);
     const double h = s / 2;
     cairo_new_path(cr);
-    switch (shape) {
-    case THighlight::Dot:
-        cairo_save(cr);
-        cairo_rotate(cr, -pi / 4);
-        cairo_scale(cr, 1.0, 0.7);
-        cairo_arc(cr, 0, 0, h * 0.9, 0, 2 * pi);
-        cairo_restore(cr);
+    switch (paint.symbol) {
+    case TSymbol::Heart:
+        cairo_move_to(cr, 0, h * 0.95);
+        cairo_curve_to(cr, -h * 1.45, -h * 0.05, -h * 0.95, -h * 1.2, 0, -h * 0.5);
+        cairo_curve_to(cr, h * 0.95, -h * 1.2, h * 1.45, -h * 0.05, 0, h * 0.95);
+        cairo_close_path(cr);
         break;
-    case THighlight::Star:
-        for (int i = 0; i < 8; ++i) {
-            const double a = i * pi / 4 - pi / 2;
-            const double rr = i % 2 ? h * 0.32 : h * 1.15;
+    case TSymbol::Star:
+        for (int i = 0; i < 10; ++i) {
+            const double a = i * pi / 5 - pi / 2;
+            const double rr = i % 2 ? h * 0.47 : h * 1.12;
             if (i == 0)
-                cairo_move_to(cr, rr * std::cos(a), rr * std::sin(a));
+                cairo_move_to(cr, rr * std::cos(a), rr * std::sin(a) + h * 0.08);
             else
-                cairo_line_to(cr, rr * std::cos(a), rr * std::sin(a));
+                cairo_line_to(cr, rr * std::cos(a), rr * std::sin(a) + h * 0.08);
         }
         cairo_close_path(cr);
         break;
-    case THighlight::Leaf:
+    case TSymbol::Triangle:
+        cairo_move_to(cr, 0, -h * 1.05);
+        cairo_line_to(cr, h * 1.1, h * 0.85);
+        cairo_line_to(cr, -h * 1.1, h * 0.85);
+        cairo_close_path(cr);
+        break;
+    case TSymbol::Moon: {
+        // What a second disc of the same size, moved to the upper right, leaves of the
+        // first: drawn as one outline, two arcs between the points where the discs cross.
+        // The crescent's thickest part, not its hollow, sits on the given centre.
+        const double d = h * 0.75;
+        const double t = std::atan2(std::sqrt(h * h - d * d / 4), d / 2);
+        cairo_translate(cr, h * 0.4, -h * 0.4);
         cairo_rotate(cr, -pi / 4);
-        cairo_move_to(cr, -h * 1.1, 0);
-        cairo_curve_to(cr, -h * 0.4, -h * 0.75, h * 0.4, -h * 0.75, h * 1.1, 0);
-        cairo_curve_to(cr, h * 0.4, h * 0.75, -h * 0.4, h * 0.75, -h * 1.1, 0);
-        cairo_close_path(cr);
-        break;
-    case THighlight::Moon:
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_arc(cr, 0, 0, h, 0, 2 * pi);
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, h * 0.5, h * 0.45, h * 0.85, 0, 2 * pi);
-        break;
-    case THighlight::Diamond:
-        cairo_move_to(cr, 0, -h * 1.1);
-        cairo_line_to(cr, h * 0.75, 0);
-        cairo_line_to(cr, 0, h * 1.1);
-        cairo_line_to(cr, -h * 0.75, 0);
-        cairo_close_path(cr);
-        break;
-    case THighlight::Heart:
-        cairo_move_to(cr, 0, h * 1.0);
-        cairo_curve_to(cr, -h * 1.4, h * 0.0, -h * 0.9, -h * 1.1, 0, -h * 0.35);
-        cairo_curve_to(cr, h * 0.9, -h * 1.1, h * 1.4, h * 0.0, 0, h * 1.0);
+        cairo_arc(cr, 0, 0, h, t, 2 * pi - t);
+        cairo_arc_negative(cr, d, 0, h, pi + t, pi - t);
         cairo_close_path(cr);
         break;
     }
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.93);
+    case TSymbol::Square:
+        RoundedRect(cr, -h * 0.82, -h * 0.82, h * 1.64, h * 1.64, h * 0.22);
+        break;
+    case TSymbol::Cross: {
+        const double arm = h * 1.05;
+        const double half = h * 0.36;
+        const double corners[][2] = {{-half, -arm}, {half, -arm}, {half, -half}, {arm, -half},
+                                     {arm, half},   {half, half}, {half, arm},   {-half, arm},
+                                     {-half, half}, {-arm, half}, {-arm, -half}, {-half, -half}};
+        for (const auto& corner : corners)
+            cairo_line_to(cr, corner[0], corner[1]);
+        cairo_close_path(cr);
+        break;
+    }
+    }
+    // A pale shape edged dark on the dark paints, a dark shape edged pale on the light
+    // ones: the strongest contrast each paint allows. The pale tint stays well clear of
+    // the canvas, so a stain still reads as paint right at its middle. The edge is
+    // stroked at twice its width and then covered by the fill, so it lies wholly outside
+    // the shape and the shape keeps its size.
+    const bool lightPaint = Luminance(paint.colour) > 0.4;
+    const std::uint32_t pale = Lighter(paint.colour, lightPaint ? 0.8 : 0.55);
+    const std::uint32_t dark = Darker(paint.colour, lightPaint ? 0.62 : 0.7);
+    SetColour(cr, lightPaint ? pale : dark, 0.95);
+    cairo_set_line_width(cr, s * 0.22);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke_preserve(cr);
+    SetColour(cr, lightPaint ? dark : pale);
     cairo_fill(cr);
     cairo_restore(cr);
 }
@@ -269,7 +296,16 @@ void Drop(cairo_t* cr, double cx, double cy, double r, const TPaint& paint, doub
     cairo_set_line_width(cr, r * 0.12);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
-    Highlight(cr, paint.highlight, -0.36 * r, -0.38 * r, r * 0.62);
+    // The window's reflection near the upper left rim, clear of the symbol.
+    cairo_save(cr);
+    cairo_translate(cr, -0.52 * r, -0.52 * r);
+    cairo_rotate(cr, -pi / 4);
+    cairo_scale(cr, 1, 0.55);
+    cairo_arc(cr, 0, 0, r * 0.24, 0, 2 * pi);
+    cairo_restore(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+    cairo_fill(cr);
+    Symbol(cr, paint, 0.04 * r, 0.06 * r, r * 0.86);
     cairo_restore(cr);
 }
 

@@ -28,29 +28,31 @@ constexpr std::uint32_t swatch = 0x2F7F8C; // the standard button's paint
 constexpr std::uint32_t brass = 0xC9A24A;
 constexpr std::uint32_t linkBlue = 0x2458A8;
 
-// The six paints. They differ in lightness as well as hue, and each drop carries its
-// own highlight shape, so players who confuse hues can still tell them apart.
-enum class THighlight
+// The six paints. They stay apart in lightness as well as hue, so that players with
+// protanopia, deuteranopia or tritanopia still see six different paints (the asset tests
+// measure it), and each drop carries its own symbol, so a drop can be named without its
+// colour at all.
+enum class TSymbol
 {
-    Dot,
+    Heart,
     Star,
-    Leaf,
+    Triangle,
     Moon,
-    Diamond,
-    Heart
+    Square,
+    Cross
 };
 struct TPaint
 {
     std::uint32_t colour;
-    THighlight highlight;
+    TSymbol symbol;
 };
 constexpr std::array<TPaint, 6> paints{{
-    {0xE23B2E, THighlight::Dot},     // vermilion
-    {0xF6C21C, THighlight::Star},    // yellow
-    {0x18A36E, THighlight::Leaf},    // bluish green
-    {0x4DB6EE, THighlight::Moon},    // sky blue
-    {0x1F4FB4, THighlight::Diamond}, // ultramarine
-    {0xB2449E, THighlight::Heart},   // reddish purple
+    {0xF02811, TSymbol::Heart},    // vermilion
+    {0xF6C21A, TSymbol::Star},     // yellow
+    {0x109C70, TSymbol::Triangle}, // bluish green
+    {0x5BD2FF, TSymbol::Moon},     // sky blue
+    {0x004FB5, TSymbol::Square},   // ultramarine
+    {0x7E0044, TSymbol::Cross},    // plum
 }};
 
 // Deterministic noise for textures, so the build writes the same bytes every time.
@@ -101,11 +103,12 @@ void PaintedEdge(cairo_t* cr, double x, double y, double w, double h, double r, 
 void Shadow(cairo_t* cr, double x, double y, double w, double h, double r, double spread, double alpha);
 
 // A glossy paint drop of radius r at (cx, cy), squashed by sx, sy and turned by angle
-// (radians) around its centre, with its colour's highlight shape.
+// (radians) around its centre, with its colour's symbol in the middle.
 void Drop(cairo_t* cr, double cx, double cy, double r, const TPaint& paint, double sx = 1, double sy = 1,
           double angle = 0);
-// The highlight shape alone, size about s, centred at (x, y).
-void Highlight(cairo_t* cr, THighlight shape, double x, double y, double s);
+// A paint's symbol alone, about s across, centred at (x, y): a light shape with a dark
+// edge in the paint's own shade, so it reads on light and dark paints alike.
+void Symbol(cairo_t* cr, const TPaint& paint, double x, double y, double s);
 // The outline of a teardrop with its tip at (tipX, tipY) and its round body of radius r
 // centred length further on; at angle 0 (radians) the body hangs straight below the tip.
 void TearPath(cairo_t* cr, double tipX, double tipY, double r, double length, double angle);

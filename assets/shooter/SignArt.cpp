@@ -88,7 +88,7 @@ TClipBuilder Pointers()
         cairo_set_line_width(cr, 1.3);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_stroke(cr);
-        Paint::Highlight(cr, paint.highlight, 10, 10, 5.5);
+        Paint::Symbol(cr, paint, 13.8, 13.9, 7.8);
         clip.AddFrame(clip.AddImage(surface.Keyed(Paint::canvas, Paint::key)), 0, 0, 0, stop);
     }
     return clip;
