@@ -1,13 +1,14 @@
 #include "Brain.h"
-#include "Cnst.h"
 
-#include <gtest/gtest.h>
+#include "Cnst.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,6 +93,50 @@ TEST(Brain, ABrokenBoardBlockLeavesTheGameAsItWas)
     }
 }
 
+TEST(Brain, ACommandInsideABoardBlockEndsTheBlockAndIsHandled)
+{
+    struct Case
+    {
+        const char* name;
+        Lines in;
+        Lines out;
+    };
+    const Case cases[] = {
+        {"end stops at once", {"START 10", "BOARD", "4,4,2", "END", "DONE", "TURN 1,1"}, {"OK"}},
+        {"turn",
+         {"START 10", "BOARD", "4,4,2", "TURN 4,4"},
+         {"OK", "ERROR BOARD block ended by TURN before DONE", "3,3"}},
+        {"about",
+         {"START 10", "BOARD", "about"},
+         {"OK", "ERROR BOARD block ended by ABOUT before DONE",
+          "name=\"quorrel\", version=\"1.0\", author=\"Orbelin\", country=\"Unknown\""}},
+        {"unknown word",
+         {"START 10", "BOARD", "HELLO", "TURN 4,4"},
+         {"OK", "ERROR BOARD block ended by HELLO before DONE", "UNKNOWN HELLO", "3,3"}},
+        {"the stones before it are dropped",
+         {"START 10", "TURN 3,3", "BOARD", "0,0,1", "RESTART", "TURN 3,3"},
+         {"OK", "4,3", "ERROR BOARD block ended by RESTART before DONE", "OK", "4,3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Converse(c.in), c.out);
+    }
+}
+
+TEST(Brain, ABoardBlockLongerThanTheBoardIsRefused)
+{
+    // 25 cells on 5x5: 25 lines still pass (the position is then full), the 26th does not.
+    Lines full{"START 5", "BOARD"};
+    for (int i = 0; i < 25; ++i)
+        full.push_back("0,0,3");
+    Lines longer = full;
+    longer.push_back("0,0,3");
+    full.push_back("DONE");
+    longer.push_back("DONE");
+    EXPECT_NE(Converse(full)[1], "ERROR BOARD block longer than the board has cells");
+    EXPECT_EQ(Converse(longer), (Lines{"OK", "ERROR BOARD block longer than the board has cells"}));
+}
+
 TEST(Brain, RefusesToMoveWhenTheGameIsDecided)
 {
     EXPECT_EQ(Converse({"START 10", "BOARD", "0,0,2", "1,0,2", "2,0,2", "3,0,2", "4,0,2", "DONE"}),
@@ -134,3 +179,4 @@ TEST(EngineProgram, SpeaksTheProtocolOnStandardStreams)
 }
 
 } // namespace
+
