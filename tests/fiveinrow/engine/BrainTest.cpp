@@ -180,3 +180,32 @@ TEST(EngineProgram, SpeaksTheProtocolOnStandardStreams)
 
 } // namespace
 
+namespace {
+
+// Runs the real program with the arguments on empty input; the exit status and what it wrote
+// to standard error.
+std::pair<int, std::string> RunEngine(const std::string& arguments)
+{
+    const std::string command = std::string(ENGINE_PATH) + " " + arguments + " < /dev/null 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[256];
+    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int status = pipe != nullptr ? pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(EngineProgram, RefusesSeedsThatDoNotFit)
+{
+    EXPECT_EQ(RunEngine("--seed 18446744073709551615").first, 0);
+    for (const char* seed :
+         {"18446744073709551616", "99999999999999999999999", "-1", "+5", "' 5'", "5x", "''"}) {
+        SCOPED_TRACE(seed);
+        const auto [status, error] = RunEngine(std::string("--seed ") + seed);
+        EXPECT_EQ(status, 2);
+        EXPECT_NE(error.find("--seed must be a whole number"), std::string::npos) << error;
+    }
+}
+
+} // namespace
