@@ -609,10 +609,9 @@ void TForm1::Qwe(int index)
 
 void TForm1::setLng()
 {
-    // A file that cannot be read leaves the captions in the language shown so far.
-    if (!lng.Load(languagePath)) {
-        return;
-    }
+    // A file that cannot be read leaves the strings of the language shown so far, English at
+    // start, and the captions are set from them: at the first show nothing has set them yet.
+    lng.Load(languagePath);
     setWindowTitle("Quorrel");
     const auto text = [this](const char* key) { return Text(lng.Value(key)); };
     ne->setText(Caption(text("s2"), "F2"));
