@@ -1,8 +1,11 @@
 #include "LngU.h"
 
+#include "DataFile.h"
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <optional>
+#include <sstream>
 #include <utility>
 
 TLngU::TLngU(std::filesystem::path programFolder) : programFolder(std::move(programFolder)) {}
@@ -48,10 +51,11 @@ std::filesystem::path TLngU::Resolve(const std::string& relativePath) const
 
 bool TLngU::Load(const std::string& relativePath)
 {
-    std::ifstream file(Resolve(relativePath), std::ios::binary);
-    if (!file) {
+    const std::optional<std::string> bytes = ReadDataFile(Resolve(relativePath), MaxFileBytes);
+    if (!bytes) {
         return false;
     }
+    std::istringstream file(*bytes);
     std::vector<std::string> read;
     std::string line;
     while (std::getline(file, line)) {
@@ -62,9 +66,6 @@ bool TLngU::Load(const std::string& relativePath)
             line.erase(0, 3);
         }
         read.push_back(std::move(line));
-    }
-    if (file.bad()) {
-        return false;
     }
     lines = std::move(read);
     return true;
@@ -127,4 +128,15 @@ int TLngU::IndexOfPath(const std::vector<std::string>& names, const std::string&
         }
     }
     return -1;
+}
+
+bool TLngU::IsLanguagePath(const std::string& path)
+{
+    const std::size_t separator = path.find_first_of("\\/");
+    if (separator == std::string::npos || !EqualNoCase(path.substr(0, separator), "languages")) {
+        return false;
+    }
+    const std::string file = path.substr(separator + 1);
+    return file.size() > 4 && file.find_first_of(std::string("\\/\0", 3)) == std::string::npos &&
+           EqualNoCase(file.substr(file.size() - 4), ".lng");
 }

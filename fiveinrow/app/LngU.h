@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,8 +21,16 @@ public:
     std::filesystem::path Resolve(const std::string& relativePath) const;
 
     // Loads the file at the relative path; false, with the strings unchanged, when it cannot
-    // be read.
+    // be read or is not a plain file of at most MaxFileBytes bytes.
     bool Load(const std::string& relativePath);
+
+    // A language file is a page of short lines; anything larger is not one.
+    static constexpr std::size_t MaxFileBytes = 1 << 20;
+
+    // True for "languages\NAME.lng" with the folder's name in any case, either slash, and a
+    // NAME of at least one character without slashes: a stored path may only ever name a
+    // file of the languages folder, never one above it or elsewhere on the disk.
+    static bool IsLanguagePath(const std::string& path);
 
     // The text after the first "=" of the first line whose text before it equals key,
     // ignoring case; empty when no line has the key.

@@ -1,11 +1,19 @@
 #include "OMusic.h"
 
+#include "DataFile.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <optional>
+#include <string>
 
 namespace {
 
 constexpr const char* SoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+// Far above any tune or move sound the game ships; a larger file is not one of them.
+constexpr std::size_t MaxMusicBytes = 8u << 20;
+constexpr std::size_t MaxSoundBytes = 16u << 20;
 
 } // namespace
 
@@ -15,11 +23,20 @@ OMusic::OMusic()
     // thread keeps every reaction to it there.
     watch.setInterval(100);
     QObject::connect(&watch, &QTimer::timeout, [this] {
-        if (playing && Mix_PlayingMusic() == 0) {
-            playing = false;
-            if (onNotify) {
-                onNotify();
-            }
+        if (!playing) {
+            return;
+        }
+        if (Mix_PlayingMusic() != 0) {
+            heard = true;
+            return;
+        }
+        playing = false;
+        if (!heard) {
+            FreeMusic();
+            return;
+        }
+        if (onNotify) {
+            onNotify();
         }
     });
 }
@@ -43,7 +60,12 @@ bool OMusic::Open(const std::filesystem::path& musicFile)
     }
     audioOpen = true;
     Mix_SetSoundFonts(SoundFont);
-    music = Mix_LoadMUS(musicFile.string().c_str());
+    std::optional<std::string> bytes = ReadDataFile(musicFile, MaxMusicBytes);
+    if (bytes && IsMidiFile(*bytes)) {
+        musicBytes = std::move(*bytes);
+        music = Mix_LoadMUSType_RW(SDL_RWFromConstMem(musicBytes.data(), static_cast<int>(musicBytes.size())),
+                                   MUS_MID, 1);
+    }
     if (music == nullptr) {
         Close();
         return false;
@@ -56,17 +78,14 @@ void OMusic::Close()
 {
     watch.stop();
     playing = false;
-    if (music != nullptr) {
-        Mix_HaltMusic();
-        Mix_FreeMusic(music);
-        music = nullptr;
-    }
+    FreeMusic();
     if (sound != nullptr) {
         Mix_HaltChannel(-1);
         Mix_FreeChunk(sound);
         sound = nullptr;
     }
     soundFile.clear();
+    soundRead = false;
     if (audioOpen) {
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -74,10 +93,21 @@ void OMusic::Close()
     }
 }
 
+void OMusic::FreeMusic()
+{
+    if (music != nullptr) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(music);
+        music = nullptr;
+    }
+    musicBytes.clear();
+}
+
 void OMusic::Play()
 {
     if (music != nullptr && Mix_PlayMusic(music, 1) == 0) {
         playing = true;
+        heard = false;
     }
 }
 
@@ -99,13 +129,19 @@ void OMusic::PlaySound(const std::filesystem::path& waveFile)
     if (!audioOpen) {
         return;
     }
-    if (sound == nullptr || soundFile != waveFile) {
+    if (!soundRead || soundFile != waveFile) {
         if (sound != nullptr) {
             Mix_HaltChannel(-1);
             Mix_FreeChunk(sound);
+            sound = nullptr;
         }
-        sound = Mix_LoadWAV(waveFile.string().c_str());
+        // The mixer copies the samples out, so the bytes need not outlive the load.
+        const std::optional<std::string> bytes = ReadDataFile(waveFile, MaxSoundBytes);
+        if (bytes && IsWaveFile(*bytes)) {
+            sound = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
+        }
         soundFile = waveFile;
+        soundRead = true;
     }
     if (sound != nullptr) {
         Mix_PlayChannel(-1, sound, 0);

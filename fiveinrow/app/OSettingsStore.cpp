@@ -1,6 +1,8 @@
 #include "OSettingsStore.h"
 
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 
@@ -16,10 +18,23 @@ void ReadInteger(const QSettings& store, const char* name, int& value)
     }
 }
 
+// The store opens its file without a look at what it is: a pipe in its place would block the
+// start and the close for good, and a folder or a device is no store either. Only a plain file,
+// or none yet, is handed to it.
+bool StoreIsAFile()
+{
+    const QFileInfo file(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         "/Orbelin/Quorrel.conf");
+    return !file.exists() || file.isFile();
+}
+
 } // namespace
 
 TSettings OSettingsStore::Read()
 {
+    if (!StoreIsAFile()) {
+        return TSettings::Unreadable();
+    }
     const QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Orbelin", "Quorrel");
     if (store.status() != QSettings::NoError) {
         return TSettings::Unreadable();
@@ -39,6 +54,9 @@ TSettings OSettingsStore::Read()
 
 bool OSettingsStore::Write(const TSettings& settings)
 {
+    if (!StoreIsAFile()) {
+        return false;
+    }
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Orbelin", "Quorrel");
     if (!store.isWritable()) {
         return false;

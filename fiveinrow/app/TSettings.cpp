@@ -1,5 +1,7 @@
 #include "TSettings.h"
 
+#include "LngU.h"
+
 #include <cctype>
 #include <cstdint>
 
@@ -31,6 +33,9 @@ TSettings TSettings::Checked() const
     }
     if (s.form != 0 && s.form != 1 && s.form != 100) {
         s.form = 1;
+    }
+    if (!TLngU::IsLanguagePath(s.lang)) {
+        s.lang = DefaultLanguage;
     }
     s.music = s.music != 0 ? 1 : 0;
     s.sound = s.sound != 0 ? 1 : 0;

@@ -21,7 +21,8 @@ struct TSettings
     static TSettings Unreadable();
 
     // The start-up checks: values the game cannot show become their defaults, the switches
-    // become 0 or 1.
+    // become 0 or 1, and a language path that leads out of the languages folder becomes the
+    // default language.
     TSettings Checked() const;
 
     // The tag (1..5) of the size item for this size, or 0 when no item matches.

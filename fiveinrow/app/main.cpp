@@ -226,8 +226,8 @@ TSettings TForm1::CurrentSettings() const
     s.skin = skinNumber;
     s.lang = languagePath;
     s.form = windowForm;
-    s.music = music;
-    s.sound = sound;
+    s.music = musicChoice;
+    s.sound = soundChoice;
     return s;
 }
 
@@ -278,6 +278,10 @@ void TForm1::FormShow()
     muClick();
     sound = storedSound == 0 ? 1 : 0;
     soClick();
+    // Without music or audio device the switches are off for this run only; what the player
+    // chose is kept for the next one.
+    musicChoice = s.music;
+    soundChoice = s.sound;
 
     FindLngFiles();
     Timer1.start();
@@ -527,6 +531,7 @@ void TForm1::Timer1Timer()
 void TForm1::muClick()
 {
     music = (music + 1) % 2;
+    musicChoice = music;
     mu->setChecked(music == 1);
     Mp.Stop();
     if (music == 1) {
@@ -544,6 +549,7 @@ void TForm1::MpNotify()
 void TForm1::soClick()
 {
     sound = (sound + 1) % 2;
+    soundChoice = sound;
     so->setChecked(sound == 1);
 }
 
@@ -609,10 +615,9 @@ void TForm1::Qwe(int index)
 
 void TForm1::setLng()
 {
-    // A file that cannot be read leaves the captions in the language shown so far.
-    if (!lng.Load(languagePath)) {
-        return;
-    }
+    // A file that cannot be read leaves the strings of the language shown so far, English at
+    // start, and the captions are set from them: at the first show nothing has set them yet.
+    lng.Load(languagePath);
     setWindowTitle("Quorrel");
     const auto text = [this](const char* key) { return Text(lng.Value(key)); };
     ne->setText(Caption(text("s2"), "F2"));

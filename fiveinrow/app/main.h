@@ -152,6 +152,10 @@ private:
     int windowForm = 1;
     int music = 0;
     int sound = 0;
+    // What the player chose, written at close. It differs from music and sound only in a
+    // run whose music or audio device could not be opened: both are off for that run alone.
+    int musicChoice = 0;
+    int soundChoice = 0;
     std::string languagePath = TSettings::DefaultLanguage;
     TFormLayout::TLayout layout{};
     bool shown = false;

@@ -60,6 +60,15 @@ std::uint8_t& Cell(int x, int y)
     return Cnst::Board[x + 1][y + 1];
 }
 
+// A command is one word of letters and digits beginning with a letter; a stone line is
+// numbers and commas.
+bool IsCommandWord(std::string_view word)
+{
+    return !word.empty() && std::isalpha(static_cast<unsigned char>(word.front())) &&
+           std::all_of(word.begin(), word.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
 std::vector<std::string> Answer(std::string line)
 {
     return {std::move(line)};
@@ -108,9 +117,30 @@ std::vector<std::string> Brain::Handle(std::string_view rawLine)
     if (inBoardBlock) {
         if (command == "DONE")
             return FinishBoard();
+        if (command == "END") {
+            finished = true;
+            return {};
+        }
+        // A manager that lost its place sends commands where stones belong; answering them
+        // keeps it from waiting forever on a block that will never see its DONE.
+        if (IsCommandWord(command)) {
+            inBoardBlock = false;
+            boardBlock.clear();
+            std::vector<std::string> answers{"ERROR BOARD block ended by " + command + " before DONE"};
+            for (std::string& answer : Handle(line))
+                answers.push_back(std::move(answer));
+            return answers;
+        }
         int values[3];
         if (boardBlockBroken)
             return {};
+        // A position names each cell at most once, so a longer block can only be garbage.
+        if (boardBlock.size() >= static_cast<std::size_t>(Cnst::BoardSize) * Cnst::BoardSize) {
+            boardBlockBroken = true;
+            boardBlockError = "ERROR BOARD block longer than the board has cells";
+            boardBlock.clear();
+            return {};
+        }
         if (!ParseNumbers(line, values, 3)) {
             boardBlockBroken = true;
             boardBlockError = "ERROR bad BOARD line: " + std::string(line.substr(0, 64));

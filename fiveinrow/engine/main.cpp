@@ -2,10 +2,13 @@
 #include "Brain.h"
 #include "Cnst.h"
 
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #ifndef QUORREL_VERSION
@@ -56,10 +59,17 @@ int main(int argc, char** argv)
                 return Usage();
             skill = value[0] - '0';
         } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            seed = std::strtoull(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0')
-                return Usage();
+            const char* value = argv[++i];
+            const char* end = value + std::strlen(value);
+            // from_chars takes neither a sign nor spaces and reports what does not fit,
+            // where strtoull would wrap "-1" and clamp large values without a word.
+            const auto [stop, error] = std::from_chars(value, end, seed);
+            if (error != std::errc() || stop != end || stop == value) {
+                std::fprintf(stderr, "quorrel-engine: --seed must be a whole number from 0 to %llu, not %s\n",
+                             static_cast<unsigned long long>(std::numeric_limits<std::uint64_t>::max()),
+                             value);
+                return 2;
+            }
         } else {
             return Usage();
         }

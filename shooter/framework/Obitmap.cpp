@@ -57,6 +57,13 @@ std::unique_ptr<std::uint8_t[]> NewHeader(unsigned bytes, std::int32_t width, st
 
 } // namespace
 
+bool IsPlainFile(const std::filesystem::path& file)
+{
+    // Asked of the name, not of an open stream: opening a pipe would wait for a writer.
+    std::error_code error;
+    return !file.empty() && std::filesystem::is_regular_file(file, error);
+}
+
 std::int64_t StreamRemaining(std::istream& stream)
 {
     const std::streampos here = stream.tellg();
@@ -194,7 +201,7 @@ bool OBitmap::LoadFile(std::string_view path)
         return false;
     Clear();
     const std::filesystem::path file = DataFilePath(path);
-    if (file.empty())
+    if (!IsPlainFile(file))
         return false;
     std::ifstream stream(file, std::ios::binary);
     return stream && LoadBmp(stream);

@@ -3,6 +3,7 @@
 #include "Ograph.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -138,6 +139,10 @@ private:
     std::uint8_t* palette = nullptr;
     std::unique_ptr<TOpaqueRuns> opaqueRuns;
 };
+
+// Whether a resource file is a plain file the loaders may open: a folder, a device or a pipe
+// in its place is treated as missing, so loading never hangs or reads without end.
+bool IsPlainFile(const std::filesystem::path& file);
 
 // Bytes between the stream's position and its end, or -1 when that cannot be told.
 // Loaders check what a file announces against it before they allocate or read.

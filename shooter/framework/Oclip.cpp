@@ -208,7 +208,7 @@ bool OClip::FollowParent(double dx, double dy, double dz)
 bool OClip::LoadFile(std::string_view path)
 {
     const std::filesystem::path file = DataFilePath(path);
-    if (file.empty())
+    if (!IsPlainFile(file))
         return false;
     std::ifstream stream(file, std::ios::binary);
     if (!stream)

@@ -94,6 +94,11 @@ std::vector<TScoreRow> ReadTopTen(TScoresTable& table, std::string_view level,
                                   const std::filesystem::path& path)
 {
     table.Load(path);
+    return TopTen(table, level);
+}
+
+std::vector<TScoreRow> TopTen(const TScoresTable& table, std::string_view level)
+{
     std::vector<TScoreRow> rows;
     for (auto it = table.records.rbegin(); it != table.records.rend() && rows.size() < rowsShown; ++it)
         if (it->second.level == level)

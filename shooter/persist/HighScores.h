@@ -39,10 +39,13 @@ std::string ProposePlayerName(std::string_view level, const std::filesystem::pat
 void RecordScore(std::string_view name, int score, std::string_view level,
                  const std::filesystem::path& path = TableFilePath());
 
-// Loads the file into table and returns the level's ten best rows, best first; among equal
-// scores the record inserted last comes first.
+// Loads the file into table and returns the level's ten best rows, as TopTen does.
 std::vector<TScoreRow> ReadTopTen(TScoresTable& table, std::string_view level,
                                   const std::filesystem::path& path = TableFilePath());
+
+// The level's ten best rows of the records held, best first; among equal scores the record
+// inserted last comes first.
+std::vector<TScoreRow> TopTen(const TScoresTable& table, std::string_view level);
 
 // Removes the level's records from the file; the other levels are written back.
 void ClearLevel(std::string_view level, const std::filesystem::path& path = TableFilePath());

@@ -12,6 +12,8 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -30,9 +32,25 @@ std::span<const std::uint8_t> Bytes(std::string_view text)
 
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes)
 {
+#ifdef _WIN32
     const TFileHandle file(std::fopen(path.string().c_str(), "rb"));
-    if (!file)
+#else
+    // Not waiting for a writer on a pipe; the type is checked on what was opened.
+    const int descriptor = open(path.string().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
         return false;
+    struct stat info = {};
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uint64_t>(info.st_size) > maxCbcInput + 4) {
+        close(descriptor);
+        return false;
+    }
+    const TFileHandle file(fdopen(descriptor, "rb"));
+    if (!file) {
+        close(descriptor);
+        return false;
+    }
+#endif
     std::uint8_t chunk[4096];
     std::size_t count = 0;
     while ((count = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
@@ -75,7 +93,9 @@ bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_
     return std::fclose(file.release()) == 0 && written;
 }
 
-bool ReplaceFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+} // namespace
+
+bool ReplaceFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
 {
     const std::filesystem::path temporary = TemporarySibling(path);
     std::error_code error;
@@ -91,9 +111,28 @@ bool ReplaceFile(const std::filesystem::path& path, std::span<const std::uint8_t
     return true;
 }
 
-} // namespace
+bool WriteOutputFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+{
+    std::error_code ignored;
+    const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+    if (!std::filesystem::exists(status))
+        return ReplaceFileBytes(path, bytes);
+    if (std::filesystem::is_regular_file(status)) {
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::canonical(path, error);
+        return !error && ReplaceFileBytes(target, bytes);
+    }
+    if (std::filesystem::is_directory(status))
+        return false;
+    TFileHandle file(std::fopen(path.string().c_str(), "wb"));
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    return std::fclose(file.release()) == 0 && written;
+}
 
-SealState UnsealBytes(std::span<const std::uint8_t> bytes, const TFileKey& key, std::string& text)
+SealState UnsealBytes(std::span<const std::uint8_t> bytes, const TFileKey& key, std::string& text,
+                      std::FILE* report)
 {
     if (bytes.size() < 4 || bytes.size() - 4 > maxCbcInput)
         return SealState::unreadable;
@@ -111,18 +150,19 @@ SealState UnsealBytes(std::span<const std::uint8_t> bytes, const TFileKey& key, 
     const std::uint32_t computed = Crc32(Bytes(text), fileCrcPolynomial);
     if (computed == stored)
         return SealState::intact;
-    std::printf("CRC error! %d != %d\n", static_cast<int>(static_cast<std::int32_t>(stored)),
-                static_cast<int>(static_cast<std::int32_t>(computed)));
-    std::fflush(stdout);
+    std::fprintf(report, "CRC error! %d != %d\n", static_cast<int>(static_cast<std::int32_t>(stored)),
+                 static_cast<int>(static_cast<std::int32_t>(computed)));
+    std::fflush(report);
     return SealState::damaged;
 }
 
-SealState UnsealFile(const std::filesystem::path& path, const TFileKey& key, std::string& text)
+SealState UnsealFile(const std::filesystem::path& path, const TFileKey& key, std::string& text,
+                     std::FILE* report)
 {
     std::vector<std::uint8_t> bytes;
     if (!ReadWholeFile(path, bytes))
         return SealState::unreadable;
-    return UnsealBytes(bytes, key, text);
+    return UnsealBytes(bytes, key, text, report);
 }
 
 bool ReadSealedFile(const std::filesystem::path& path, const TFileKey& key, std::string& text)
@@ -140,5 +180,5 @@ bool WriteSealedFile(const std::filesystem::path& path, const TFileKey& key, std
     bytes.resize(static_cast<std::size_t>(length));
     for (int shift = 0; shift < 32; shift += 8)
         bytes.push_back(static_cast<std::uint8_t>(crc >> shift));
-    return ReplaceFile(path, bytes);
+    return ReplaceFileBytes(path, bytes);
 }

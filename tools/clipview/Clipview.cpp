@@ -8,24 +8,29 @@
 #include "Obitmap.h"
 #include "Oclip.h"
 #include "ProgramFolder.h"
-
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
+#include "SealedFile.h"
 
 #include <algorithm>
+#include <cairo.h>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fontconfig/fontconfig.h>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int maxScale = 16;
+// cairo's limit for the side of an image surface.
+constexpr int maxSheetSide = 32767;
 
 int Usage()
 {
@@ -61,9 +66,16 @@ bool StartsWithBM(const std::filesystem::path& file)
 SceneObject Load(const char* file)
 {
     const std::filesystem::path path(file);
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe || std::filesystem::is_directory(path)) {
-        std::fprintf(stderr, "clipview: cannot load %s: cannot open the file\n", file);
+    // Only a plain file is a clip or a bitmap: a folder, a device such as /dev/zero or a pipe
+    // would never end or never start. Opened without waiting for a pipe's writer.
+    const int descriptor = open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info = {};
+    const bool plain = descriptor >= 0 && fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    if (descriptor >= 0)
+        close(descriptor);
+    if (!plain) {
+        std::fprintf(stderr, "clipview: cannot load %s: %s\n", file,
+                     descriptor < 0 ? "cannot open the file" : "not a plain file");
         return nullptr;
     }
     const bool bitmap = StartsWithBM(path);
@@ -150,7 +162,21 @@ TPixel PixelAt(const OBitmap& image, int x, int y)
     }
     case 16:
     case 15: {
-        const std::uint32_t value = p[0] | (p[1] << 8);
+        // A 15-bit row is as long as 15 bits per pixel make it (the loader's row length), so
+        // its pixels are packed: pixel x is bits 15x to 15x + 14 of the row, lowest first.
+        // Reading two bytes per pixel would run past the end of the row.
+        std::uint32_t value = 0;
+        if (bits == 16) {
+            value = p[0] | (p[1] << 8);
+        } else {
+            const std::size_t bit = static_cast<std::size_t>(x) * 15;
+            const std::uint8_t* first = line + bit / 8;
+            const unsigned shift = bit % 8;
+            std::uint32_t window = first[0] | (first[1] << 8);
+            if (shift > 1)
+                window |= static_cast<std::uint32_t>(first[2]) << 16;
+            value = (window >> shift) & 0x7FFF;
+        }
         const int green = bits == 16 ? 6 : 5;
         const std::uint32_t blue = expand(value & 31, 5);
         const std::uint32_t g = expand((value >> 5) & ((1u << green) - 1), green);
@@ -220,6 +246,22 @@ int Sheet(const char* file, const char* output, int scale)
     constexpr int margin = 8;
     constexpr int labelHeight = 16;
     constexpr int minCellWidth = 120;
+    // Sizes and positions come from the file; anything outside a sheet's reach is refused
+    // before it is turned into pixels.
+    const auto onSheet = [scale](double value) {
+        return std::isfinite(value) && std::fabs(value) * scale <= maxSheetSide;
+    };
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (frames[i] != object.get() && (!onSheet(frames[i]->relPos.x) || !onSheet(frames[i]->relPos.y))) {
+            std::fprintf(stderr, "clipview: frame %zu of %s lies at %g, %g, outside any sheet\n", i, file,
+                         frames[i]->relPos.x, frames[i]->relPos.y);
+            return 1;
+        }
+    if (!onSheet(object->size.width) || !onSheet(object->size.height)) {
+        std::fprintf(stderr, "clipview: %s is %g x %g, too large for a sheet\n", file, object->size.width,
+                     object->size.height);
+        return 1;
+    }
     const int contentWidth = std::max(1, static_cast<int>(std::ceil(object->size.width))) * scale;
     const int contentHeight = std::max(1, static_cast<int>(std::ceil(object->size.height))) * scale;
     const int cellWidth = std::max(contentWidth, minCellWidth) + margin;
@@ -229,7 +271,7 @@ int Sheet(const char* file, const char* output, int scale)
     const int rows = (cells + columns - 1) / columns;
     const std::int64_t sheetWidth = static_cast<std::int64_t>(columns) * cellWidth + margin;
     const std::int64_t sheetHeight = static_cast<std::int64_t>(rows) * cellHeight + margin;
-    if (sheetWidth > 32767 || sheetHeight > 32767) {
+    if (sheetWidth > maxSheetSide || sheetHeight > maxSheetSide) {
         std::fprintf(stderr, "clipview: the sheet of %s would be too large; try a smaller --scale\n", file);
         return 1;
     }
@@ -274,7 +316,16 @@ int Sheet(const char* file, const char* output, int scale)
         cairo_show_text(cr.get(), label.c_str());
     }
     cairo_surface_flush(surface.get());
-    if (cairo_surface_write_to_png(surface.get(), output) != CAIRO_STATUS_SUCCESS) {
+    // The picture is made in memory and replaces the output whole, so a full disk never
+    // leaves a cut-off picture where a good one was.
+    std::vector<std::uint8_t> png;
+    const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::vector<std::uint8_t>*>(closure)->insert(
+            static_cast<std::vector<std::uint8_t>*>(closure)->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(surface.get(), append, &png) != CAIRO_STATUS_SUCCESS ||
+        !WriteOutputFile(output, png)) {
         std::fprintf(stderr, "clipview: cannot write %s\n", output);
         return 1;
     }

@@ -6,16 +6,19 @@
 //                                      when FILE cannot be read or deciphered (OUT untouched)
 //   drizzlewick-data seal FILE         seals standard input into FILE
 //   drizzlewick-data scores FILE LEVEL the level's top ten as "name TAB score" lines, as
-//                                      the high-score window lists them
+//                                      the high-score window lists them; exit codes as
+//                                      for unseal
 //
-// Exit 1 means a usage error or an output that could not be written. The key is the
-// game's: the one built in, or DRIZZLEWICK_FILE_KEY from the environment.
+// Exit 1 means a usage error or an output that could not be written. Standard output
+// carries only data; every diagnostic, the game's "CRC error!" line included, goes to
+// standard error. OUT is replaced whole or not at all. The key is the game's: the one built
+// in, or DRIZZLEWICK_FILE_KEY from the environment.
 #include "HighScores.h"
 #include "ScoresTable.h"
 #include "SealedFile.h"
 
+#include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,12 +28,6 @@ constexpr int exitUsage = 1;
 constexpr int exitUnreadable = 2;
 constexpr int exitDamaged = 3;
 
-struct TFileCloser
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
-
 int Usage()
 {
     std::fputs("usage: drizzlewick-data unseal FILE OUT\n"
@@ -38,15 +35,6 @@ int Usage()
                "       drizzlewick-data scores FILE LEVEL\n",
                stderr);
     return exitUsage;
-}
-
-bool WritePlainFile(const char* path, std::string_view text)
-{
-    TFileHandle file(std::fopen(path, "wb"));
-    if (!file)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    return std::fclose(file.release()) == 0 && written;
 }
 
 bool ReadStandardInput(std::string& text)
@@ -61,12 +49,12 @@ bool ReadStandardInput(std::string& text)
 int Unseal(const char* sealedPath, const char* outPath)
 {
     std::string text;
-    const SealState state = UnsealFile(sealedPath, BuiltInFileKey(), text);
+    const SealState state = UnsealFile(sealedPath, BuiltInFileKey(), text, stderr);
     if (state == SealState::unreadable) {
         std::fprintf(stderr, "drizzlewick-data: cannot read or decipher %s\n", sealedPath);
         return exitUnreadable;
     }
-    if (!WritePlainFile(outPath, text)) {
+    if (!WriteOutputFile(outPath, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})) {
         std::fprintf(stderr, "drizzlewick-data: cannot write %s\n", outPath);
         return exitUsage;
     }
@@ -89,12 +77,27 @@ int Seal(const char* sealedPath)
 
 int Scores(const char* tablePath, std::string_view level)
 {
+    if (level != "1" && level != "2" && level != "3") {
+        std::fprintf(stderr, "drizzlewick-data: LEVEL must be 1, 2 or 3, not \"%.*s\"\n",
+                     static_cast<int>(level.size()), level.data());
+        return exitUsage;
+    }
+    std::string text;
+    const SealState state = UnsealFile(tablePath, BuiltInFileKey(), text, stderr);
+    if (state == SealState::unreadable) {
+        std::fprintf(stderr, "drizzlewick-data: cannot read or decipher %s\n", tablePath);
+        return exitUnreadable;
+    }
+    // A damaged table is still listed as far as its text goes, as the game would show it.
     TScoresTable table;
-    for (const TScoreRow& row : ReadTopTen(table, level, tablePath)) {
+    table.AddText(text);
+    for (const TScoreRow& row : TopTen(table, level)) {
         std::fwrite(row.name.data(), 1, row.name.size(), stdout);
         std::printf("\t%d\n", row.score);
     }
-    return 0;
+    if (state == SealState::damaged)
+        std::fprintf(stderr, "drizzlewick-data: %s is damaged\n", tablePath);
+    return state == SealState::intact ? 0 : exitDamaged;
 }
 
 } // namespace

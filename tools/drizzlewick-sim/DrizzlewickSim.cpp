@@ -7,15 +7,18 @@
 #include "Rand.h"
 #include "Simulation.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -64,11 +67,76 @@ bool ParseNumber(const std::string& text, long long low, long long high, long lo
     return errno == 0 && *end == '\0' && value >= low && value <= high;
 }
 
+// The option as a whole decimal number within [low, high]; otherwise says which option is at
+// fault and what it takes.
+bool NumberOption(const TOptions& options, const char* name, long long low, long long high, long long& value)
+{
+    if (ParseNumber(options.Text(name), low, high, value))
+        return true;
+    if (options.Has(name))
+        std::fprintf(stderr, "drizzlewick-sim: --%s must be a whole number from %lld to %lld, not \"%s\"\n",
+                     name, low, high, options.Text(name).c_str());
+    else
+        std::fprintf(stderr, "drizzlewick-sim: --%s is missing\n", name);
+    return false;
+}
+
 std::filesystem::path DataFolder(const TOptions& options)
 {
     if (options.Has("data"))
         return options.Text("data");
     return ProgramFolder().parent_path() / "drizzlewick";
+}
+
+// The game's resources must be there before the rules are built on them.
+bool HasDataFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error))
+        return true;
+    std::fprintf(stderr, "drizzlewick-sim: no data folder at %s\n", folder.string().c_str());
+    return false;
+}
+
+// A saved game is a short text; a folder, a device, a pipe or anything larger than this is
+// not one, and must neither hang nor exhaust memory.
+constexpr off_t maxSavedGameBytes = 1 << 20;
+
+bool ReadSavedGame(const std::string& path, std::string& text)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "drizzlewick-sim: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    struct stat info = {};
+    const char* problem = nullptr;
+    if (fstat(fd, &info) != 0)
+        problem = std::strerror(errno);
+    else if (S_ISDIR(info.st_mode))
+        problem = "it is a folder";
+    else if (!S_ISREG(info.st_mode))
+        problem = "it is not a plain file";
+    else if (info.st_size > maxSavedGameBytes)
+        problem = "it is too large for a saved game";
+    char chunk[4096];
+    while (problem == nullptr) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            problem = std::strerror(errno);
+        else if (got == 0)
+            break;
+        else if (text.size() + static_cast<std::size_t>(got) > static_cast<std::size_t>(maxSavedGameBytes))
+            problem = "it is too large for a saved game";
+        else
+            text.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    if (problem != nullptr)
+        std::fprintf(stderr, "drizzlewick-sim: cannot read %s: %s\n", path.c_str(), problem);
+    return problem == nullptr;
 }
 
 std::string JsonString(const std::string& text)
@@ -111,14 +179,20 @@ int Play(const TOptions& options)
     long long games = 0;
     long long maxShots = 2000;
     const std::string bot = options.Text("bot", "greedy");
-    if (!ParseNumber(options.Text("level"), 1, 3, level) ||
-        !ParseNumber(options.Text("seed"), 0, 4294967295LL, seed) ||
-        !ParseNumber(options.Text("games"), 1, 100000000, games) ||
-        (options.Has("max-shots") && !ParseNumber(options.Text("max-shots"), 1, 100000000, maxShots)) ||
-        (bot != "greedy" && bot != "random")) {
+    if (!NumberOption(options, "level", 1, 3, level) ||
+        !NumberOption(options, "seed", 0, 4294967295LL, seed) ||
+        !NumberOption(options, "games", 1, 100000000, games) ||
+        (options.Has("max-shots") && !NumberOption(options, "max-shots", 1, 100000000, maxShots))) {
         std::fputs(usage, stderr);
         return 2;
     }
+    if (bot != "greedy" && bot != "random") {
+        std::fprintf(stderr, "drizzlewick-sim: --bot must be greedy or random, not \"%s\"\n", bot.c_str());
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    if (!HasDataFolder(DataFolder(options)))
+        return 1;
 
     Rand::Seed(static_cast<std::uint32_t>(seed));
     std::mt19937 clicks(static_cast<std::uint32_t>(seed));
@@ -191,18 +265,23 @@ int Replay(const TOptions& options)
     long long level = 0;
     long long seed = 0;
     std::vector<TGreedyBot::TPoint> shots;
-    if (!ParseNumber(options.Text("level"), 1, 3, level) ||
-        !ParseNumber(options.Text("seed"), 0, 4294967295LL, seed) || !options.Has("state") ||
-        !ParseShots(options.Text("shots"), shots)) {
+    if (!NumberOption(options, "level", 1, 3, level) ||
+        !NumberOption(options, "seed", 0, 4294967295LL, seed)) {
         std::fputs(usage, stderr);
         return 2;
     }
-    std::ifstream file(options.Text("state"), std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "cannot read %s\n", options.Text("state").c_str());
+    if (!options.Has("state") || !ParseShots(options.Text("shots"), shots)) {
+        std::fputs(!options.Has("state") ? "drizzlewick-sim: --state is missing\n"
+                                         : "drizzlewick-sim: --shots must be \"x,y x,y ...\"\n",
+                   stderr);
+        std::fputs(usage, stderr);
         return 2;
     }
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::string text;
+    if (!ReadSavedGame(options.Text("state"), text))
+        return 2;
+    if (!HasDataFolder(DataFolder(options)))
+        return 1;
 
     TSimulation simulation(DataFolder(options), static_cast<int>(level) - 1);
     OGameWindow& game = simulation.Game();

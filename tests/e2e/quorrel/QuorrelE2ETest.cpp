@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -445,6 +446,68 @@ TEST_F(QuorrelE2ETest, ShiftAltXDoesNothingAndCtrlShiftF1ChangesTheLevel)
     Key("alt+x");
     ASSERT_TRUE(Exited());
     EXPECT_EQ(Stored().at("Skill"), "1");
+}
+
+// A copy of the program folder in which the named file is replaced by something else: a
+// folder, an endless device, a pipe no one writes to, or text.
+fs::path DamagedProgramFolder(const fs::path& home, const std::string& kind, const std::string& file)
+{
+    const fs::path folder = home / ("program-" + kind);
+    fs::copy(fs::path(QUORREL_PROGRAM).parent_path(), folder, fs::copy_options::recursive);
+    fs::remove(folder / file);
+    if (kind == "folder") {
+        fs::create_directory(folder / file);
+    } else if (kind == "endless") {
+        fs::create_symlink("/dev/zero", folder / file);
+    } else if (kind == "pipe") {
+        mkfifo((folder / file).c_str(), 0600);
+    } else {
+        std::ofstream(folder / file) << "not a tune and not a sound\n";
+    }
+    return folder;
+}
+
+TEST_F(QuorrelE2ETest, DamagedMusicLeavesTheGameRunningAndThePlayersChoicesStored)
+{
+    // An audio device that always opens, so the tune itself is what fails.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const char* kind : {"folder", "endless", "pipe", "text"}) {
+        SCOPED_TRACE(kind);
+        Store("Music=1\nSound=1\nLang=..\\\\..\\\\etc\\\\passwd\n");
+        const fs::path folder = DamagedProgramFolder(home, kind, "music.mid");
+        ASSERT_TRUE(Start((folder / "quorrel").string()));
+        const TGeometry g = Geometry();
+        EXPECT_EQ(g.width, 250);
+        Key("alt+x");
+        ASSERT_TRUE(Exited());
+        const auto stored = Stored();
+        EXPECT_EQ(stored.at("Music"), "1");
+        EXPECT_EQ(stored.at("Sound"), "1");
+        // A path out of the languages folder is refused for English, which its menu item
+        // then names.
+        EXPECT_EQ(stored.at("Lang"), "languages\\\\English.lng");
+    }
+}
+
+TEST_F(QuorrelE2ETest, ADamagedMoveSoundIsSilenceAndTheGameGoesOn)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const char* kind : {"folder", "endless", "pipe", "text"}) {
+        SCOPED_TRACE(kind);
+        Store("Music=0\nSound=1\n");
+        const fs::path folder = DamagedProgramFolder(home, kind, "open.wav");
+        ASSERT_TRUE(Start((folder / "quorrel").string()));
+        const TGeometry g = Geometry();
+        // Two moves: the first reads the sound, the second must not try again.
+        for (const int cell : {2, 8}) {
+            const auto [x, y] = CellCentre(g, 24, 60, cell, cell);
+            Click(x, y);
+            EXPECT_TRUE(WaitUntil([&] { return !Shot().At(x, y).Light(); })) << "move " << cell;
+        }
+        Key("alt+x");
+        ASSERT_TRUE(Exited());
+        EXPECT_EQ(Stored().at("Sound"), "1");
+    }
 }
 
 TEST_F(QuorrelE2ETest, WithoutTheEnglishLanguageFileItStopsWithAMessage)

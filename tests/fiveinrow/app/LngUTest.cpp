@@ -4,6 +4,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -69,6 +70,56 @@ TEST_F(LngUTest, AFileThatCannotBeReadKeepsTheStrings)
     EXPECT_FALSE(lng.Load("Languages\\Klingon.lng"));
     EXPECT_FALSE(lng.Load("Languages"));
     EXPECT_EQ(lng.Value("s1"), "Game");
+}
+
+TEST_F(LngUTest, OnlyAPlainFileIsALanguageFile)
+{
+    Write("Languages/English.lng", "s1=Game\n");
+    fs::create_directory(folder / "Languages" / "Folder.lng");
+    fs::create_symlink("/dev/zero", folder / "Languages" / "Zero.lng");
+    ASSERT_EQ(mkfifo((folder / "Languages" / "Pipe.lng").c_str(), 0600), 0);
+    std::ofstream(folder / "Languages" / "Huge.lng", std::ios::binary);
+    fs::resize_file(folder / "Languages" / "Huge.lng", TLngU::MaxFileBytes + 1);
+    TLngU lng(folder);
+    ASSERT_TRUE(lng.Load("Languages\\English.lng"));
+    for (const char* path :
+         {"Languages\\Folder.lng", "Languages\\Zero.lng", "Languages\\Pipe.lng", "Languages\\Huge.lng"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(lng.Load(path));
+        EXPECT_EQ(lng.Value("s1"), "Game");
+    }
+}
+
+TEST(LngUPathTest, OnlyFilesOfTheLanguagesFolderAreLanguagePaths)
+{
+    const struct
+    {
+        const char* path;
+        bool accepted;
+    } cases[] = {
+        {"Languages\\English.lng", true},
+        {"languages\\RUSSIAN.LNG", true},
+        {"LANGUAGES/German.lng", true},
+        {"Languages\\x.lng", true},
+        {"..\\..\\etc\\passwd", false},
+        {"Languages\\..\\..\\etc\\passwd.lng", false},
+        {"Languages\\..\\English.lng", false},
+        {"/etc/passwd", false},
+        {"/usr/share/quorrel/Languages/English.lng", false},
+        {"Languages\\/English.lng", false},
+        {"Languages\\.lng", false},
+        {"Languages\\English.txt", false},
+        {"Languages", false},
+        {"English.lng", false},
+        {"Other\\English.lng", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(TLngU::IsLanguagePath(c.path), c.accepted);
+    }
+    constexpr char withNul[] = "Languages\\En\0/../x.lng";
+    EXPECT_FALSE(TLngU::IsLanguagePath(std::string(withNul, sizeof withNul - 1)));
 }
 
 TEST_F(LngUTest, MenuNamesAreSortedDisplayNamesOfTheLanguageFiles)

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -102,6 +104,30 @@ TEST_F(OSettingsStoreTest, AStoreThatCannotBeOpenedReadsAsZerosAndTakesNoWrite)
     EXPECT_EQ(s.sound, 0);
     EXPECT_FALSE(OSettingsStore::Write(TSettings()));
     EXPECT_TRUE(fs::is_directory(File()));
+}
+
+TEST_F(OSettingsStoreTest, AStoreFileThatIsNotAPlainFileIsNeitherReadNorWritten)
+{
+    const auto makeFolder = [] { fs::create_directory(File()); };
+    const auto makePipe = [] { ASSERT_EQ(mkfifo(File().c_str(), 0600), 0); };
+    const auto makeEndless = [] { fs::create_symlink("/dev/zero", File()); };
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {{"folder", makeFolder}, {"pipe", makePipe}, {"endless", makeEndless}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Config() / "Orbelin");
+        fs::create_directories(Config() / "Orbelin");
+        c.make();
+        const fs::file_type before = fs::symlink_status(File()).type();
+        const TSettings s = OSettingsStore::Read();
+        EXPECT_EQ(s.skill, TSettings::Unreadable().skill);
+        EXPECT_EQ(s.music, 0);
+        EXPECT_FALSE(OSettingsStore::Write(TSettings()));
+        EXPECT_EQ(fs::symlink_status(File()).type(), before);
+    }
 }
 
 } // namespace

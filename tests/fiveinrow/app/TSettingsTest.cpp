@@ -69,6 +69,19 @@ TEST(TSettingsTest, StartUpChecks)
     }
 }
 
+TEST(TSettingsTest, ALanguagePathOutsideTheLanguagesFolderBecomesEnglish)
+{
+    for (const char* lang : {"..\\..\\etc\\passwd", "/etc/passwd", "Languages\\..\\x.lng", ""}) {
+        SCOPED_TRACE(lang);
+        TSettings stored;
+        stored.lang = lang;
+        EXPECT_EQ(stored.Checked().lang, TSettings::DefaultLanguage);
+    }
+    TSettings stored;
+    stored.lang = "languages\\Klingon.lng";
+    EXPECT_EQ(stored.Checked().lang, "languages\\Klingon.lng"); // a missing file is kept, as stored
+}
+
 TEST(TSettingsTest, SizeItems)
 {
     EXPECT_EQ(TSettings::SizeItemTag(5), 1);

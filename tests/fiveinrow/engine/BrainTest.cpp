@@ -1,13 +1,14 @@
 #include "Brain.h"
-#include "Cnst.h"
 
-#include <gtest/gtest.h>
+#include "Cnst.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,6 +93,50 @@ TEST(Brain, ABrokenBoardBlockLeavesTheGameAsItWas)
     }
 }
 
+TEST(Brain, ACommandInsideABoardBlockEndsTheBlockAndIsHandled)
+{
+    struct Case
+    {
+        const char* name;
+        Lines in;
+        Lines out;
+    };
+    const Case cases[] = {
+        {"end stops at once", {"START 10", "BOARD", "4,4,2", "END", "DONE", "TURN 1,1"}, {"OK"}},
+        {"turn",
+         {"START 10", "BOARD", "4,4,2", "TURN 4,4"},
+         {"OK", "ERROR BOARD block ended by TURN before DONE", "3,3"}},
+        {"about",
+         {"START 10", "BOARD", "about"},
+         {"OK", "ERROR BOARD block ended by ABOUT before DONE",
+          "name=\"quorrel\", version=\"1.0\", author=\"Orbelin\", country=\"Unknown\""}},
+        {"unknown word",
+         {"START 10", "BOARD", "HELLO", "TURN 4,4"},
+         {"OK", "ERROR BOARD block ended by HELLO before DONE", "UNKNOWN HELLO", "3,3"}},
+        {"the stones before it are dropped",
+         {"START 10", "TURN 3,3", "BOARD", "0,0,1", "RESTART", "TURN 3,3"},
+         {"OK", "4,3", "ERROR BOARD block ended by RESTART before DONE", "OK", "4,3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Converse(c.in), c.out);
+    }
+}
+
+TEST(Brain, ABoardBlockLongerThanTheBoardIsRefused)
+{
+    // 25 cells on 5x5: 25 lines still pass (the position is then full), the 26th does not.
+    Lines full{"START 5", "BOARD"};
+    for (int i = 0; i < 25; ++i)
+        full.push_back("0,0,3");
+    Lines longer = full;
+    longer.push_back("0,0,3");
+    full.push_back("DONE");
+    longer.push_back("DONE");
+    EXPECT_NE(Converse(full)[1], "ERROR BOARD block longer than the board has cells");
+    EXPECT_EQ(Converse(longer), (Lines{"OK", "ERROR BOARD block longer than the board has cells"}));
+}
+
 TEST(Brain, RefusesToMoveWhenTheGameIsDecided)
 {
     EXPECT_EQ(Converse({"START 10", "BOARD", "0,0,2", "1,0,2", "2,0,2", "3,0,2", "4,0,2", "DONE"}),
@@ -131,6 +176,36 @@ TEST(EngineProgram, SpeaksTheProtocolOnStandardStreams)
     EXPECT_EQ(output, "OK\nERROR line too long\n3,3\n");
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Runs the real program with the arguments on empty input; the exit status and what it wrote
+// to standard error.
+std::pair<int, std::string> RunEngine(const std::string& arguments)
+{
+    const std::string command = std::string(ENGINE_PATH) + " " + arguments + " < /dev/null 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[256];
+    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int status = pipe != nullptr ? pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(EngineProgram, RefusesSeedsThatDoNotFit)
+{
+    EXPECT_EQ(RunEngine("--seed 18446744073709551615").first, 0);
+    for (const char* seed :
+         {"18446744073709551616", "99999999999999999999999", "-1", "+5", "' 5'", "5x", "''"}) {
+        SCOPED_TRACE(seed);
+        const auto [status, error] = RunEngine(std::string("--seed ") + seed);
+        EXPECT_EQ(status, 2);
+        EXPECT_NE(error.find("--seed must be a whole number"), std::string::npos) << error;
+    }
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "ClipWriter.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <limits>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,10 +37,11 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
-    TRun Clipview(const std::string& arguments)
+    // shellPrefix runs in the same shell first.
+    TRun Clipview(const std::string& arguments, const std::string& shellPrefix = "")
     {
-        const std::string command = std::string(CLIPVIEW) + " " + arguments + " >" + (folder / "out").string() +
-                                    " 2>" + (folder / "err").string();
+        const std::string command = shellPrefix + std::string(CLIPVIEW) + " " + arguments + " >" +
+                                    (folder / "out").string() + " 2>" + (folder / "err").string();
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(folder / "out"), ReadText(folder / "err")};
     }
@@ -115,6 +118,76 @@ TEST_F(ClipviewTest, SheetWritesAPng)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadText(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(Clipview("sheet " + (folder / "b.clp").string() + " " + png + " --scale 0").status, 2);
+}
+
+TEST_F(ClipviewTest, FilesThatAreNotPlainAreRefusedWithoutWaiting)
+{
+    std::filesystem::create_directory(folder / "folder.clp");
+    std::filesystem::create_symlink("/dev/zero", folder / "endless.clp");
+    ASSERT_EQ(mkfifo((folder / "pipe.clp").c_str(), 0600), 0);
+    for (const char* name : {"folder.clp", "endless.clp", "pipe.clp"}) {
+        const std::string path = (folder / name).string();
+        for (const std::string& command :
+             {"info " + path, "sheet " + path + " " + (folder / "x.png").string()}) {
+            const TRun run = Clipview(command);
+            EXPECT_EQ(run.status, 1) << command;
+            EXPECT_EQ(run.err, "clipview: cannot load " + path + ": not a plain file\n");
+        }
+    }
+}
+
+TEST_F(ClipviewTest, SheetOfA15BitImageStaysInsideItsRows)
+{
+    // 1000 pixels of 15 bits make rows of 1876 bytes, not 2000; the sanitizer pass would see
+    // a read past them.
+    constexpr int width = 1000;
+    constexpr std::size_t rowBytes = (width * 15 + 31) / 32 * 4;
+    TClipBuilder clip;
+    clip.AddFrame(
+        clip.AddRecord(width, 2, 0xFFFFFFFF, {5, 5, 5}, std::vector<std::uint8_t>(2 * rowBytes, 0x5A)));
+    ASSERT_TRUE(clip.WriteClip(folder / "wide.clp"));
+    const std::string png = (folder / "wide.png").string();
+    const TRun run = Clipview("sheet " + (folder / "wide.clp").string() + " " + png);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadText(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST_F(ClipviewTest, SheetRefusesFramesBeyondAnySheet)
+{
+    for (const double x : {1e300, -1e300, 40000.0, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(x);
+        TClipBuilder clip;
+        const int image = clip.AddImage(TImage(4, 4, 0x3060C0));
+        clip.AddFrame(image);
+        clip.AddFrame(image, x, 0);
+        ASSERT_TRUE(clip.WriteClip(folder / "far.clp"));
+        const TRun run =
+            Clipview("sheet " + (folder / "far.clp").string() + " " + (folder / "far.png").string());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("frame 1 of "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("outside any sheet"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "far.png"));
+    }
+}
+
+TEST_F(ClipviewTest, AFullDiskLeavesTheOldSheetWhole)
+{
+    TClipBuilder clip;
+    TImage noise(200, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            noise.SetPixel(x, y, static_cast<std::uint32_t>(x * 7919 + y * 104729) * 2654435761u >> 8);
+    clip.AddFrame(clip.AddImage(noise));
+    ASSERT_TRUE(clip.WriteClip(folder / "noise.clp"));
+    const std::filesystem::path png = folder / "noise.png";
+    ASSERT_TRUE(WriteFileBytes(png, {'o', 'l', 'd'}));
+    // A file-size limit stands in for a full disk: writing past it fails with EFBIG.
+    const TRun run = Clipview("sheet " + (folder / "noise.clp").string() + " " + png.string(),
+                              "trap '' XFSZ; ulimit -f 8; ");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(ReadText(png), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 4)
+        << "a temporary file is left";
 }
 
 } // namespace

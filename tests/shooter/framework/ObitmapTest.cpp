@@ -1,9 +1,11 @@
-#include "FrameworkTestSupport.h"
 #include "Obitmap.h"
+
+#include "FrameworkTestSupport.h"
 #include "Oclip.h"
 
 #include <cstring>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -170,6 +172,23 @@ TEST_F(FrameworkTest, DamagedBmpFilesAreRefused)
     EXPECT_FALSE(bitmap->LoadFile("missing.bmp"));
     EXPECT_FALSE(bitmap->LoadFile("x"));
     bitmap->Release();
+}
+
+TEST_F(FrameworkTest, ResourcesThatAreNotPlainFilesReadAsMissing)
+{
+    const std::filesystem::path folder = ProgramFolder() / folderName;
+    std::filesystem::create_directory(folder / "folder.dat");
+    std::filesystem::create_symlink("/dev/zero", folder / "endless.dat");
+    ASSERT_EQ(mkfifo((folder / "pipe.dat").c_str(), 0600), 0);
+    for (const char* name : {"folder.dat", "endless.dat", "pipe.dat"}) {
+        const std::string resource = folderName + "\\" + name;
+        auto* bitmap = new OBitmap;
+        EXPECT_FALSE(bitmap->LoadFile(resource)) << name;
+        bitmap->Release();
+        auto* clip = new OClip;
+        EXPECT_FALSE(clip->LoadFile(resource)) << name;
+        clip->Release();
+    }
 }
 
 TEST_F(FrameworkTest, BitmapWithACloneRefusesToLoadOrChange)

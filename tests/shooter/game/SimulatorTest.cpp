@@ -17,10 +17,13 @@ struct TRun
     std::string output;
 };
 
-TRun RunSimulator(const std::string& arguments)
+// The data folder goes last, so a test may name its own only through dataFolder; with
+// withErrors the output holds standard error after standard output.
+TRun RunSimulator(const std::string& arguments, const std::string& dataFolder = DRIZZLEWICK_DIR,
+                  bool withErrors = false)
 {
-    const std::string command =
-        std::string("'") + DRIZZLEWICK_SIM + "' " + arguments + " --data '" + DRIZZLEWICK_DIR + "'";
+    const std::string command = std::string("'") + DRIZZLEWICK_SIM + "' " + arguments + " --data '" +
+                                dataFolder + "'" + (withErrors ? " 2>&1" : "");
     TRun run;
     FILE* const pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -124,6 +127,40 @@ TEST_F(SimulatorTest, PlayedGamesRepeatWithTheSeed)
     EXPECT_EQ(games(first.output), games(second.output));
     EXPECT_NE(first.output.find("{\"game\":1,\"level\":3,\"seed\":9,\"result\":\"lost\""), std::string::npos)
         << first.output;
+}
+
+TEST_F(SimulatorTest, BadArgumentsAndFilesAreNamed)
+{
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    const std::string missing = folder + "/sim-no-such-folder";
+    struct TCase
+    {
+        std::string arguments;
+        std::string dataFolder;
+        int status;
+        std::string named;
+    };
+    const TCase cases[] = {
+        {"play --level 1 --seed 1 --games 0", DRIZZLEWICK_DIR, 2, "--games must be a whole number from 1"},
+        {"play --level 7 --seed 1 --games 1", DRIZZLEWICK_DIR, 2,
+         "--level must be a whole number from 1 to 3"},
+        {"play --level 1 --games 1", DRIZZLEWICK_DIR, 2, "--seed is missing"},
+        {"play --level 1 --seed 1 --games 1 --bot clever", DRIZZLEWICK_DIR, 2,
+         "--bot must be greedy or random"},
+        {"play --level 1 --seed 1 --games 1", missing, 1, "no data folder at " + missing},
+        {"replay --level 1 --seed 1 --state '" + folder + "' --shots ''", DRIZZLEWICK_DIR, 2,
+         folder + ": it is a folder"},
+        {"replay --level 1 --seed 1 --state /dev/zero --shots ''", DRIZZLEWICK_DIR, 2,
+         "/dev/zero: it is not a plain file"},
+        {"replay --level 1 --seed 1 --state '" + missing + "' --shots ''", DRIZZLEWICK_DIR, 2,
+         "cannot read " + missing},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const TRun run = RunSimulator(c.arguments, c.dataFolder, true);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.named), std::string::npos) << run.output;
+    }
 }
 
 } // namespace
