@@ -6,9 +6,21 @@
 #include <cctype>
 #include <optional>
 #include <sstream>
+#include <system_error>
 #include <utility>
 
-TLngU::TLngU(std::filesystem::path programFolder) : programFolder(std::move(programFolder)) {}
+TLngU::TLngU(std::filesystem::path resourceFolder) : resourceFolder(std::move(resourceFolder)) {}
+
+std::filesystem::path TLngU::ResourceFolderFor(const std::filesystem::path& programFolder)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(TLngU(programFolder).Resolve("Languages"), error))
+        return programFolder;
+    const std::filesystem::path shared = programFolder / ".." / "share" / "games" / "quorrel";
+    if (std::filesystem::is_directory(TLngU(shared).Resolve("Languages"), error))
+        return std::filesystem::weakly_canonical(shared, error);
+    return programFolder;
+}
 
 bool TLngU::EqualNoCase(const std::string& a, const std::string& b)
 {
@@ -19,7 +31,7 @@ bool TLngU::EqualNoCase(const std::string& a, const std::string& b)
 
 std::filesystem::path TLngU::Resolve(const std::string& relativePath) const
 {
-    std::filesystem::path path = programFolder;
+    std::filesystem::path path = resourceFolder;
     std::string part;
     const auto step = [&] {
         if (part.empty()) {

@@ -5,18 +5,23 @@
 #include <string>
 #include <vector>
 
-// The strings of the current language and the program's folder. A language file holds
-// lines "key=value"; other lines are ignored.
+// The strings of the current language and the folder of the game's files (languages,
+// music, sound, help). A language file holds lines "key=value"; other lines are ignored.
 class TLngU
 {
 public:
     static constexpr int MaxLanguages = 100;
 
-    explicit TLngU(std::filesystem::path programFolder);
+    explicit TLngU(std::filesystem::path resourceFolder);
 
-    const std::filesystem::path& ProgramFolder() const { return programFolder; }
+    // Where the game's files lie for a program in programFolder: beside it (the build tree,
+    // a portable copy), else in ../share/games/quorrel relative to it (an installed tree,
+    // wherever it was moved). With neither, the program's folder.
+    static std::filesystem::path ResourceFolderFor(const std::filesystem::path& programFolder);
 
-    // A path below the program folder, written with backslashes or slashes in any case:
+    const std::filesystem::path& ResourceFolder() const { return resourceFolder; }
+
+    // A path below the resource folder, written with backslashes or slashes in any case:
     // each part is matched to what is on disk without regard to case.
     std::filesystem::path Resolve(const std::string& relativePath) const;
 
@@ -50,6 +55,6 @@ public:
     static bool EqualNoCase(const std::string& a, const std::string& b);
 
 private:
-    std::filesystem::path programFolder;
+    std::filesystem::path resourceFolder;
     std::vector<std::string> lines;
 };

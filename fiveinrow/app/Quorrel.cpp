@@ -12,7 +12,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
 
-    TLngU lng(QCoreApplication::applicationDirPath().toStdString());
+    TLngU lng(TLngU::ResourceFolderFor(QCoreApplication::applicationDirPath().toStdString()));
     if (!lng.Load(TSettings::DefaultLanguage)) {
         QMessageBox box(QMessageBox::NoIcon, "Quorrel", "ERROR: Can't load language file English.lng",
                         QMessageBox::Ok);

@@ -104,12 +104,12 @@ TForm1::TForm1(TLngU& strings, TAForm& about) : lng(strings), aForm(about)
     QObject::connect(&help, &QProcess::finished, [this](int exitCode, QProcess::ExitStatus status) {
         if (exitCode != 0 || status != QProcess::NormalExit) {
             // No application takes the compiled help: show its pages in the browser.
-            OpenDocument(QString::fromStdString((lng.ProgramFolder() / "help" / "index.html").string()));
+            OpenDocument(QString::fromStdString((lng.ResourceFolder() / "help" / "index.html").string()));
         }
     });
     QObject::connect(&help, &QProcess::errorOccurred, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
-            OpenDocument(QString::fromStdString((lng.ProgramFolder() / "help" / "index.html").string()));
+            OpenDocument(QString::fromStdString((lng.ResourceFolder() / "help" / "index.html").string()));
         }
     });
 
@@ -241,7 +241,7 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::FormShow()
 {
-    const bool musicOpened = Mp.Open(lng.ProgramFolder() / "music.mid");
+    const bool musicOpened = Mp.Open(lng.ResourceFolder() / "music.mid");
     const TSettings s = stored.Checked();
     const int storedMusic = musicOpened ? s.music : 0;
     const int storedSound = musicOpened ? s.sound : 0;
@@ -403,7 +403,7 @@ void TForm1::ImMouseDown(QMouseEvent* event)
     mytile();
     DrawCell(Im->Canvas(), Cnst::PlayerStone, x, y);
     if (sound == 1) {
-        Mp.PlaySound(lng.ProgramFolder() / "open.wav");
+        Mp.PlaySound(lng.ResourceFolder() / "open.wav");
     }
     if (turn.computerMoved) {
         DrawCell(Im->Canvas(), Cnst::ComputerStone, Cnst::MoveX, Cnst::MoveY);
@@ -564,7 +564,7 @@ void TForm1::heClick()
     if (help.state() != QProcess::NotRunning) {
         return;
     }
-    help.start("xdg-open", {QString::fromStdString((lng.ProgramFolder() / "quorrel.chm").string())});
+    help.start("xdg-open", {QString::fromStdString((lng.ResourceFolder() / "quorrel.chm").string())});
 }
 
 void TForm1::weClick()

@@ -154,4 +154,20 @@ TEST(LngUNamesTest, DisplayNamesAndPaths)
     EXPECT_EQ(TLngU::IndexOfPath(names, "Languages/English.lng"), -1);
 }
 
+// A portable copy keeps its files beside the program; an installed tree, wherever it was
+// moved, finds them under share/games.
+TEST_F(LngUTest, ResourcesLieBesideTheProgramOrUnderShareGames)
+{
+    const fs::path games = folder / "prefix" / "games";
+    fs::create_directories(games);
+    fs::create_directories(folder / "prefix" / "share" / "games" / "quorrel" / "languages");
+    const fs::path bare = folder / "bare";
+    fs::create_directories(bare);
+
+    EXPECT_EQ(TLngU::ResourceFolderFor(folder), folder);
+    EXPECT_EQ(TLngU::ResourceFolderFor(games),
+              fs::canonical(folder / "prefix" / "share" / "games" / "quorrel"));
+    EXPECT_EQ(TLngU::ResourceFolderFor(bare), bare);
+}
+
 } // namespace
