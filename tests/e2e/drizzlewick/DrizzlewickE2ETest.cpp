@@ -5,6 +5,7 @@
 
 #include "XSession.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -465,6 +466,83 @@ TEST(DrizzlewickProgram, MovesMinimisesAndCentresItsDialogsUnderAWindowManager)
         for (int x = 50; x < 800; x += 50)
             blank += shot->At(back.x + x, back.y + y) == 0x000000u;
     EXPECT_EQ(blank, 0) << "it comes back whole";
+}
+
+// Both games installed with cmake --install into a prefix of the test's own: the Debian
+// games layout with the desktop's files, the shooter keeping the player's files in the
+// player's data folder and nothing beside the program, and the tree still working when
+// moved elsewhere.
+TEST(InstalledGames, RunFromTheirPrefixWhereverItIsAndKeepThePlayersFilesApart)
+{
+    TVirtualDisplay display(84);
+    if (!display.name)
+        GTEST_SKIP() << "no virtual X server could be started";
+    const fs::path root = fs::temp_directory_path() / ("drizzlewick-install-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    const fs::path prefix = root / "usr";
+    ASSERT_TRUE(
+        Shell("cmake --install " + std::string(BUILD_DIR) + " --prefix " + prefix.string() + " > /dev/null"));
+
+    std::vector<fs::path> expected = {"games/drizzlewick",
+                                      "games/quorrel",
+                                      "games/quorrel-engine",
+                                      "share/games/drizzlewick/DAT/Obj/Tub.dat",
+                                      "share/games/drizzlewick/WAV/Fly.wav",
+                                      "share/games/drizzlewick/CLP/def_btn.clp",
+                                      "share/games/quorrel/Languages/English.lng",
+                                      "share/games/quorrel/music.mid",
+                                      "share/games/quorrel/help/index.html",
+                                      "share/applications/example.orbelin.Drizzlewick.desktop",
+                                      "share/applications/example.orbelin.Quorrel.desktop",
+                                      "share/metainfo/example.orbelin.Drizzlewick.metainfo.xml",
+                                      "share/metainfo/example.orbelin.Quorrel.metainfo.xml",
+                                      "share/man/man6/drizzlewick.6",
+                                      "share/man/man6/quorrel.6",
+                                      "share/man/man6/quorrel-engine.6"};
+    for (const char* id : {"example.orbelin.Drizzlewick", "example.orbelin.Quorrel"}) {
+        for (const int size : {16, 32, 48, 64, 128, 256})
+            expected.push_back(fs::path("share/icons/hicolor") /
+                               (std::to_string(size) + "x" + std::to_string(size)) / "apps" /
+                               (std::string(id) + ".png"));
+        expected.push_back(fs::path("share/icons/hicolor/scalable/apps") / (std::string(id) + ".svg"));
+    }
+    for (const fs::path& file : expected)
+        EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
+
+    const fs::path home = root / "home";
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    const fs::path moved = root / "elsewhere";
+    for (const fs::path& tree : {prefix, moved}) {
+        if (tree == moved)
+            fs::rename(prefix, moved);
+        TChild game({(tree / "games" / "drizzlewick").string()});
+        const std::optional<TWindow> intro = WaitForWindow(256, 333);
+        ASSERT_TRUE(intro) << "the installed shooter starts from " << tree;
+        ASSERT_TRUE(ClickAt(intro->area, 128, 160));
+        const std::optional<TWindow> play = WaitForWindow(800, 600);
+        ASSERT_TRUE(play);
+        std::this_thread::sleep_for(500ms);
+        EXPECT_EQ(QuitThroughTheExitConfirmation(game, play->area), 0);
+        EXPECT_TRUE(fs::is_regular_file(home / ".local/share/drizzlewick/state0.dat"));
+        EXPECT_TRUE(fs::is_regular_file(home / ".local/share/drizzlewick/state.dat"));
+        std::vector<std::string> beside;
+        for (const fs::directory_entry& entry : fs::directory_iterator(tree / "games"))
+            beside.push_back(entry.path().filename().string());
+        std::sort(beside.begin(), beside.end());
+        EXPECT_EQ(beside, (std::vector<std::string>{"drizzlewick", "quorrel", "quorrel-engine"}))
+            << "an installed game writes nothing beside itself";
+    }
+
+    TChild quorrel({(moved / "games" / "quorrel").string()});
+    bool shown = false;
+    for (int i = 0; i < 100 && !shown; ++i) {
+        shown = !Output("xdotool search --onlyvisible --name '^Quorrel$' 2>/dev/null").empty();
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(shown) << "the installed Quorrel finds its languages in the moved tree";
+    fs::remove_all(root);
 }
 
 } // namespace
