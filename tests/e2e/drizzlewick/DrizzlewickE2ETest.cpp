@@ -114,16 +114,32 @@ int Distance(std::uint32_t a, std::uint32_t b)
     return sum;
 }
 
-// A saved game: a full top row of the first colour, the drop in the launcher of the
-// second, the next of the third.
-std::string TopRowGame()
+// A saved game's text with six colours in play, the first colour in the cells for which
+// holds is true, and the drop in the launcher and the next one of the colours given.
+template <typename THolds> std::string SavedGame(int score, THolds holds, int current, int next)
 {
-    std::string text = "0\t6\t6\t6\t";
+    std::string text = std::to_string(score) + "\t6\t6\t6\t";
     for (int colour = 0; colour < 6; ++colour)
         text += std::to_string(colour) + "\t";
     for (int cell = 0; cell < 255; ++cell)
-        text += cell < 17 ? "0\t" : "-1\t";
-    return text + "1\t2\t";
+        text += holds(cell) ? "0\t" : "-1\t";
+    return text + std::to_string(current) + "\t" + std::to_string(next) + "\t";
+}
+
+// A full top row of the first colour, the drop in the launcher of the second.
+std::string TopRowGame()
+{
+    return SavedGame(
+        0, [](int cell) { return cell < 17; }, 1, 2);
+}
+
+// Clicks the intro away as soon as it shows; the play window that follows, or none.
+std::optional<TWindow> PlayWindowAfterTheIntro()
+{
+    const std::optional<TWindow> intro = WaitForWindow(256, 333);
+    if (!intro || !ClickAt(intro->area, 128, 160))
+        return std::nullopt;
+    return WaitForWindow(800, 600);
 }
 
 // The saved game's cells that hold a ball.
@@ -264,10 +280,7 @@ TEST(DrizzlewickProgram, WithoutAutoSaveTheSavedGameIsNeitherUsedNorWritten)
     const std::string before = bytes();
 
     TChild game({folder.Program().string()});
-    const std::optional<TWindow> intro = WaitForWindow(256, 333);
-    ASSERT_TRUE(intro);
-    ASSERT_TRUE(ClickAt(intro->area, 128, 160));
-    const std::optional<TWindow> play = WaitForWindow(800, 600);
+    const std::optional<TWindow> play = PlayWindowAfterTheIntro();
     ASSERT_TRUE(play);
     // A new game brings in nine rows, one ball a tick; the saved game had one.
     int rowsFilled = 0;
@@ -292,12 +305,8 @@ TEST(DrizzlewickProgram, WithoutAutoSaveTheSavedGameIsNeitherUsedNorWritten)
 // score already.
 std::string OneShotFromAWin()
 {
-    std::string text = "100\t6\t6\t6\t";
-    for (int colour = 0; colour < 6; ++colour)
-        text += std::to_string(colour) + "\t";
-    for (int cell = 0; cell < 255; ++cell)
-        text += cell == 7 || cell == 8 ? "0\t" : "-1\t";
-    return text + "0\t2\t";
+    return SavedGame(
+        100, [](int cell) { return cell == 7 || cell == 8; }, 0, 2);
 }
 
 // The pixels of a row of the high-score list darker than its paper: the letters of a
@@ -338,10 +347,7 @@ TEST(DrizzlewickProgram, ResultHighScoresAndOptions)
         std::string(DRIZZLEWICK_DATA) + " scores " + (folder.path / "table.dat").string() + " ";
 
     TChild game({folder.Program().string()});
-    const std::optional<TWindow> intro = WaitForWindow(256, 333);
-    ASSERT_TRUE(intro);
-    ASSERT_TRUE(ClickAt(intro->area, 128, 160));
-    const std::optional<TWindow> play = WaitForWindow(800, 600);
+    const std::optional<TWindow> play = PlayWindowAfterTheIntro();
     ASSERT_TRUE(play);
     std::this_thread::sleep_for(500ms);
     const std::optional<TScreenshot> start = Screenshot("drizzlewick-e2e-");
@@ -420,10 +426,7 @@ TEST(DrizzlewickProgram, MovesMinimisesAndCentresItsDialogsUnderAWindowManager)
     ASSERT_TRUE(StartWindowManager(manager)) << "the window manager did not start";
     const TProgramFolder folder;
     TChild game({folder.Program().string()});
-    const std::optional<TWindow> intro = WaitForWindow(256, 333);
-    ASSERT_TRUE(intro);
-    ASSERT_TRUE(ClickAt(intro->area, 128, 160));
-    const std::optional<TWindow> play = WaitForWindow(800, 600);
+    const std::optional<TWindow> play = PlayWindowAfterTheIntro();
     ASSERT_TRUE(play);
     std::this_thread::sleep_for(700ms);
     const TGeometry before = ClientArea(play->id);
@@ -518,11 +521,8 @@ TEST(InstalledGames, RunFromTheirPrefixWhereverItIsAndKeepThePlayersFilesApart)
         if (tree == moved)
             fs::rename(prefix, moved);
         TChild game({(tree / "games" / "drizzlewick").string()});
-        const std::optional<TWindow> intro = WaitForWindow(256, 333);
-        ASSERT_TRUE(intro) << "the installed shooter starts from " << tree;
-        ASSERT_TRUE(ClickAt(intro->area, 128, 160));
-        const std::optional<TWindow> play = WaitForWindow(800, 600);
-        ASSERT_TRUE(play);
+        const std::optional<TWindow> play = PlayWindowAfterTheIntro();
+        ASSERT_TRUE(play) << "the installed shooter starts from " << tree;
         std::this_thread::sleep_for(500ms);
         EXPECT_EQ(QuitThroughTheExitConfirmation(game, play->area), 0);
         EXPECT_TRUE(fs::is_regular_file(home / ".local/share/drizzlewick/state0.dat"));
