@@ -17,6 +17,10 @@ void OImage::SetPicture(QImage image)
 
 void OImage::SetOverlay(QImage band, int y)
 {
+    // The counter is laid again five times a second; an unchanged band needs no repaint.
+    if (y == overlayY && band == overlay) {
+        return;
+    }
     const QRect old(0, overlayY, overlay.width(), overlay.height());
     overlay = std::move(band);
     overlayY = y;
@@ -33,6 +37,10 @@ void OImage::paintEvent(QPaintEvent* event)
     painter.drawImage(0, 0, picture);
     if (!overlay.isNull()) {
         painter.drawImage(0, overlayY, overlay);
+    }
+    painter.end();
+    if (onPainted) {
+        onPainted();
     }
 }
 

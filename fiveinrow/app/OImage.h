@@ -22,6 +22,8 @@ public:
     void SetOverlay(QImage band, int y);
 
     std::function<void(QMouseEvent*)> onMouseDown;
+    // Called after each paint that drew something.
+    std::function<void()> onPainted;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

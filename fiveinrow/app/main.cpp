@@ -101,6 +101,16 @@ TForm1::TForm1(TLngU& strings, TAForm& about) : lng(strings), aForm(about)
     Mp.onNotify = [this] { MpNotify(); };
     Timer1.setInterval(200);
     QObject::connect(&Timer1, &QTimer::timeout, [this] { Timer1Timer(); });
+    // After the first picture, once the window system has it; without a picture (a window
+    // started minimised) a little later all the same.
+    com->onPainted = [this] {
+        if (musicPending) {
+            QTimer::singleShot(0, this, [this] { OpenMusic(); });
+        }
+    };
+    musicFallback.setSingleShot(true);
+    musicFallback.setInterval(1000);
+    QObject::connect(&musicFallback, &QTimer::timeout, [this] { OpenMusic(); });
     QObject::connect(&help, &QProcess::finished, [this](int exitCode, QProcess::ExitStatus status) {
         if (exitCode != 0 || status != QProcess::NormalExit) {
             // No application takes the compiled help: show its pages in the browser.
@@ -241,10 +251,7 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::FormShow()
 {
-    const bool musicOpened = Mp.Open(lng.ResourceFolder() / "music.mid");
     const TSettings s = stored.Checked();
-    const int storedMusic = musicOpened ? s.music : 0;
-    const int storedSound = musicOpened ? s.sound : 0;
     music = 0;
     sound = 0;
     cell = QImage(Cell, Cell, QImage::Format_RGB32);
@@ -272,16 +279,14 @@ void TForm1::FormShow()
     changeskin(TSkinNumber::ItemTag(s.skin));
     kr1Click(s.form);
 
-    // Each switch is set to its opposite and toggled, so the handler sets its check mark and
-    // starts the music from the beginning.
-    music = storedMusic == 0 ? 1 : 0;
+    // Each switch is set to its opposite and toggled, so the handler sets its check mark; the
+    // music starts from the beginning once the device is open.
+    music = s.music == 0 ? 1 : 0;
     muClick();
-    sound = storedSound == 0 ? 1 : 0;
+    sound = s.sound == 0 ? 1 : 0;
     soClick();
-    // Without music or audio device the switches are off for this run only; what the player
-    // chose is kept for the next one.
-    musicChoice = s.music;
-    soundChoice = s.sound;
+    musicPending = true;
+    musicFallback.start();
 
     FindLngFiles();
     Timer1.start();
@@ -299,6 +304,8 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::FormClose()
 {
     Timer1.stop();
+    musicPending = false;
+    musicFallback.stop();
     OSettingsStore::Write(CurrentSettings());
     music = 0;
     sound = 0;
@@ -537,6 +544,29 @@ void TForm1::muClick()
     if (music == 1) {
         Mp.Play();
     }
+}
+
+void TForm1::OpenMusic()
+{
+    if (!musicPending) {
+        return;
+    }
+    musicPending = false;
+    musicFallback.stop();
+    // The choices stay what the player chose; without music or audio device both switches are
+    // off for this run only.
+    const int chosenMusic = musicChoice;
+    const int chosenSound = soundChoice;
+    if (!Mp.Open(lng.ResourceFolder() / "music.mid")) {
+        music = 1;
+        muClick();
+        sound = 1;
+        soClick();
+    } else if (music == 1) {
+        Mp.Play();
+    }
+    musicChoice = chosenMusic;
+    soundChoice = chosenSound;
 }
 
 void TForm1::MpNotify()

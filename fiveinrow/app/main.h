@@ -65,6 +65,7 @@ private:
     void muClick();
     void soClick();
     void MpNotify();
+    void OpenMusic();
     void heClick();
     void weClick();
     void abClick();
@@ -159,6 +160,10 @@ private:
     std::string languagePath = TSettings::DefaultLanguage;
     TFormLayout::TLayout layout{};
     bool shown = false;
+    // The music device and the tune open once the window has shown its first picture, so
+    // that nothing but the window stands between the start and the player seeing it.
+    bool musicPending = false;
+    QTimer musicFallback;
 
     // A drag of the window where the window system offers no move of its own.
     bool dragging = false;

@@ -1,0 +1,257 @@
+// Quorrel's start-up and idle cost as a player meets them: the real program under a virtual X
+// server of the probe's own, inside a session bus as a desktop session has one, watched from
+// outside every millisecond.
+//
+//   quorrel_startup_bench [--runs N] [PROGRAM_FOLDER]
+//
+// Each run starts the program with a home folder of its own (a first start: the tabbed window
+// on a 10 x 10 board, music on), then takes its figures: launch to the window being viewable
+// and to its first picture, resident memory three seconds after it shows, and the processor
+// time it takes over ten seconds while it waits for the player with the music playing. The
+// sound goes to SDL's dummy driver, which mixes in real time as a sound card would take it;
+// there is no window manager, so runs differ only by the program's own timing.
+
+#include "../common/StartupProbe.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace probe;
+
+constexpr auto SettleTime = 3s;
+constexpr auto IdleSpan = 10s;
+constexpr int DefaultRuns = 5;
+
+constexpr const char* ProgramTitle = "Quorrel";
+// The tabbed window of a 10 x 10 board, the form and size of a first start.
+constexpr int WindowWidth = 250;
+constexpr int WindowHeight = 290;
+// An empty cell in the middle of the board and the body's background by the counter: neither is
+// black once the window is drawn.
+const std::vector<std::pair<int, int>> PaintedPoints{{124, 160}, {60, 40}};
+
+// Set in the probe's own environment when it has started itself again inside a session bus.
+constexpr const char* InsideBusMark = "QUORREL_BENCH_INSIDE_BUS";
+
+// A fresh temporary home folder, removed with whatever the program wrote into it.
+class THome
+{
+public:
+    THome()
+    {
+        std::error_code error;
+        std::string pattern = (fs::temp_directory_path(error) / "quorrel-bench-XXXXXX").string();
+        if (error || !mkdtemp(pattern.data())) {
+            failure = "cannot make a temporary folder";
+            return;
+        }
+        folder = pattern;
+        fs::create_directory(folder / "runtime", error);
+        fs::permissions(folder / "runtime", fs::perms::owner_all, error);
+    }
+    ~THome()
+    {
+        std::error_code ignored;
+        if (!folder.empty())
+            fs::remove_all(folder, ignored);
+    }
+    THome(const THome&) = delete;
+    THome& operator=(const THome&) = delete;
+
+    fs::path folder;
+    std::string failure;
+};
+
+// The session bus daemon the probe runs under: a child of dbus-run-session, the probe's parent.
+std::optional<pid_t> BusDaemon()
+{
+    const std::string parent = std::to_string(getppid());
+    std::ifstream children("/proc/" + parent + "/task/" + parent + "/children");
+    pid_t child = 0;
+    while (children >> child) {
+        std::ifstream name("/proc/" + std::to_string(child) + "/comm");
+        std::string command;
+        if (std::getline(name, command) && command == "dbus-daemon")
+            return child;
+    }
+    return std::nullopt;
+}
+
+struct TRunFigures
+{
+    double viewableMs = 0;
+    double drawnMs = 0;
+    double residentMb = 0;
+    double busResidentMb = 0;
+    double cpuPercent = 0;
+};
+
+std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& display, const fs::path& program,
+                                      std::string& failure)
+{
+    // Declared first, so that the program has ended before its home goes.
+    const THome home;
+    if (!home.failure.empty()) {
+        failure = home.failure;
+        return std::nullopt;
+    }
+    screen.ParkPointer();
+    TChild quorrel({program.string()}, {{"DISPLAY", display},
+                                        {"SDL_AUDIODRIVER", "dummy"},
+                                        {"HOME", home.folder.string()},
+                                        {"XDG_CONFIG_HOME", (home.folder / ".config").string()},
+                                        {"XDG_RUNTIME_DIR", (home.folder / "runtime").string()},
+                                        {"QT_QPA_PLATFORM", "xcb"}});
+    if (!quorrel.Started()) {
+        failure = "cannot start " + program.string() + ": " + std::strerror(quorrel.StartError());
+        return std::nullopt;
+    }
+    TWatch watch(quorrel);
+    const auto fail = [&]() -> std::optional<TRunFigures> {
+        failure = watch.failure;
+        return std::nullopt;
+    };
+
+    std::optional<Window> window;
+    const auto viewable = watch.Until("the window to show", [&] {
+        window = screen.Shown(WindowWidth, WindowHeight);
+        return window.has_value();
+    });
+    if (!viewable)
+        return fail();
+    const auto drawn =
+        watch.Until("the window's first picture", [&] { return screen.Painted(*window, PaintedPoints); });
+    if (!drawn || !watch.Hold(SettleTime, "the window to settle"))
+        return fail();
+
+    const std::optional<long> resident = ResidentKb(quorrel.Pid());
+    const std::optional<pid_t> bus = BusDaemon();
+    const std::optional<long> busResident = bus ? ResidentKb(*bus) : std::nullopt;
+    const std::optional<long> ticksBefore = CpuTicks(quorrel.Pid());
+    const auto idleFrom = Clock::now();
+    if (!watch.Hold(IdleSpan, "the idle span to end"))
+        return fail();
+    const std::optional<long> ticksAfter = CpuTicks(quorrel.Pid());
+    const auto idleTo = Clock::now();
+    if (!resident || !ticksBefore || !ticksAfter) {
+        failure = "cannot read /proc/" + std::to_string(quorrel.Pid()) + "/status or stat";
+        return std::nullopt;
+    }
+
+    TRunFigures figures;
+    figures.viewableMs = Milliseconds(*viewable - quorrel.Launched());
+    figures.drawnMs = Milliseconds(*drawn - quorrel.Launched());
+    figures.residentMb = static_cast<double>(*resident) / 1024.0;
+    figures.busResidentMb = busResident ? static_cast<double>(*busResident) / 1024.0 : 0;
+    const double cpuSeconds =
+        static_cast<double>(*ticksAfter - *ticksBefore) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    figures.cpuPercent = 100.0 * cpuSeconds / std::chrono::duration<double>(idleTo - idleFrom).count();
+    return figures;
+}
+
+constexpr std::array<TFigureRow<TRunFigures>, 5> FigureRows{{
+    {"window viewable, from launch", &TRunFigures::viewableMs, "ms", 0, 250},
+    {"window drawn, from launch", &TRunFigures::drawnMs, "ms", 0, 250},
+    {"resident memory, 3 s after showing", &TRunFigures::residentMb, "MB", 1, 45},
+    {"  the session bus daemon beside it", &TRunFigures::busResidentMb, "MB", 1, 0},
+    {"CPU over 10 s with music, one core", &TRunFigures::cpuPercent, "%", 1, 1.5},
+}};
+
+int Usage()
+{
+    std::fprintf(stderr, "Usage: quorrel_startup_bench [--runs N] [PROGRAM_FOLDER]\n");
+    return 2;
+}
+
+// A desktop session has a bus, and the toolkit talks to it while it starts: the probe runs
+// itself again inside a bus of its own, unless it already is inside one.
+void EnterSessionBus(char** argv)
+{
+    if (std::getenv(InsideBusMark) != nullptr)
+        return;
+    setenv(InsideBusMark, "1", 1);
+    std::vector<char*> arguments{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
+    for (char** argument = argv; *argument != nullptr; ++argument)
+        arguments.push_back(*argument);
+    arguments.push_back(nullptr);
+    execvp("dbus-run-session", arguments.data());
+    std::printf("dbus-run-session is not installed (Debian package dbus-daemon); measuring without a "
+                "session bus.\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runCount = DefaultRuns;
+    fs::path programFolder = QUORREL_DIR;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--runs" && i + 1 < argc) {
+            runCount = std::atoi(argv[++i]);
+            if (runCount < 1)
+                return Usage();
+        } else if (argument.starts_with("-")) {
+            return Usage();
+        } else {
+            programFolder = argument;
+        }
+    }
+    std::error_code error;
+    programFolder = fs::absolute(programFolder, error);
+    const fs::path program = programFolder / "quorrel";
+    if (error || !fs::is_regular_file(program, error)) {
+        std::fprintf(stderr, "There is no quorrel program in %s.\n", programFolder.c_str());
+        return 1;
+    }
+    std::fflush(stdout);
+    EnterSessionBus(argv);
+
+    CatchInterrupts();
+    const TVirtualServer server;
+    if (server.missing) {
+        std::printf("Xvfb is not installed (Debian package xvfb); the start-up benchmark is skipped.\n");
+        return 0;
+    }
+    if (!server.failure.empty()) {
+        std::fprintf(stderr, "The virtual display did not start: %s.\n", server.failure.c_str());
+        return 1;
+    }
+    // Declared after the server, so that the connection closes before the server ends.
+    TScreen screen(server.name, ProgramTitle);
+    if (!screen.Connected()) {
+        std::fprintf(stderr, "Cannot connect to the virtual display %s.\n", server.name.c_str());
+        return 1;
+    }
+
+    std::printf("Quorrel start-up from %s on virtual display %s inside a session bus, %d run%s\n",
+                programFolder.c_str(), server.name.c_str(), runCount, runCount == 1 ? "" : "s");
+    std::vector<TRunFigures> runs;
+    for (int run = 1; run <= runCount; ++run) {
+        std::string failure;
+        const std::optional<TRunFigures> figures = MeasureRun(screen, server.name, program, failure);
+        if (!figures) {
+            std::fprintf(stderr, "Run %d failed: %s.\n", run, failure.c_str());
+            return 1;
+        }
+        std::printf("run %d: viewable %.0f ms, drawn %.0f ms, %.1f MB (bus %.1f MB), %.1f %% CPU\n", run,
+                    figures->viewableMs, figures->drawnMs, figures->residentMb, figures->busResidentMb,
+                    figures->cpuPercent);
+        std::fflush(stdout);
+        runs.push_back(*figures);
+    }
+    PrintTable(runs, FigureRows);
+    return 0;
+}
