@@ -83,15 +83,85 @@ bool TLngU::Load(const std::string& relativePath)
     return true;
 }
 
-std::string TLngU::Value(const std::string& key) const
+namespace {
+
+std::optional<std::string> Lookup(const std::vector<std::string>& lines, const std::string& key)
 {
     for (const std::string& line : lines) {
         const auto equals = line.find('=');
-        if (equals != std::string::npos && EqualNoCase(line.substr(0, equals), key)) {
+        if (equals != std::string::npos && TLngU::EqualNoCase(line.substr(0, equals), key)) {
             return line.substr(equals + 1);
         }
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string TLngU::Value(const std::string& key) const
+{
+    if (const std::optional<std::string> own = Lookup(lines, key); own && IsUsableText(*own)) {
+        return *own;
+    }
+    if (const std::optional<std::string> spare = Lookup(fallback, key); spare && IsUsableText(*spare)) {
+        return *spare;
+    }
     return {};
+}
+
+void TLngU::KeepAsFallback()
+{
+    fallback = lines;
+}
+
+bool TLngU::IsUsableText(const std::string& text)
+{
+    if (text.empty()) {
+        return false;
+    }
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x20 || lead == 0x7F) {
+            return false;
+        }
+        // The length of the sequence and the least code point it may encode (no overlong forms).
+        std::size_t length = 1;
+        char32_t point = lead;
+        char32_t least = 0;
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            point = lead & 0x07;
+            least = 0x10000;
+        } else if (lead >= 0xE0) {
+            length = lead <= 0xEF ? 3 : 0;
+            point = lead & 0x0F;
+            least = 0x800;
+        } else if (lead >= 0xC2) {
+            length = 2;
+            point = lead & 0x1F;
+            least = 0x80;
+        } else if (lead >= 0x80) {
+            length = 0;
+        }
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            point = (point << 6) | (next & 0x3F);
+        }
+        // Surrogates and the C1 controls are no text either.
+        if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF) ||
+            (point >= 0x80 && point <= 0x9F)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
 }
 
 std::string TLngU::DisplayName(const std::string& fileName)

@@ -38,8 +38,17 @@ public:
     static bool IsLanguagePath(const std::string& path);
 
     // The text after the first "=" of the first line whose text before it equals key,
-    // ignoring case; empty when no line has the key.
+    // ignoring case. Where the current language has no usable text for the key (no line, an
+    // empty text, or bytes that are not UTF-8 text), the fallback language's text; empty when
+    // neither has one.
     std::string Value(const std::string& key) const;
+
+    // Keeps the strings loaded now as the fallback for every language loaded later.
+    void KeepAsFallback();
+
+    // Whether a language file's text can be shown as a caption: UTF-8 without control
+    // characters, and not empty.
+    static bool IsUsableText(const std::string& text);
 
     // The items of the language menu: each "*.lng" file of the languages folder as a display
     // name (lower case, no extension, first letter upper case), sorted by character code.
@@ -57,4 +66,5 @@ public:
 private:
     std::filesystem::path resourceFolder;
     std::vector<std::string> lines;
+    std::vector<std::string> fallback;
 };

@@ -19,6 +19,8 @@ int main(int argc, char** argv)
         box.exec();
         return 1;
     }
+    // Whatever another language lacks is shown in English.
+    lng.KeepAsFallback();
 
     TAForm about;
     TForm1 form(lng, about);

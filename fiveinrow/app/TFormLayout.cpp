@@ -120,11 +120,32 @@ TGlyphs Glyphs(const TLayout& layout, int boardSize, int windowForm)
     return {false, 0, 0};
 }
 
-THeadings Headings(const TLayout& layout, int width1, int width2)
+THeadings Headings(const TLayout& layout, int width1, int width2, int gap)
 {
     const int x1 = layout.headerOffset + 5;
-    const int x2 = x1 + width1 + 10;
-    return {x1, x2, x2 + width2 + 10};
+    const int x2 = x1 + width1 + gap;
+    return {x1, x2, x2 + width2 + gap};
+}
+
+TSpan HeadingRoom(const TLayout& layout, int boardSize, int windowForm)
+{
+    // The letters stand on these rows (painted from y = 2, with their shadow two pixels lower).
+    constexpr int InkTop = 4;
+    constexpr int InkBottom = 20;
+    // Kept free between the last letter and the glyph or the window's edge.
+    constexpr int Margin = 3;
+    int right = layout.width;
+    for (const TRect& band : Region(layout, boardSize, windowForm)) {
+        if (band.top < InkBottom && band.bottom > InkTop) {
+            right = std::min(right, band.right);
+        }
+    }
+    right -= Margin;
+    const TGlyphs glyphs = Glyphs(layout, boardSize, windowForm);
+    if (glyphs.shown) {
+        right = std::min(right, glyphs.minimiseLeft - Margin);
+    }
+    return {layout.headerOffset + 5, right};
 }
 
 bool DragsWindow(int x, int y, const THitAreas& areas)

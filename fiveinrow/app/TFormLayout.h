@@ -66,12 +66,23 @@ struct TGlyphs
 };
 TGlyphs Glyphs(const TLayout& layout, int boardSize, int windowForm);
 
-// Left edges of the three headings, given the widths of their texts.
+// Left edges of the three headings, given the widths of their texts and the space between
+// them (ten pixels where the texts have room for it).
+constexpr int HeadingGap = 10;
 struct THeadings
 {
     int x1, x2, x3;
 };
-THeadings Headings(const TLayout& layout, int width1, int width2);
+THeadings Headings(const TLayout& layout, int width1, int width2, int gap = HeadingGap);
+
+// The stretch of the heading row the headings may cover, from the first heading's left edge
+// to the right end of their room: clear of the minimise glyph and inside the window's
+// outline over the rows where the letters stand.
+struct TSpan
+{
+    int left, right; // right exclusive
+};
+TSpan HeadingRoom(const TLayout& layout, int boardSize, int windowForm);
 
 // Whether a press at client point (x, y) on the background drags the window: anywhere below
 // the heading row, and on the heading row left of the first heading or right of the last

@@ -2,6 +2,7 @@
 
 #include "Cnst.h"
 #include "OSettingsStore.h"
+#include "THeadingFit.h"
 #include "TSkinNumber.h"
 #include "about.h"
 
@@ -28,18 +29,12 @@ QImage Art(const char* name)
     return QImage(QString(":/art/") + name).convertToFormat(QImage::Format_RGB32);
 }
 
-QFont HeadingFont()
-{
-    QFont font("Times New Roman");
-    font.setPixelSize(16); // 12 points on a 96-dpi screen
-    font.setStyleHint(QFont::Serif);
-    return font;
-}
-
 QString Text(const std::string& s)
 {
     return QString::fromStdString(s);
 }
+
+constexpr int MaxCaptionWidth = 320;
 
 // A menu caption with its shortcut shown in the menu's shortcut column.
 QString Caption(const QString& text, const char* shortcut)
@@ -649,7 +644,11 @@ void TForm1::setLng()
     // start, and the captions are set from them: at the first show nothing has set them yet.
     lng.Load(languagePath);
     setWindowTitle("Quorrel");
-    const auto text = [this](const char* key) { return Text(lng.Value(key)); };
+    // A caption longer than any menu should be is cut, so that the menus stay on the screen.
+    const QFontMetrics menuMetrics(PopupMenu2.font());
+    const auto text = [&](const char* key) {
+        return menuMetrics.elidedText(Text(lng.Value(key)), Qt::ElideRight, MaxCaptionWidth);
+    };
     ne->setText(Caption(text("s2"), "F2"));
     ex->setText(Caption(text("s3"), "Alt+X"));
     la->setTitle(text("s5"));
@@ -753,25 +752,22 @@ void TForm1::makefon()
         }
     }
 
-    painter.setFont(HeadingFont());
+    const THeadingFit::TFit fit =
+        THeadingFit::Fit({Text(lng.Value("s1")), Text(lng.Value("s4")), Text(lng.Value("s8"))}, layout,
+                         Cnst::BoardSize, windowForm);
+    painter.setFont(THeadingFit::HeadingFont(fit.pixelSize));
     const QFontMetrics metrics(painter.font());
-    const QString s1 = Text(lng.Value("s1"));
-    const QString s4 = Text(lng.Value("s4"));
-    const QString s8 = Text(lng.Value("s8"));
-    const TFormLayout::THeadings x =
-        TFormLayout::Headings(layout, metrics.horizontalAdvance(s1), metrics.horizontalAdvance(s4));
-    const auto heading = [&](const QString& text, int left, OImage* area) {
+    const std::array<OImage*, 3> areas{M1, M2, M3};
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const int left = fit.lefts[i];
         const int baseline = 2 + metrics.ascent();
         painter.setPen(Qt::black);
-        painter.drawText(left + 1, baseline + 1, text);
-        painter.drawText(left + 2, baseline + 2, text);
+        painter.drawText(left + 1, baseline + 1, fit.texts[i]);
+        painter.drawText(left + 2, baseline + 2, fit.texts[i]);
         painter.setPen(Qt::white);
-        painter.drawText(left, baseline, text);
-        area->setGeometry(left, 2, metrics.horizontalAdvance(text), metrics.height());
-    };
-    heading(s1, x.x1, M1);
-    heading(s4, x.x2, M2);
-    heading(s8, x.x3, M3);
+        painter.drawText(left, baseline, fit.texts[i]);
+        areas[i]->setGeometry(left, 2, fit.widths[i], metrics.height());
+    }
 
     const TFormLayout::TGlyphs glyphs = TFormLayout::Glyphs(layout, Cnst::BoardSize, windowForm);
     if (glyphs.shown) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -171,3 +172,49 @@ TEST_F(LngUTest, ResourcesLieBesideTheProgramOrUnderShareGames)
 }
 
 } // namespace
+
+TEST_F(LngUTest, MissingEmptyAndDamagedTextsFallBackToTheEnglishOnes)
+{
+    Write("Languages/English.lng", "s1=Game\ns2=&New game\ns4=Options\ns8=Help\ns9=&Help\ns10=&About\n");
+    Write("Languages/Damaged.lng", std::string("s1=Spiel\n"
+                                               "s2=\n"        // empty
+                                               "s4=Opt\xC3\n" // cut in the middle of a letter
+                                               "s8=Hil\x01"   // a control character
+                                               "fe\n"
+                                               "s9=\xC0\xAF\n"         // an overlong form
+                                               "s10=\xED\xA0\x80\n")); // a surrogate
+    Write("Languages/Empty.lng", "");
+    TLngU lng(folder);
+    ASSERT_TRUE(lng.Load("Languages\\English.lng"));
+    lng.KeepAsFallback();
+
+    ASSERT_TRUE(lng.Load("languages\\Damaged.lng"));
+    EXPECT_EQ(lng.Value("s1"), "Spiel");
+    for (const auto& [key, english] :
+         {std::pair{"s2", "&New game"}, std::pair{"s4", "Options"}, std::pair{"s8", "Help"},
+          std::pair{"s9", "&Help"}, std::pair{"s10", "&About"}})
+        EXPECT_EQ(lng.Value(key), english) << key;
+    EXPECT_EQ(lng.Value("s22"), ""); // in neither file
+
+    // A file with nothing in it leaves every caption English, so the menus stay usable.
+    ASSERT_TRUE(lng.Load("languages\\Empty.lng"));
+    EXPECT_EQ(lng.Value("s1"), "Game");
+    EXPECT_EQ(lng.Value("s9"), "&Help");
+}
+
+TEST(LngUTextTest, OnlyUtf8TextWithoutControlsIsUsable)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"Game", true},
+        {"Справка", true},
+        {"Hilfe \xE2\x80\xA6 \xF0\x9F\x8E\xB2", true}, // an ellipsis and a four-byte letter
+        {"", false},
+        {"Tab\there", false},
+        {"C1 \xC2\x85", false},
+        {"\xFF", false},
+        {"\xE2\x80", false},         // cut short
+        {"\xF4\x90\x80\x80", false}, // beyond the last code point
+    };
+    for (const auto& [text, usable] : cases)
+        EXPECT_EQ(TLngU::IsUsableText(text), usable) << text;
+}
