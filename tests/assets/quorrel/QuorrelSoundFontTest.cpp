@@ -283,10 +283,10 @@ TEST_F(QuorrelSoundFont, RefusesDamagedFonts)
         {"empty file", [](Bytes& f) { f.clear(); }},
         {"cut inside the file header", [](Bytes& f) { f.resize(10); }},
         {"cut in the sample data", [](Bytes& f) { f.resize(ChunkAt(f, "smpl") + 100); }},
-        {"cut in the preset data", [](Bytes& f) { f.resize(f.size() - 30); }},
-        {"cut in the preset data, header mended",
+        {"cut in the sample headers", [](Bytes& f) { f.resize(ChunkAt(f, "shdr") + 30); }},
+        {"cut in the sample headers, file header mended",
          [&](Bytes& f) {
-             f.resize(f.size() - 30);
+             f.resize(ChunkAt(f, "shdr") + 30);
              setRiffSizeToFile(f);
          }},
         {"file size past the end", [](Bytes& f) { Set(f, 4, Get(f, 4, 4) + 100, 4); }},
