@@ -157,6 +157,7 @@ constexpr std::uint16_t GenKeyRange = 43;
 constexpr std::uint16_t GenInstrument = 41;
 constexpr std::uint16_t GenSampleId = 53;
 constexpr std::size_t ZeroSamplesAfter = 46; // silence the format asks for after every sample
+constexpr std::size_t MaxSubsetFrames = std::size_t{1} << 29; // 1 GiB of 16-bit samples
 
 struct TChunk
 {
@@ -271,7 +272,8 @@ TZone ReadZone(const TTable& bags, const TTable& generators, std::size_t bag, st
         const std::string_view record = generators.At(g);
         zone.generators.push_back(record);
         const auto type = static_cast<std::uint16_t>(Little(record, 0, 2));
-        if (type == GenKeyRange) {
+        // A key range counts only as a zone's first generator; the synthesizer ignores any other.
+        if (type == GenKeyRange && g == firstGenerator) {
             zone.keys.reset();
             for (int key = Byte(record, 2); key <= Byte(record, 3) && key < 128; ++key) {
                 zone.keys.set(static_cast<std::size_t>(key));
@@ -556,6 +558,11 @@ Bytes Subset(std::string_view font, const TPresetKeys& wanted)
         if (start > end || end > sampleFrames) {
             Fail("sample '" + Printable(TextOf(record.substr(0, 20))) + "' lies outside the sample data");
         }
+        // Sample headers may share their data; a font whose headers repeat it without end is
+        // not made into a file of gigabytes.
+        if (sampleData.size() / 2 + (end - start) + ZeroSamplesAfter > MaxSubsetFrames) {
+            Fail("the subset's samples would take more than 1 GiB");
+        }
         const auto newStart = static_cast<std::uint32_t>(sampleData.size() / 2);
         // A loop reaching outside its sample is held inside it, as the synthesizer plays it.
         const auto moved = [&](std::uint32_t point) {
@@ -575,9 +582,6 @@ Bytes Subset(std::string_view font, const TPresetKeys& wanted)
         if (!sm24.empty()) {
             Append(lowBytes, sm24.substr(start, end - start));
             lowBytes.insert(lowBytes.end(), ZeroSamplesAfter, 0);
-        }
-        if (sampleData.size() / 2 > 0xffffffffu - ZeroSamplesAfter) {
-            Fail("the subset's samples are too long for the format");
         }
     }
     Bytes terminalSample(46, 0);

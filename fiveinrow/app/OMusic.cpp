@@ -6,7 +6,6 @@
 #include <SDL_mixer.h>
 #include <optional>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -15,6 +14,7 @@ constexpr const char* SystemSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 // Far above any tune or move sound the game ships; a larger file is not one of them.
 constexpr std::size_t MaxMusicBytes = 8u << 20;
 constexpr std::size_t MaxSoundBytes = 16u << 20;
+constexpr std::size_t MaxSoundFontBytes = 32u << 20;
 
 } // namespace
 
@@ -65,9 +65,9 @@ bool OMusic::Open(const std::filesystem::path& musicFile)
     // list of fonts at semicolons, so a path with one cannot be named to it.
     std::filesystem::path soundFont = musicFile;
     soundFont.replace_extension(".sf2");
-    std::error_code error;
-    const bool ownFont = std::filesystem::is_regular_file(soundFont, error) &&
-                         soundFont.string().find(';') == std::string::npos;
+    const std::optional<std::string> fontBytes = ReadDataFile(soundFont, MaxSoundFontBytes);
+    const bool ownFont =
+        fontBytes && IsSoundFontFile(*fontBytes) && soundFont.string().find(';') == std::string::npos;
     Mix_SetSoundFonts(ownFont ? soundFont.c_str() : SystemSoundFont);
     std::optional<std::string> bytes = ReadDataFile(musicFile, MaxMusicBytes);
     if (bytes && IsMidiFile(*bytes)) {
