@@ -4,8 +4,11 @@
 // move sound to PROGRAM_FOLDER. The output depends on nothing but the arguments.
 //   quorrel-art --settle-chm FILE
 // removes the compile time from a freshly compiled help file.
+//   quorrel-art --sound-font TUNE GENERAL_MIDI_FONT OUT
+// writes to OUT the part of the General MIDI sound font that the tune plays.
 #include "QuorrelHelp.h"
 #include "QuorrelPictures.h"
+#include "QuorrelSoundFont.h"
 #include "QuorrelSounds.h"
 
 #include <cstdio>
@@ -17,6 +20,14 @@ int main(int argc, char** argv)
     if (argc == 3 && std::string(argv[1]) == "--settle-chm") {
         if (!SettleChmTimestamps(argv[2])) {
             std::fprintf(stderr, "quorrel-art: %s is not a help file of the expected layout\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    if (argc == 5 && std::string(argv[1]) == "--sound-font") {
+        std::string error;
+        if (!WriteTuneSoundFont(argv[2], argv[3], argv[4], error)) {
+            std::fprintf(stderr, "quorrel-art: cannot make the sound font of the tune: %s\n", error.c_str());
             return 1;
         }
         return 0;

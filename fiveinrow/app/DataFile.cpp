@@ -89,3 +89,15 @@ bool IsWaveFile(std::string_view bytes)
 {
     return bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WAVE";
 }
+
+bool IsSoundFontFile(std::string_view bytes)
+{
+    if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "sfbk") {
+        return false;
+    }
+    std::uint32_t size = 0;
+    for (std::size_t i = 4; i-- > 0;) {
+        size = (size << 8) | static_cast<unsigned char>(bytes[4 + i]);
+    }
+    return size >= 4 && size <= bytes.size() - 8;
+}

@@ -21,3 +21,6 @@ bool IsMidiFile(std::string_view bytes);
 
 // A RIFF "WAVE" file.
 bool IsWaveFile(std::string_view bytes);
+
+// A RIFF "sfbk" file (a SoundFont 2) whose RIFF chunk lies inside the file.
+bool IsSoundFontFile(std::string_view bytes);

@@ -9,11 +9,12 @@
 
 namespace {
 
-constexpr const char* SoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+constexpr const char* SystemSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 // Far above any tune or move sound the game ships; a larger file is not one of them.
 constexpr std::size_t MaxMusicBytes = 8u << 20;
 constexpr std::size_t MaxSoundBytes = 16u << 20;
+constexpr std::size_t MaxSoundFontBytes = 32u << 20;
 
 } // namespace
 
@@ -59,7 +60,15 @@ bool OMusic::Open(const std::filesystem::path& musicFile)
         return false;
     }
     audioOpen = true;
-    Mix_SetSoundFonts(SoundFont);
+    // The tune's own sound font, beside it under the same name, holds just the instruments it
+    // plays: a fraction of the memory the whole General MIDI font takes. The mixer splits its
+    // list of fonts at semicolons, so a path with one cannot be named to it.
+    std::filesystem::path soundFont = musicFile;
+    soundFont.replace_extension(".sf2");
+    const std::optional<std::string> fontBytes = ReadDataFile(soundFont, MaxSoundFontBytes);
+    const bool ownFont =
+        fontBytes && IsSoundFontFile(*fontBytes) && soundFont.string().find(';') == std::string::npos;
+    Mix_SetSoundFonts(ownFont ? soundFont.c_str() : SystemSoundFont);
     std::optional<std::string> bytes = ReadDataFile(musicFile, MaxMusicBytes);
     if (bytes && IsMidiFile(*bytes)) {
         musicBytes = std::move(*bytes);

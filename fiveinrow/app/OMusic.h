@@ -8,9 +8,9 @@
 struct _Mix_Music;
 struct Mix_Chunk;
 
-// The media player: background music (MIDI rendered with the General MIDI sound font) and
-// the move sound, through SDL_mixer. Without an audio device nothing opens and every call
-// is silent.
+// The media player: background music (MIDI rendered with the tune's own sound font, or
+// without one with the system's General MIDI font) and the move sound, through SDL_mixer.
+// Without an audio device nothing opens and every call is silent.
 class OMusic
 {
 public:
@@ -21,7 +21,8 @@ public:
 
     // Opens the audio device and the music file; false when either cannot be opened. Only a
     // plain Standard MIDI File is handed to the mixer: a folder, a device, a pipe or any other
-    // content is refused before the mixer sees it.
+    // content is refused before the mixer sees it. The tune's sound font is the file beside
+    // it with the extension .sf2 (music.sf2 for music.mid), when there is one.
     bool Open(const std::filesystem::path& musicFile);
     void Close();
 

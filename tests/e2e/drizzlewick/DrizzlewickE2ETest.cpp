@@ -494,6 +494,7 @@ TEST(InstalledGames, RunFromTheirPrefixWhereverItIsAndKeepThePlayersFilesApart)
                                       "share/games/drizzlewick/CLP/def_btn.clp",
                                       "share/games/quorrel/Languages/English.lng",
                                       "share/games/quorrel/music.mid",
+                                      "share/games/quorrel/music.sf2",
                                       "share/games/quorrel/help/index.html",
                                       "share/applications/example.orbelin.Drizzlewick.desktop",
                                       "share/applications/example.orbelin.Quorrel.desktop",

@@ -452,7 +452,7 @@ TEST_F(QuorrelE2ETest, ShiftAltXDoesNothingAndCtrlShiftF1ChangesTheLevel)
 // folder, an endless device, a pipe no one writes to, or text.
 fs::path DamagedProgramFolder(const fs::path& home, const std::string& kind, const std::string& file)
 {
-    const fs::path folder = home / ("program-" + kind);
+    const fs::path folder = home / ("program-" + kind + "-" + file);
     fs::copy(fs::path(QUORREL_PROGRAM).parent_path(), folder, fs::copy_options::recursive);
     fs::remove(folder / file);
     if (kind == "folder") {
@@ -469,23 +469,26 @@ fs::path DamagedProgramFolder(const fs::path& home, const std::string& kind, con
 
 TEST_F(QuorrelE2ETest, DamagedMusicLeavesTheGameRunningAndThePlayersChoicesStored)
 {
-    // An audio device that always opens, so the tune itself is what fails.
+    // An audio device that always opens, so the tune itself is what fails. A damaged sound
+    // font of the tune's own leaves the system's to play it.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    for (const char* kind : {"folder", "endless", "pipe", "text"}) {
-        SCOPED_TRACE(kind);
-        Store("Music=1\nSound=1\nLang=..\\\\..\\\\etc\\\\passwd\n");
-        const fs::path folder = DamagedProgramFolder(home, kind, "music.mid");
-        ASSERT_TRUE(Start((folder / "quorrel").string()));
-        const TGeometry g = Geometry();
-        EXPECT_EQ(g.width, 250);
-        Key("alt+x");
-        ASSERT_TRUE(Exited());
-        const auto stored = Stored();
-        EXPECT_EQ(stored.at("Music"), "1");
-        EXPECT_EQ(stored.at("Sound"), "1");
-        // A path out of the languages folder is refused for English, which its menu item
-        // then names.
-        EXPECT_EQ(stored.at("Lang"), "languages\\\\English.lng");
+    for (const char* file : {"music.mid", "music.sf2"}) {
+        for (const char* kind : {"folder", "endless", "pipe", "text"}) {
+            SCOPED_TRACE(std::string(file) + ", " + kind);
+            Store("Music=1\nSound=1\nLang=..\\\\..\\\\etc\\\\passwd\n");
+            const fs::path folder = DamagedProgramFolder(home, kind, file);
+            ASSERT_TRUE(Start((folder / "quorrel").string()));
+            const TGeometry g = Geometry();
+            EXPECT_EQ(g.width, 250);
+            Key("alt+x");
+            ASSERT_TRUE(Exited());
+            const auto stored = Stored();
+            EXPECT_EQ(stored.at("Music"), "1");
+            EXPECT_EQ(stored.at("Sound"), "1");
+            // A path out of the languages folder is refused for English, which its menu item
+            // then names.
+            EXPECT_EQ(stored.at("Lang"), "languages\\\\English.lng");
+        }
     }
 }
 

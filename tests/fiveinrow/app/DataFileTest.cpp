@@ -105,4 +105,26 @@ TEST(DataFileKindsTest, MidiAndWaveFilesAreToldFromOthers)
     EXPECT_FALSE(IsWaveFile("RIFF"));
 }
 
+TEST(DataFileKindsTest, SoundFontsAreToldFromOthers)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool soundFont;
+    } cases[] = {
+        {"empty sound font", "RIFF" + Bytes({4, 0, 0, 0}) + "sfbk", true},
+        {"with a chunk", "RIFF" + Bytes({12, 0, 0, 0}) + "sfbkLIST" + Bytes({0, 0, 0, 0}), true},
+        {"cut short", "RIFF" + Bytes({13, 0, 0, 0}) + "sfbkLIST" + Bytes({0, 0, 0, 0}), false},
+        {"size past the end", "RIFF" + Bytes({0xff, 0xff, 0xff, 0xff}) + "sfbk", false},
+        {"a wave file", "RIFF" + Bytes({4, 0, 0, 0}) + "WAVE", false},
+        {"text", "not a tune and not a sound\n", false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsSoundFontFile(c.bytes), c.soundFont);
+    }
+}
+
 } // namespace
