@@ -2,6 +2,7 @@
 
 #include "Cnst.h"
 #include "OSettingsStore.h"
+#include "THelpFiles.h"
 #include "TSkinNumber.h"
 #include "about.h"
 
@@ -12,6 +13,7 @@
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegion>
@@ -101,15 +103,18 @@ TForm1::TForm1(TLngU& strings, TAForm& about) : lng(strings), aForm(about)
     Mp.onNotify = [this] { MpNotify(); };
     Timer1.setInterval(200);
     QObject::connect(&Timer1, &QTimer::timeout, [this] { Timer1Timer(); });
+    // The next try starts once the process has finished reporting: it is still cleaning up
+    // while it emits these signals.
     QObject::connect(&help, &QProcess::finished, [this](int exitCode, QProcess::ExitStatus status) {
         if (exitCode != 0 || status != QProcess::NormalExit) {
-            // No application takes the compiled help: show its pages in the browser.
-            OpenDocument(QString::fromStdString((lng.ResourceFolder() / "help" / "index.html").string()));
+            QTimer::singleShot(0, this, [this] { HelpNotShown(); });
+        } else {
+            helpPages.clear();
         }
     });
     QObject::connect(&help, &QProcess::errorOccurred, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
-            OpenDocument(QString::fromStdString((lng.ResourceFolder() / "help" / "index.html").string()));
+            QTimer::singleShot(0, this, [this] { HelpNotShown(); });
         }
     });
 
@@ -553,18 +558,45 @@ void TForm1::soClick()
     so->setChecked(sound == 1);
 }
 
-void TForm1::OpenDocument(const QString& target)
-{
-    QProcess::startDetached("xdg-open", {target});
-}
-
 void TForm1::heClick()
 {
-    // The help lies beside the program, wherever the program was started from.
-    if (help.state() != QProcess::NotRunning) {
+    if (helpWhere) {
+        helpWhere->raise();
+        helpWhere->activateWindow();
         return;
     }
-    help.start("xdg-open", {QString::fromStdString((lng.ResourceFolder() / "quorrel.chm").string())});
+    if (!helpPages.isEmpty() || help.state() != QProcess::NotRunning) {
+        return; // being opened, or its viewer is still open
+    }
+    // The help lies beside the program, wherever the program was started from, in the
+    // chosen language when it has help of its own.
+    const THelpFiles files = THelpFiles::For(languagePath);
+    helpPages = QString::fromStdString((lng.ResourceFolder() / files.pages).string());
+    helpPagesTried = false;
+    help.start("xdg-open", {QString::fromStdString((lng.ResourceFolder() / files.compiled).string())});
+}
+
+void TForm1::HelpNotShown()
+{
+    if (!helpPagesTried) {
+        // No application takes the compiled help: show its pages in the browser.
+        helpPagesTried = true;
+        help.start("xdg-open", {helpPages});
+        return;
+    }
+    // Nothing here can show either: tell the player where the pages are, to open them some
+    // other way. The message does not hold up the game.
+    const QString where = Text(lng.Value("s23"));
+    auto* box =
+        new QMessageBox(QMessageBox::Information, "Quorrel",
+                        where.isEmpty() ? helpPages : where + "\n\n" + helpPages, QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    helpPages.clear();
+    helpWhere = box;
+    box->show();
 }
 
 void TForm1::weClick()
