@@ -49,6 +49,23 @@ QString Caption(const QString& text, const char* shortcut)
     return shortcut[0] == '\0' ? text : text + '\t' + shortcut;
 }
 
+// A message box that opens over the game window, where the player looks, rather than wherever
+// the window system would put it.
+class TCentredMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event); // gives the box its final size, before it is mapped
+        if (const QWidget* over = parentWidget()) {
+            move(over->geometry().center() - rect().center());
+        }
+    }
+};
+
 } // namespace
 
 TForm1::TForm1(TLngU& strings, TAForm& about) : lng(strings), aForm(about)
@@ -587,9 +604,9 @@ void TForm1::HelpNotShown()
     // Nothing here can show either: tell the player where the pages are, to open them some
     // other way. The message does not hold up the game.
     const QString where = Text(lng.Value("s23"));
-    auto* box =
-        new QMessageBox(QMessageBox::Information, "Quorrel",
-                        where.isEmpty() ? helpPages : where + "\n\n" + helpPages, QMessageBox::Ok, this);
+    auto* box = new TCentredMessageBox(QMessageBox::Information, "Quorrel",
+                                       where.isEmpty() ? helpPages : where + "\n\n" + helpPages,
+                                       QMessageBox::Ok, this);
     box->setTextFormat(Qt::PlainText);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setAttribute(Qt::WA_DeleteOnClose);
