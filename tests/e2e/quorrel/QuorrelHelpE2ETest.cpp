@@ -56,7 +56,6 @@ protected:
         display.emplace(60);
         if (!display->name)
             GTEST_SKIP() << "no virtual X server could be started";
-        ASSERT_TRUE(StartWindowManager(manager)) << "openbox did not come up";
         root = fs::temp_directory_path() / ("quorrel-help-e2e-" + std::to_string(getpid()) + "-" +
                                             testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
@@ -74,11 +73,14 @@ protected:
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+        // Started with the test's home, where it keeps its log.
+        ASSERT_TRUE(StartWindowManager(manager)) << "openbox did not come up";
     }
 
     void TearDown() override
     {
         game.reset();
+        manager.reset();
         if (!root.empty())
             fs::remove_all(root);
     }
