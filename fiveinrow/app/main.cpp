@@ -3,6 +3,7 @@
 #include "Cnst.h"
 #include "OSettingsStore.h"
 #include "THeadingFit.h"
+#include "THelpFiles.h"
 #include "TSkinNumber.h"
 #include "about.h"
 
@@ -13,6 +14,7 @@
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegion>
@@ -41,6 +43,23 @@ QString Caption(const QString& text, const char* shortcut)
 {
     return shortcut[0] == '\0' ? text : text + '\t' + shortcut;
 }
+
+// A message box that opens over the game window, where the player looks, rather than wherever
+// the window system would put it.
+class TCentredMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event); // gives the box its final size, before it is mapped
+        if (const QWidget* over = parentWidget()) {
+            move(over->geometry().center() - rect().center());
+        }
+    }
+};
 
 } // namespace
 
@@ -106,15 +125,18 @@ TForm1::TForm1(TLngU& strings, TAForm& about) : lng(strings), aForm(about)
     musicFallback.setSingleShot(true);
     musicFallback.setInterval(1000);
     QObject::connect(&musicFallback, &QTimer::timeout, [this] { OpenMusic(); });
+    // The next try starts once the process has finished reporting: it is still cleaning up
+    // while it emits these signals.
     QObject::connect(&help, &QProcess::finished, [this](int exitCode, QProcess::ExitStatus status) {
         if (exitCode != 0 || status != QProcess::NormalExit) {
-            // No application takes the compiled help: show its pages in the browser.
-            OpenDocument(QString::fromStdString((lng.ResourceFolder() / "help" / "index.html").string()));
+            QTimer::singleShot(0, this, [this] { HelpNotShown(); });
+        } else {
+            helpPages.clear();
         }
     });
     QObject::connect(&help, &QProcess::errorOccurred, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
-            OpenDocument(QString::fromStdString((lng.ResourceFolder() / "help" / "index.html").string()));
+            QTimer::singleShot(0, this, [this] { HelpNotShown(); });
         }
     });
 
@@ -578,18 +600,45 @@ void TForm1::soClick()
     so->setChecked(sound == 1);
 }
 
-void TForm1::OpenDocument(const QString& target)
-{
-    QProcess::startDetached("xdg-open", {target});
-}
-
 void TForm1::heClick()
 {
-    // The help lies beside the program, wherever the program was started from.
-    if (help.state() != QProcess::NotRunning) {
+    if (helpWhere) {
+        helpWhere->raise();
+        helpWhere->activateWindow();
         return;
     }
-    help.start("xdg-open", {QString::fromStdString((lng.ResourceFolder() / "quorrel.chm").string())});
+    if (!helpPages.isEmpty() || help.state() != QProcess::NotRunning) {
+        return; // being opened, or its viewer is still open
+    }
+    // The help lies beside the program, wherever the program was started from, in the
+    // chosen language when it has help of its own.
+    const THelpFiles files = THelpFiles::For(languagePath);
+    helpPages = QString::fromStdString((lng.ResourceFolder() / files.pages).string());
+    helpPagesTried = false;
+    help.start("xdg-open", {QString::fromStdString((lng.ResourceFolder() / files.compiled).string())});
+}
+
+void TForm1::HelpNotShown()
+{
+    if (!helpPagesTried) {
+        // No application takes the compiled help: show its pages in the browser.
+        helpPagesTried = true;
+        help.start("xdg-open", {helpPages});
+        return;
+    }
+    // Nothing here can show either: tell the player where the pages are, to open them some
+    // other way. The message does not hold up the game.
+    const QString where = Text(lng.Value("s23"));
+    auto* box = new TCentredMessageBox(QMessageBox::Information, "Quorrel",
+                                       where.isEmpty() ? helpPages : where + "\n\n" + helpPages,
+                                       QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    helpPages.clear();
+    helpWhere = box;
+    box->show();
 }
 
 void TForm1::weClick()

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QMenu>
 #include <QPoint>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -18,6 +19,7 @@
 
 class QAction;
 class QActionGroup;
+class QMessageBox;
 class TAForm;
 
 // The game window: the board, the three headings that open the menus, the move counter,
@@ -88,7 +90,9 @@ private:
     void setLng();
     void BuildMenus();
     void PopupAt(QMenu& menu, const OImage& heading);
-    void OpenDocument(const QString& target);
+    // The help was not shown: its pages are tried next, and when nothing shows them either,
+    // a message says where they are.
+    void HelpNotShown();
 
     TLngU& lng;
     TAForm& aForm;
@@ -169,5 +173,11 @@ private:
     bool dragging = false;
     QPoint dragOffset;
 
+    // Opens the help: the compiled file first, then its pages.
     QProcess help;
+    // The pages of the help being opened; empty when no help is being opened.
+    QString helpPages;
+    bool helpPagesTried = false;
+    // The message telling where the help is, while it is open.
+    QPointer<QMessageBox> helpWhere;
 };
