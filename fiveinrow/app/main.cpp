@@ -615,7 +615,15 @@ void TForm1::heClick()
     const THelpFiles files = THelpFiles::For(languagePath);
     helpPages = QString::fromStdString((lng.ResourceFolder() / files.pages).string());
     helpPagesTried = false;
-    help.start("xdg-open", {QString::fromStdString((lng.ResourceFolder() / files.compiled).string())});
+    StartOpener(QString::fromStdString((lng.ResourceFolder() / files.compiled).string()));
+}
+
+void TForm1::StartOpener(const QString& target)
+{
+    // Through a shell that waits for the opener, whose exit code it passes on: when the game
+    // closes, only that shell ends, and a viewer the opener started stays open. The target is
+    // an argument of the shell's script, never part of it.
+    help.start("/bin/sh", {"-c", "xdg-open \"$1\" & wait $!", "quorrel-help", target});
 }
 
 void TForm1::HelpNotShown()
@@ -623,7 +631,7 @@ void TForm1::HelpNotShown()
     if (!helpPagesTried) {
         // No application takes the compiled help: show its pages in the browser.
         helpPagesTried = true;
-        help.start("xdg-open", {helpPages});
+        StartOpener(helpPages);
         return;
     }
     // Nothing here can show either: tell the player where the pages are, to open them some

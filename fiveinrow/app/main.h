@@ -69,6 +69,7 @@ private:
     void MpNotify();
     void OpenMusic();
     void heClick();
+    void StartOpener(const QString& target);
     void weClick();
     void abClick();
     void Qwe(int index);
