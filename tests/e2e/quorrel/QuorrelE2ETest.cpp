@@ -651,7 +651,7 @@ protected:
 // and placed, now and then; the menus must open under their heading every time.
 TEST_F(QuorrelWindowManagerTest, MenusOpenUnderTheirHeadingAfterEachFreshStart)
 {
-    for (int run = 1; run <= 6; ++run) {
+    for (int run = 1; run <= 8; ++run) {
         SCOPED_TRACE(testing::Message() << "start " << run);
         ASSERT_TRUE(StartManaged());
         const TGeometry g = Geometry();
@@ -676,35 +676,42 @@ TEST_F(QuorrelWindowManagerTest, MenusOpenUnderTheirHeadingAfterEachFreshStart)
     }
 }
 
+// The window follows the pointer from where it really stands, after fresh starts (when the
+// toolkit may have been told a wrong place) and after earlier drags.
 TEST_F(QuorrelWindowManagerTest, DraggingTheBackgroundMovesTheWindowByThePointersMovement)
 {
-    ASSERT_TRUE(StartManaged());
-    const TGeometry start = Geometry();
     struct Move
     {
         int dx, dy;
     };
-    TGeometry before = start;
-    for (const Move m : {Move{100, 60}, Move{-150, -80}, Move{30, -100}}) {
-        SCOPED_TRACE(testing::Message() << "drag by " << m.dx << ", " << m.dy);
-        // Left of the board, below the heading row.
-        Drag(before, 18, 100, m.dx, m.dy);
-        ASSERT_TRUE(WaitUntil([&] { return Geometry().x != before.x || Geometry().y != before.y; }));
-        std::this_thread::sleep_for(300ms);
-        const TGeometry after = Geometry();
-        EXPECT_EQ(after.x - before.x, m.dx);
-        EXPECT_EQ(after.y - before.y, m.dy);
-        before = after;
+    for (int run = 1; run <= 5; ++run) {
+        SCOPED_TRACE(testing::Message() << "start " << run);
+        ASSERT_TRUE(StartManaged());
+        TGeometry before = Geometry();
+        const std::vector<Move> moves =
+            run < 5 ? std::vector<Move>{{100, 60}} : std::vector<Move>{{100, 60}, {-150, -80}, {30, -100}};
+        for (const Move m : moves) {
+            SCOPED_TRACE(testing::Message() << "drag by " << m.dx << ", " << m.dy);
+            // Left of the board, below the heading row.
+            Drag(before, 18, 100, m.dx, m.dy);
+            ASSERT_TRUE(WaitUntil([&] { return Geometry().x != before.x || Geometry().y != before.y; }));
+            std::this_thread::sleep_for(300ms);
+            const TGeometry after = Geometry();
+            EXPECT_EQ(after.x - before.x, m.dx);
+            EXPECT_EQ(after.y - before.y, m.dy);
+            before = after;
+        }
+        // The menus follow the window.
+        Click(before.x + 15, before.y + 10);
+        std::optional<TGeometry> menu;
+        ASSERT_TRUE(WaitUntil([&] { return (menu = Menu()).has_value(); }));
+        EXPECT_EQ(menu->x, before.x + 5);
+        EXPECT_EQ(menu->y, before.y + 25);
+        KeyRaw("Escape");
+        ASSERT_TRUE(WaitUntil([&] { return !Menu(); }));
+        Key("alt+x");
+        ASSERT_TRUE(Exited());
     }
-    // The menus follow the window.
-    Click(before.x + 15, before.y + 10);
-    std::optional<TGeometry> menu;
-    ASSERT_TRUE(WaitUntil([&] { return (menu = Menu()).has_value(); }));
-    EXPECT_EQ(menu->x, before.x + 5);
-    EXPECT_EQ(menu->y, before.y + 25);
-    KeyRaw("Escape");
-    Key("alt+x");
-    EXPECT_TRUE(Exited());
 }
 
 // After a minimise and restore, the framed form keeps the window shown, its client area in
