@@ -585,7 +585,11 @@ void TForm1::weClick()
 
 void TForm1::abClick()
 {
-    const QRect main = frameGeometry();
+    // Centred over where the window really stands, frame and all.
+    const QPoint origin = OWindowPlace::ClientOrigin(*this);
+    const QMargins frame = OWindowPlace::FrameExtents(*this);
+    const QRect main(origin.x() - frame.left(), origin.y() - frame.top(),
+                     width() + frame.left() + frame.right(), height() + frame.top() + frame.bottom());
     const QSize box = aForm.frameGeometry().size().expandedTo(aForm.size());
     const TFormLayout::TPoint at =
         TFormLayout::AboutPosition({main.x(), main.y(), main.width(), main.height()}, box.width(),

@@ -648,8 +648,9 @@ protected:
 };
 
 // The window system may tell the toolkit a wrong place for a window it has just reparented
-// and placed, now and then; the menus must open under their heading every time.
-TEST_F(QuorrelWindowManagerTest, MenusOpenUnderTheirHeadingAfterEachFreshStart)
+// and placed, now and then; the menus must open under their heading every time, and the
+// about box over the window.
+TEST_F(QuorrelWindowManagerTest, MenusAndTheAboutBoxOpenWhereTheWindowIsAfterEachFreshStart)
 {
     for (int run = 1; run <= 8; ++run) {
         SCOPED_TRACE(testing::Message() << "start " << run);
@@ -671,6 +672,25 @@ TEST_F(QuorrelWindowManagerTest, MenusOpenUnderTheirHeadingAfterEachFreshStart)
         EXPECT_EQ(menu->y, g.y + 25);
         KeyRaw("Escape");
         ASSERT_TRUE(WaitUntil([&] { return !Menu(); }));
+        // Help > About: the about box opens centred over the window (lower by its own title
+        // bar and, on this board, a few pixels more).
+        Click(g.x + 115, g.y + 10);
+        ASSERT_TRUE(WaitUntil([&] { return Menu().has_value(); }));
+        for (const char* key : {"Down", "Down", "Down", "Return"}) {
+            KeyRaw(key);
+        }
+        std::string about;
+        ASSERT_TRUE(WaitUntil([&] {
+            about = Output({"xdotool", "search", "--onlyvisible", "--name", "^About$"});
+            return !about.empty();
+        }));
+        const TGeometry box = e2e::ClientArea(about.substr(0, about.find('\n')));
+        EXPECT_NEAR(box.x + box.width / 2, g.x + g.width / 2, 2);
+        EXPECT_NEAR(box.y + box.height / 2, g.y + g.height / 2, 40);
+        KeyRaw("Escape");
+        ASSERT_TRUE(WaitUntil([&] {
+            return Output({"xdotool", "search", "--onlyvisible", "--name", "^About$"}).empty();
+        }));
         Key("alt+x");
         ASSERT_TRUE(Exited());
     }
