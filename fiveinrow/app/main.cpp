@@ -215,8 +215,9 @@ void TForm1::SetStartSettings(const TSettings& settings)
     stored = settings;
     ApplyBorder(settings.Checked().form == TFormLayout::FramedForm);
     const TFormLayout::TLayout start = TFormLayout::Compute(settings.Checked().size, settings.Checked().form);
-    // Fixed in size before it is first mapped, so the window manager offers no resizing or
-    // maximising from the start.
+    // Fixed in size before it is first mapped: the window manager offers no resizing or
+    // maximising from the start, and no resize follows the map, when the toolkit could take a
+    // wrong place for the window from the manager's reparenting.
     setFixedSize(start.width, start.height);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     move(screen.x() + (screen.width() - start.width) / 2, screen.y() + (screen.height() - start.height) / 2);
@@ -750,8 +751,8 @@ void TForm1::NewForm()
             framePending = layout.framed ? std::optional<QPoint>(at) : std::nullopt;
         } else {
             // The toolkit sends a resize with its own idea of the position, so it is told the
-            // real one first. The size stays fixed throughout: a window manager that sees it
-            // resizable even for a moment may add a maximise button it does not take back.
+            // real one first. The size stays fixed throughout, so the window manager never
+            // offers resizing or maximising, not even for a moment.
             setGeometry(QRect(at, geometry().size()));
             setFixedSize(size);
         }
