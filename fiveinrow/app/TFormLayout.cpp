@@ -175,4 +175,13 @@ TPoint AboutPosition(const TBox& main, int boxWidth, int boxHeight, int boardSiz
     return {main.left - (boxWidth - main.width) / 2, top};
 }
 
+TPoint KeepInside(const TBox& outer, const TBox& area)
+{
+    const auto place = [](int at, int size, int areaStart, int areaSize) {
+        return std::max(areaStart, std::min(at, areaStart + areaSize - size));
+    };
+    return {place(outer.left, outer.width, area.left, area.width),
+            place(outer.top, outer.height, area.top, area.height)};
+}
+
 } // namespace TFormLayout

@@ -108,4 +108,9 @@ struct TPoint
 };
 TPoint AboutPosition(const TBox& main, int boxWidth, int boxHeight, int boardSize, int windowForm);
 
+// Where a window's outer rectangle (its frame included) goes so that it lies on the work
+// area: moved in by the least distance, so a window that fits stays where it is; one larger
+// than the area keeps its top-left corner on it.
+TPoint KeepInside(const TBox& outer, const TBox& area);
+
 } // namespace TFormLayout

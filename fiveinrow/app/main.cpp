@@ -2,6 +2,7 @@
 
 #include "Cnst.h"
 #include "OSettingsStore.h"
+#include "OWindowPlace.h"
 #include "THeadingFit.h"
 #include "THelpFiles.h"
 #include "TSkinNumber.h"
@@ -241,6 +242,10 @@ void TForm1::SetStartSettings(const TSettings& settings)
     stored = settings;
     ApplyBorder(settings.Checked().form == TFormLayout::FramedForm);
     const TFormLayout::TLayout start = TFormLayout::Compute(settings.Checked().size, settings.Checked().form);
+    // Fixed in size before it is first mapped: the window manager offers no resizing or
+    // maximising from the start, and no resize follows the map, when the toolkit could take a
+    // wrong place for the window from the manager's reparenting.
+    setFixedSize(start.width, start.height);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     move(screen.x() + (screen.width() - start.width) / 2, screen.y() + (screen.height() - start.height) / 2);
 }
@@ -387,17 +392,22 @@ void TForm1::mousePressEvent(QMouseEvent* event)
     if (!TFormLayout::DragsWindow(p.x(), p.y(), areas)) {
         return;
     }
-    if (windowHandle() != nullptr && windowHandle()->startSystemMove()) {
+    // The window manager's own move starts from where the toolkit believes the window is,
+    // which on X11 can be wrong after the manager placed it; there the window follows the
+    // pointer from where the server says it is. Elsewhere only the system can move it.
+    if (QGuiApplication::platformName() != "xcb" && windowHandle() != nullptr &&
+        windowHandle()->startSystemMove()) {
         return;
     }
     dragging = true;
-    dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    dragStart = event->globalPosition().toPoint();
+    dragOrigin = OWindowPlace::ClientOrigin(*this);
 }
 
 void TForm1::mouseMoveEvent(QMouseEvent* event)
 {
     if (dragging) {
-        move(event->globalPosition().toPoint() - dragOffset);
+        OWindowPlace::MoveClient(*this, dragOrigin + event->globalPosition().toPoint() - dragStart);
     }
 }
 
@@ -465,7 +475,8 @@ void TForm1::micClick()
 
 void TForm1::PopupAt(QMenu& menu, const OImage& heading)
 {
-    menu.popup(mapToGlobal(QPoint(heading.x(), 25)));
+    const QPoint window = OWindowPlace::ClientOrigin(*this);
+    menu.popup(QPoint(window.x() + heading.x(), window.y() + 25));
 }
 
 void TForm1::M1Click()
@@ -657,7 +668,11 @@ void TForm1::weClick()
 
 void TForm1::abClick()
 {
-    const QRect main = frameGeometry();
+    // Centred over where the window really stands, frame and all.
+    const QPoint origin = OWindowPlace::ClientOrigin(*this);
+    const QMargins frame = OWindowPlace::FrameExtents(*this);
+    const QRect main(origin.x() - frame.left(), origin.y() - frame.top(),
+                     width() + frame.left() + frame.right(), height() + frame.top() + frame.bottom());
     const QSize box = aForm.frameGeometry().size().expandedTo(aForm.size());
     const TFormLayout::TPoint at =
         TFormLayout::AboutPosition({main.x(), main.y(), main.width(), main.height()}, box.width(),
@@ -759,29 +774,76 @@ void TForm1::DrawNewField()
 
 void TForm1::ApplyBorder(bool framed)
 {
-    const bool wasVisible = isVisible();
-    const QPoint at = pos();
-    // The framed window has a caption with the system menu, minimise and close only.
+    // The framed window has a caption with the system menu, minimise and close only. A
+    // shown window is hidden by the change.
     setWindowFlags(framed ? Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                 Qt::WindowCloseButtonHint
                           : Qt::Window | Qt::FramelessWindowHint);
-    if (wasVisible) {
-        move(at);
-        show();
-        activateWindow();
-        setFocus();
+}
+
+QPoint TForm1::OnWorkArea(QPoint origin, QSize size, QMargins frame) const
+{
+    const QRect area = screen()->availableGeometry();
+    const TFormLayout::TPoint outer = TFormLayout::KeepInside(
+        {origin.x() - frame.left(), origin.y() - frame.top(), size.width() + frame.left() + frame.right(),
+         size.height() + frame.top() + frame.bottom()},
+        {area.x(), area.y(), area.width(), area.height()});
+    return {outer.x + frame.left(), outer.y + frame.top()};
+}
+
+bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    if (framePending && OWindowPlace::IsFrameChange(eventType, message, *this)) {
+        const QMargins frame = OWindowPlace::FrameExtents(*this);
+        if (!frame.isNull()) {
+            const QPoint at = OnWorkArea(*framePending, size(), frame);
+            framePending.reset();
+            if (at != OWindowPlace::ClientOrigin(*this)) {
+                OWindowPlace::MoveClient(*this, at);
+            }
+        }
     }
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void TForm1::NewForm()
 {
     const int n = Cnst::BoardSize;
     layout = TFormLayout::Compute(n, windowForm);
-    if (shown && layout.framed != !(windowFlags() & Qt::FramelessWindowHint)) {
-        ApplyBorder(layout.framed);
+    const QSize size(layout.width, layout.height);
+    if (!shown || !isVisible()) {
+        setFixedSize(size);
+    } else {
+        // The client area keeps its place and the whole window stays on the work area. Where
+        // it stands is asked of the window system before anything changes it.
+        const QPoint origin = OWindowPlace::ClientOrigin(*this);
+        const bool reframed = layout.framed == bool(windowFlags() & Qt::FramelessWindowHint);
+        if (reframed) {
+            ApplyBorder(layout.framed);
+        }
+        const QPoint at = OnWorkArea(origin, size, reframed ? QMargins() : OWindowPlace::FrameExtents(*this));
+        if (reframed) {
+            setFixedSize(size);
+            setGeometry(QRect(at, size));
+            // Shown again in the state it had: a minimise the player has since undone must not
+            // come back with the new frame.
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            OWindowPlace::MapNormal(*this);
+            show();
+            activateWindow();
+            setFocus();
+            // The frame's size is known once the window manager has drawn it.
+            framePending = layout.framed ? std::optional<QPoint>(at) : std::nullopt;
+        } else {
+            // The toolkit sends a resize with its own idea of the position, so it is told the
+            // real one first. The size stays fixed throughout, so the window manager never
+            // offers resizing or maximising, not even for a moment.
+            setGeometry(QRect(at, geometry().size()));
+            setFixedSize(size);
+        }
+        OWindowPlace::MoveClient(*this, at);
     }
-    setFixedSize(layout.width, layout.height);
     if (windowForm == TFormLayout::FramedForm) {
         clearMask();
     } else {

@@ -7,6 +7,7 @@
 #include "TSettings.h"
 
 #include <QFrame>
+#include <QMargins>
 #include <QMenu>
 #include <QPoint>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -43,6 +45,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     // Events of the form and its components.
@@ -87,6 +90,9 @@ private:
     void SetLevel(int skill, QAction* item);
     void SetBoardSize(int size);
     void ApplyBorder(bool framed);
+    // Where the client area goes, from origin, so that the window of that size with that
+    // frame lies on the screen's work area.
+    QPoint OnWorkArea(QPoint origin, QSize size, QMargins frame) const;
     void FindLngFiles();
     void setLng();
     void BuildMenus();
@@ -170,9 +176,14 @@ private:
     bool musicPending = false;
     QTimer musicFallback;
 
-    // A drag of the window where the window system offers no move of its own.
+    // A drag of the window by its background: where the pointer was pressed and where the
+    // client area stood then, both in screen coordinates.
     bool dragging = false;
-    QPoint dragOffset;
+    QPoint dragStart;
+    QPoint dragOrigin;
+    // The client area's place after a change of frame, kept until the window manager tells
+    // how large the new frame is, to keep that frame on the work area.
+    std::optional<QPoint> framePending;
 
     // Opens the help: the compiled file first, then its pages.
     QProcess help;

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the end-to-end tests of the shooter's windows share: child processes, a virtual
-// X server of the test's own, command output and screenshots.
+// What the end-to-end tests of both games' windows share: child processes, a virtual X
+// server of the test's own, a window manager, command output and screenshots.
 
 #include <chrono>
 #include <csignal>
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -70,21 +71,27 @@ public:
     pid_t pid = -1;
 };
 
-// A virtual X server of the test's own, on the first free display from firstDisplay on.
+// The size of a virtual screen.
+struct TScreenSize
+{
+    int width = 1024;
+    int height = 768;
+};
+
+// A virtual X server of the test's own: on the first free display from firstDisplay on, or,
+// given only a screen size, on a display the server picks itself among the free ones (from
+// the lowest up), so that runs in parallel never meet whatever numbers they would choose.
 class TVirtualDisplay
 {
 public:
-    explicit TVirtualDisplay(int firstDisplay)
+    explicit TVirtualDisplay(int firstDisplay, TScreenSize size = {})
     {
         for (int number = firstDisplay; number < 140 && !name; ++number) {
             if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
                 fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
                 continue;
             const std::string display = ":" + std::to_string(number);
-            // No reset when the last client leaves: a program started while the server
-            // resets cannot connect.
-            server.emplace(std::vector<std::string>{"/usr/bin/Xvfb", display, "-screen", "0", "1024x768x24",
-                                                    "-br", "-noreset", "-nolisten", "tcp"});
+            server.emplace(Arguments({display}, size));
             for (int i = 0; i < 100 && !name; ++i) {
                 if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
                     name = display;
@@ -94,15 +101,58 @@ public:
             if (!name)
                 server.reset();
         }
+        Export();
+    }
+
+    explicit TVirtualDisplay(TScreenSize size)
+    {
+        int report[2];
+        if (pipe(report) != 0)
+            return;
+        // The server writes the number of the display it took to the descriptor, then a newline.
+        server.emplace(Arguments({"-displayfd", std::to_string(report[1])}, size));
+        close(report[1]);
+        std::string number;
+        pollfd ready{report[0], POLLIN, 0};
+        while (poll(&ready, 1, 20000) > 0) {
+            char c = 0;
+            if (read(report[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close(report[0]);
+        if (number.empty())
+            server.reset();
+        else
+            name = ":" + number;
+        Export();
+    }
+
+    std::optional<std::string> name;
+    std::optional<TChild> server;
+
+private:
+    static std::vector<std::string> Arguments(std::vector<std::string> arguments, TScreenSize size)
+    {
+        arguments.insert(arguments.begin(), "/usr/bin/Xvfb");
+        // No reset when the last client leaves: a program started while the server resets
+        // cannot connect.
+        for (const std::string& argument :
+             {std::string("-screen"), std::string("0"),
+              std::to_string(size.width) + "x" + std::to_string(size.height) + "x24", std::string("-br"),
+              std::string("-noreset"), std::string("-nolisten"), std::string("tcp")})
+            arguments.push_back(argument);
+        return arguments;
+    }
+
+    void Export() const
+    {
         if (name) {
             setenv("DISPLAY", name->c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
         }
     }
-
-    std::optional<std::string> name;
-    std::optional<TChild> server;
 };
 
 inline std::string Output(const std::string& command)

@@ -1,50 +1,28 @@
 // Drives the real quorrel program on a virtual X display with xdotool and checks what it
 // shows in screenshots and what it stores when it closes. The waits are long because the
 // suite may share a busy machine; they only cost time when something is wrong.
+#include "XSession.h"
+
 #include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
-#include <poll.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-pid_t Spawn(const std::vector<std::string>& argv)
-{
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : -1;
-}
+using e2e::TChild;
+using e2e::TGeometry;
 
 // Runs a command to its end and returns what it printed.
 std::string Output(const std::vector<std::string>& argv)
@@ -53,15 +31,7 @@ std::string Output(const std::vector<std::string>& argv)
     for (const std::string& a : argv) {
         line += "'" + a + "' ";
     }
-    std::string out;
-    if (FILE* pipe = popen((line + "2>/dev/null").c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            out += buffer;
-        }
-        pclose(pipe);
-    }
-    return out;
+    return e2e::Output(line + "2>/dev/null");
 }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 8000ms)
@@ -92,24 +62,15 @@ struct TRgb
 class TShot
 {
 public:
-    bool Read(const fs::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::string magic;
-        int maxValue = 0;
-        in >> magic >> width >> height >> maxValue;
-        in.get();
-        if (magic != "P6" || maxValue != 255) {
-            return false;
-        }
-        pixels.resize(static_cast<std::size_t>(width) * height * 3);
-        in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-        return static_cast<bool>(in);
-    }
+    explicit TShot(std::optional<e2e::TScreenshot> taken)
+        : shot(std::move(taken).value_or(e2e::TScreenshot{}))
+    {}
+    bool Taken() const { return shot.width > 0; }
     TRgb At(int x, int y) const
     {
-        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+        const std::uint32_t p = shot.At(x, y);
+        return {static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
+                static_cast<int>(p & 0xFF)};
     }
     // The mean colour of a patch, for textured backgrounds.
     TRgb Mean(int x, int y, int w, int h) const
@@ -126,49 +87,24 @@ public:
     }
 
 private:
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> pixels;
-};
-
-struct TGeometry
-{
-    int x = 0, y = 0, width = 0, height = 0;
+    e2e::TScreenshot shot;
 };
 
 class QuorrelE2ETest : public testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { SetUpSession({}); }
+
+    // A virtual display of the given size, which the server picks among the free ones.
+    void SetUpSession(e2e::TScreenSize size)
     {
         home = fs::temp_directory_path() / ("quorrel-e2e-" + std::to_string(getpid()));
         fs::remove_all(home);
         fs::create_directories(home / ".config");
-        // Xvfb picks a free display itself and reports its number, so parallel runs never meet.
-        // It must not reset when its last client leaves: a program started again while it
-        // resets cannot connect.
-        int report[2];
-        if (pipe(report) != 0) {
-            GTEST_SKIP() << "no pipe for Xvfb";
-        }
-        xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(report[1]), "-screen", "0", "1024x768x24",
-                      "-nolisten", "tcp", "-br", "-noreset"});
-        close(report[1]);
-        std::string number;
-        pollfd wait{report[0], POLLIN, 0};
-        while (xvfb > 0 && poll(&wait, 1, 20000) > 0) {
-            char c = 0;
-            if (read(report[0], &c, 1) != 1 || c == '\n') {
-                break;
-            }
-            number += c;
-        }
-        close(report[0]);
-        if (xvfb <= 0 || number.empty()) {
+        display.emplace(size);
+        if (!display->name) {
             GTEST_SKIP() << "Xvfb could not start";
         }
-        display = ":" + number;
-        setenv("DISPLAY", display.c_str(), 1);
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
@@ -176,14 +112,9 @@ protected:
 
     void TearDown() override
     {
-        if (program > 0) {
-            kill(program, SIGTERM);
-            waitpid(program, nullptr, 0);
-        }
-        if (xvfb > 0) {
-            kill(xvfb, SIGTERM);
-            waitpid(xvfb, nullptr, 0);
-        }
+        program.reset();
+        manager.reset();
+        display.reset();
         fs::remove_all(home);
     }
 
@@ -212,63 +143,42 @@ protected:
     // Starts the program and waits for its window; false when it does not appear.
     bool Start(const std::string& path = QUORREL_PROGRAM)
     {
-        program = Spawn({path});
+        program.reset();
+        program.emplace(std::vector<std::string>{path});
         // The toolkit maps small helper windows too; the program's window is the large one.
-        return program > 0 && WaitUntil(
-                                  [&] {
-                                      std::istringstream found(Output(
-                                          {"xdotool", "search", "--onlyvisible", "--name", "^Quorrel$"}));
-                                      while (std::getline(found, window)) {
-                                          if (Geometry().width > 1) {
-                                              return true;
-                                          }
-                                      }
-                                      return false;
-                                  },
-                                  30000ms);
+        return program->pid > 0 &&
+               WaitUntil(
+                   [&] {
+                       std::istringstream found(
+                           Output({"xdotool", "search", "--onlyvisible", "--name", "^Quorrel$"}));
+                       while (std::getline(found, window)) {
+                           if (Geometry().width > 1) {
+                               return true;
+                           }
+                       }
+                       return false;
+                   },
+                   30000ms);
     }
 
     bool Exited(int* exitCode = nullptr)
     {
-        int status = 0;
-        const bool gone = WaitUntil([&] { return waitpid(program, &status, WNOHANG) == program; }, 15000ms);
-        if (gone) {
-            program = -1;
-            if (exitCode != nullptr) {
-                *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
+        const std::optional<int> code = program && program->pid > 0 ? program->Wait(15000ms) : std::nullopt;
+        if (code && exitCode != nullptr) {
+            *exitCode = *code;
         }
-        return gone;
+        return code.has_value();
     }
 
-    TGeometry Geometry()
-    {
-        TGeometry g;
-        std::istringstream lines(Output({"xdotool", "getwindowgeometry", "--shell", window}));
-        std::string line;
-        while (std::getline(lines, line)) {
-            const auto equals = line.find('=');
-            const std::string key = line.substr(0, equals);
-            const int value = equals == std::string::npos ? 0 : std::atoi(line.c_str() + equals + 1);
-            if (key == "X") {
-                g.x = value;
-            } else if (key == "Y") {
-                g.y = value;
-            } else if (key == "WIDTH") {
-                g.width = value;
-            } else if (key == "HEIGHT") {
-                g.height = value;
-            }
-        }
-        return g;
-    }
+    bool Running() { return program && program->pid > 0 && !program->Wait(300ms); }
+
+    // Where the window system shows the client area.
+    TGeometry Geometry() { return e2e::ClientArea(window); }
 
     TShot Shot()
     {
-        const fs::path file = home / "shot.ppm";
-        Output({"import", "-window", "root", "-depth", "8", "ppm:" + file.string()});
-        TShot shot;
-        EXPECT_TRUE(shot.Read(file));
+        TShot shot(e2e::Screenshot("quorrel-e2e-"));
+        EXPECT_TRUE(shot.Taken());
         return shot;
     }
 
@@ -314,9 +224,9 @@ protected:
     }
 
     fs::path home;
-    std::string display;
-    pid_t xvfb = -1;
-    pid_t program = -1;
+    std::optional<e2e::TVirtualDisplay> display;
+    std::optional<TChild> manager;
+    std::optional<TChild> program;
     std::string window;
 };
 
@@ -442,7 +352,7 @@ TEST_F(QuorrelE2ETest, ShiftAltXDoesNothingAndCtrlShiftF1ChangesTheLevel)
     Key("shift+alt+x");
     Key("ctrl+shift+F1");
     EXPECT_TRUE(WaitUntil([&] { return Background(Shot(), g).Pink(); }));
-    EXPECT_EQ(waitpid(program, nullptr, WNOHANG), 0); // still running
+    EXPECT_TRUE(Running());
     Key("alt+x");
     ASSERT_TRUE(Exited());
     EXPECT_EQ(Stored().at("Skill"), "1");
@@ -557,7 +467,8 @@ TEST_F(QuorrelE2ETest, GamesPlayToAWinALossAndADraw)
                 // Beside the centre, where a winning line drawn through the stone does not pass.
                 return shot.At(x + 4, y - 5).Blue() &&
                        n * n - CountCells(shot, g, boardLeft, boardTop, n, &TRgb::Light) == stones;
-            })) << "move " << i + 1;
+            })) << "move "
+                << i + 1;
         }
     };
     const auto boardPixel = [&](const TShot& shot, int boardLeft, int boardTop, int bx, int by) {
@@ -591,8 +502,20 @@ TEST_F(QuorrelE2ETest, GamesPlayToAWinALossAndADraw)
     const int smallLeft = 5 - 1 + 70;
     const int smallTop = 5 + 33 + 25;
     EXPECT_TRUE(WaitUntil([&] { return CountCells(Shot(), g, smallLeft, smallTop, 5, &TRgb::Light) == 25; }));
-    play({{2, 5}, {5, 4}, {3, 1}, {3, 4}, {1, 3}, {2, 4}, {5, 5}, {4, 4}, {4, 1}, {2, 3}, {4, 2}, {3, 3}, {5, 3}}, 5,
-         smallLeft, smallTop, false);
+    play({{2, 5},
+          {5, 4},
+          {3, 1},
+          {3, 4},
+          {1, 3},
+          {2, 4},
+          {5, 5},
+          {4, 4},
+          {4, 1},
+          {2, 3},
+          {4, 2},
+          {3, 3},
+          {5, 3}},
+         5, smallLeft, smallTop, false);
     EXPECT_EQ(CountCells(Shot(), g, smallLeft, smallTop, 5, &TRgb::Light), 0);
 
     // Only a new game goes on from there.
@@ -601,3 +524,325 @@ TEST_F(QuorrelE2ETest, GamesPlayToAWinALossAndADraw)
     Key("alt+x");
     EXPECT_TRUE(Exited());
 }
+
+namespace {
+
+// Under a window manager, which reparents the window into a frame of its own and places it,
+// on a laptop's screen.
+class QuorrelWindowManagerTest : public QuorrelE2ETest
+{
+protected:
+    void SetUp() override
+    {
+        SetUpSession({1366, 768});
+        if (IsSkipped()) {
+            return;
+        }
+        ASSERT_TRUE(e2e::StartWindowManager(manager)) << "the window manager did not start";
+    }
+
+    std::string Property(const std::string& name) { return Output({"xprop", "-id", window, name}); }
+
+    // Starts the program and waits until the window manager has framed its window.
+    bool StartManaged()
+    {
+        return Start() &&
+               WaitUntil([&] { return Property("_NET_FRAME_EXTENTS").find(" = ") != std::string::npos; });
+    }
+
+    // The numbers of a property or of xwininfo's line, in order.
+    static std::vector<int> Numbers(const std::string& text)
+    {
+        std::vector<int> numbers;
+        const auto equals = text.find('=');
+        std::istringstream values(equals == std::string::npos ? std::string() : text.substr(equals + 1));
+        std::string item;
+        while (std::getline(values, item, ',')) {
+            numbers.push_back(static_cast<int>(std::strtol(item.c_str(), nullptr, 0)));
+        }
+        return numbers;
+    }
+
+    // The window with the frame the manager draws around it.
+    TGeometry Outer()
+    {
+        const TGeometry g = Geometry();
+        std::vector<int> frame = Numbers(Property("_NET_FRAME_EXTENTS")); // left, right, top, bottom
+        frame.resize(4, 0);
+        return {g.x - frame[0], g.y - frame[2], g.width + frame[0] + frame[1],
+                g.height + frame[2] + frame[3]};
+    }
+
+    bool FramedByTitleBar()
+    {
+        const std::vector<int> frame = Numbers(Property("_NET_FRAME_EXTENTS"));
+        return frame.size() == 4 && frame[2] > frame[3];
+    }
+
+    static TGeometry WorkArea()
+    {
+        std::vector<int> area = Numbers(Output({"xprop", "-root", "_NET_WORKAREA"}));
+        area.resize(4, 0);
+        return {area[0], area[1], area[2], area[3]};
+    }
+
+    static bool Inside(const TGeometry& r, const TGeometry& area)
+    {
+        return r.x >= area.x && r.y >= area.y && r.x + r.width <= area.x + area.width &&
+               r.y + r.height <= area.y + area.height;
+    }
+
+    bool Minimised() { return Property("WM_STATE").find("Iconic") != std::string::npos; }
+    bool Normal()
+    {
+        return Property("WM_STATE").find("Normal") != std::string::npos &&
+               Output({"xwininfo", "-id", window}).find("IsViewable") != std::string::npos;
+    }
+
+    // The popup menu on the screen: a mapped window the manager leaves alone.
+    std::optional<TGeometry> Menu()
+    {
+        std::istringstream children(Output({"xwininfo", "-root", "-children"}));
+        std::string line;
+        while (std::getline(children, line)) {
+            // The children's lines are indented; the root's and its parent's are not (and
+            // xwininfo asked for window 0 waits for a click).
+            const auto id = line.find("0x");
+            if (id == std::string::npos || line.find_first_not_of(' ') != id || line[0] != ' ') {
+                continue;
+            }
+            const std::string child = line.substr(id, line.find(' ', id) - id);
+            const std::string info = Output({"xwininfo", "-id", child});
+            if (info.find("IsViewable") == std::string::npos ||
+                info.find("Override Redirect State: yes") == std::string::npos) {
+                continue;
+            }
+            const TGeometry g = e2e::ClientArea(child);
+            if (g.width > 20 && g.height > 20) {
+                return g;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Presses on the window's background at (x, y) of the client area and drags by (dx, dy).
+    // (No --sync on the first move: the pointer may already stand there, and xdotool would
+    // wait for a motion that never comes.)
+    void Drag(const TGeometry& g, int x, int y, int dx, int dy)
+    {
+        const auto at = [&](int fx, int fy) {
+            return std::to_string(g.x + fx) + " " + std::to_string(g.y + fy);
+        };
+        e2e::Shell("xdotool mousemove " + at(x, y) + " sleep 0.2 mousedown 1 sleep 0.3 mousemove " +
+                   at(x + dx / 2, y + dy / 2) + " sleep 0.2 mousemove " + at(x + dx, y + dy) +
+                   " sleep 0.3 mouseup 1");
+    }
+
+    // Options > Window > the first form, the framed window, by the menu.
+    void ChooseFramedWindow(const TGeometry& g)
+    {
+        Click(g.x + 70, g.y + 10);
+        ASSERT_TRUE(WaitUntil([&] { return Menu().has_value(); })) << "the options menu opens";
+        for (const char* key : {"Down", "Down", "Right", "Return"}) {
+            KeyRaw(key);
+            std::this_thread::sleep_for(150ms);
+        }
+    }
+};
+
+// The window system may tell the toolkit a wrong place for a window it has just reparented
+// and placed, now and then; the menus must open under their heading every time, and the
+// about box over the window.
+TEST_F(QuorrelWindowManagerTest, MenusAndTheAboutBoxOpenWhereTheWindowIsAfterEachFreshStart)
+{
+    for (int run = 1; run <= 8; ++run) {
+        SCOPED_TRACE(testing::Message() << "start " << run);
+        ASSERT_TRUE(StartManaged());
+        const TGeometry g = Geometry();
+        // The game menu's heading is the first, 5 pixels in on the 10 x 10 tabbed window.
+        Click(g.x + 15, g.y + 10);
+        std::optional<TGeometry> menu;
+        ASSERT_TRUE(WaitUntil([&] { return (menu = Menu()).has_value(); }));
+        EXPECT_EQ(menu->x, g.x + 5);
+        EXPECT_EQ(menu->y, g.y + 25);
+        KeyRaw("Escape");
+        ASSERT_TRUE(WaitUntil([&] { return !Menu(); }));
+        // The options menu opens under its own heading, to the right of the first.
+        Click(g.x + 70, g.y + 10);
+        ASSERT_TRUE(WaitUntil([&] { return (menu = Menu()).has_value(); }));
+        EXPECT_GT(menu->x, g.x + 30);
+        EXPECT_LE(menu->x, g.x + 70);
+        EXPECT_EQ(menu->y, g.y + 25);
+        KeyRaw("Escape");
+        ASSERT_TRUE(WaitUntil([&] { return !Menu(); }));
+        // Help > About: the about box opens centred over the window (lower by its own title
+        // bar and, on this board, a few pixels more).
+        Click(g.x + 115, g.y + 10);
+        ASSERT_TRUE(WaitUntil([&] { return Menu().has_value(); }));
+        for (const char* key : {"Down", "Down", "Down", "Return"}) {
+            KeyRaw(key);
+        }
+        std::string about;
+        ASSERT_TRUE(WaitUntil([&] {
+            about = Output({"xdotool", "search", "--onlyvisible", "--name", "^About$"});
+            return !about.empty();
+        }));
+        const TGeometry box = e2e::ClientArea(about.substr(0, about.find('\n')));
+        EXPECT_NEAR(box.x + box.width / 2, g.x + g.width / 2, 2);
+        EXPECT_NEAR(box.y + box.height / 2, g.y + g.height / 2, 40);
+        KeyRaw("Escape");
+        ASSERT_TRUE(WaitUntil([&] {
+            return Output({"xdotool", "search", "--onlyvisible", "--name", "^About$"}).empty();
+        }));
+        Key("alt+x");
+        ASSERT_TRUE(Exited());
+    }
+}
+
+// The window follows the pointer from where it really stands, after fresh starts (when the
+// toolkit may have been told a wrong place) and after earlier drags.
+TEST_F(QuorrelWindowManagerTest, DraggingTheBackgroundMovesTheWindowByThePointersMovement)
+{
+    struct Move
+    {
+        int dx, dy;
+    };
+    for (int run = 1; run <= 5; ++run) {
+        SCOPED_TRACE(testing::Message() << "start " << run);
+        ASSERT_TRUE(StartManaged());
+        TGeometry before = Geometry();
+        const std::vector<Move> moves =
+            run < 5 ? std::vector<Move>{{100, 60}} : std::vector<Move>{{100, 60}, {-150, -80}, {30, -100}};
+        for (const Move m : moves) {
+            SCOPED_TRACE(testing::Message() << "drag by " << m.dx << ", " << m.dy);
+            // Left of the board, below the heading row.
+            Drag(before, 18, 100, m.dx, m.dy);
+            ASSERT_TRUE(WaitUntil([&] { return Geometry().x != before.x || Geometry().y != before.y; }));
+            std::this_thread::sleep_for(300ms);
+            const TGeometry after = Geometry();
+            EXPECT_EQ(after.x - before.x, m.dx);
+            EXPECT_EQ(after.y - before.y, m.dy);
+            before = after;
+        }
+        // The menus follow the window.
+        Click(before.x + 15, before.y + 10);
+        std::optional<TGeometry> menu;
+        ASSERT_TRUE(WaitUntil([&] { return (menu = Menu()).has_value(); }));
+        EXPECT_EQ(menu->x, before.x + 5);
+        EXPECT_EQ(menu->y, before.y + 25);
+        KeyRaw("Escape");
+        ASSERT_TRUE(WaitUntil([&] { return !Menu(); }));
+        Key("alt+x");
+        ASSERT_TRUE(Exited());
+    }
+}
+
+// After a minimise and restore, the framed form keeps the window shown, its client area in
+// place where the new title bar fits above it, and the whole frame on the screen.
+TEST_F(QuorrelWindowManagerTest, TheFramedFormKeepsTheWindowOnTheScreenAndInItsState)
+{
+    struct Case
+    {
+        const char* where;
+        bool atTheTop;
+    };
+    for (const Case c : {Case{"centred", false}, Case{"at the top of the screen", true}}) {
+        SCOPED_TRACE(c.where);
+        Store("Form=1\nSize=10\nMusic=0\nSound=0\n");
+        ASSERT_TRUE(StartManaged());
+        TGeometry g = Geometry();
+        if (c.atTheTop) {
+            Drag(g, 18, 100, 0, 2 - g.y);
+            ASSERT_TRUE(WaitUntil([&] { return Geometry().y == 2; }));
+            g = Geometry();
+        }
+        // The minimise glyph, then the window manager brings the window back.
+        Click(g.x + 217, g.y + 11);
+        ASSERT_TRUE(WaitUntil([&] { return Minimised(); })) << "the glyph minimises the window";
+        Output({"wmctrl", "-i", "-a", window});
+        ASSERT_TRUE(WaitUntil([&] { return Normal(); })) << "the window manager restores it";
+
+        ChooseFramedWindow(g);
+        ASSERT_TRUE(WaitUntil([&] { return Geometry().width == 260 && FramedByTitleBar(); }))
+            << "the framed window of a 10 x 10 board";
+        ASSERT_TRUE(WaitUntil([&] { return Inside(Outer(), WorkArea()); })) << "the frame on the screen";
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(Normal()) << "neither minimised nor hidden";
+        const TGeometry framed = Geometry();
+        EXPECT_EQ(framed.x, g.x);
+        if (c.atTheTop) {
+            EXPECT_EQ(Outer().y, 0) << "moved down just enough for its title bar";
+        } else {
+            EXPECT_EQ(framed.y, g.y);
+        }
+        Key("alt+x");
+        ASSERT_TRUE(Exited());
+        EXPECT_EQ(Stored().at("Form"), "100");
+    }
+}
+
+// The largest board on a 1366 x 768 screen: the window grows from where it stands and moves
+// in just enough to keep its bottom rows, and its frame, on the screen.
+TEST_F(QuorrelWindowManagerTest, GrowingTheBoardKeepsTheWindowOnTheScreen)
+{
+    struct Case
+    {
+        const char* form;
+        int width, height;
+    };
+    for (const Case c : {Case{"1", 550, 587}, Case{"100", 554, 577}, Case{"0", 554, 577}}) {
+        SCOPED_TRACE(testing::Message() << "form " << c.form);
+        Store(std::string("Form=") + c.form + "\nSize=10\nMusic=0\nSound=0\n");
+        ASSERT_TRUE(StartManaged());
+        const TGeometry before = Geometry();
+        Key("shift+F5");
+        ASSERT_TRUE(WaitUntil([&] { return Geometry().width == c.width && Geometry().height == c.height; }));
+        EXPECT_TRUE(WaitUntil([&] { return Inside(Outer(), WorkArea()); }));
+        const TGeometry grown = Geometry();
+        EXPECT_EQ(grown.x, before.x) << "it fits across, so it keeps its left edge";
+        EXPECT_EQ(Outer().y + Outer().height, WorkArea().height) << "moved up no further than needed";
+        // The bottom row of the board is on the screen: its last cell is light.
+        const TShot shot = Shot();
+        EXPECT_TRUE(shot.At(grown.x + grown.width / 2, grown.y + grown.height - 35).Light());
+        Key("alt+x");
+        ASSERT_TRUE(Exited());
+    }
+}
+
+TEST_F(QuorrelWindowManagerTest, TheFramedWindowOffersNoMaximise)
+{
+    struct Case
+    {
+        const char* how;
+        const char* storedForm;
+    };
+    for (const Case c : {Case{"started framed", "100"}, Case{"framed from the menu", "1"}}) {
+        SCOPED_TRACE(c.how);
+        Store(std::string("Form=") + c.storedForm + "\nSize=10\nMusic=0\nSound=0\n");
+        ASSERT_TRUE(StartManaged());
+        if (std::string(c.storedForm) != "100") {
+            ChooseFramedWindow(Geometry());
+            ASSERT_TRUE(WaitUntil([&] { return Geometry().width == 260 && FramedByTitleBar(); }));
+        }
+        std::string actions;
+        ASSERT_TRUE(WaitUntil([&] {
+            return (actions = Property("_NET_WM_ALLOWED_ACTIONS")).find("_MOVE") != std::string::npos;
+        }));
+        EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
+        EXPECT_EQ(actions.find("RESIZE"), std::string::npos) << actions;
+        // Motif hints: flags, functions, decorations. Functions, when given, leave out maximise
+        // (16) and do not ask for all (1); decorations leave out the maximise button (64).
+        const std::vector<int> motif = Numbers(Property("_MOTIF_WM_HINTS"));
+        ASSERT_GE(motif.size(), 3u);
+        if (motif[0] & 1) {
+            EXPECT_EQ(motif[1] & (16 | 1), 0);
+        }
+        if (motif[0] & 2) {
+            EXPECT_EQ(motif[2] & 64, 0);
+        }
+        Key("alt+x");
+        ASSERT_TRUE(Exited());
+    }
+}
+
+} // namespace

@@ -196,4 +196,32 @@ TEST(TFormLayoutTest, AboutBoxCentredOverTheWindowAndLowerOnTenByTen)
     EXPECT_EQ(AboutPosition(main, 206, 225, 10, FramedForm), (TPoint{127, 97}));
 }
 
+TEST(TFormLayoutTest, AWindowIsMovedOntoTheWorkAreaByTheLeastDistance)
+{
+    // A work area below a 24-pixel panel, 1366 x 744.
+    const TBox area{0, 24, 1366, 744};
+    struct Row
+    {
+        const char* what;
+        TBox outer;
+        TPoint expected;
+    };
+    const Row rows[] = {
+        {"inside stays", {558, 181, 550, 587}, {558, 181}},
+        {"touching every edge stays", {0, 24, 1366, 744}, {0, 24}},
+        {"grown past the bottom moves up", {558, 239, 550, 587}, {558, 181}},
+        {"grown past the right moves left", {1000, 100, 550, 587}, {816, 100}},
+        {"past the bottom right corner", {1200, 700, 260, 301}, {1106, 467}},
+        {"title bar above the top moves down", {508, -15, 262, 301}, {508, 24}},
+        {"off the left moves right", {-40, 100, 262, 301}, {0, 100}},
+        {"wider and taller than the area keeps its top-left on it", {300, 300, 1500, 900}, {0, 24}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(KeepInside(r.outer, area), r.expected);
+    }
+    // On a second screen to the right of the first, the area's own origin counts.
+    EXPECT_EQ(KeepInside({1300, 10, 300, 200}, {1366, 0, 1920, 1080}), (TPoint{1366, 10}));
+}
+
 } // namespace

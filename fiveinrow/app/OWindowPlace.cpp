@@ -1,0 +1,174 @@
+#include "OWindowPlace.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#if QUORREL_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
+namespace OWindowPlace {
+
+#if QUORREL_HAVE_XCB
+namespace {
+
+xcb_connection_t* Connection()
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_window_t Window(const QWidget& window)
+{
+    return window.windowHandle() != nullptr && window.windowHandle()->handle() != nullptr
+               ? static_cast<xcb_window_t>(window.winId())
+               : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+
+xcb_atom_t FrameExtentsAtom(xcb_connection_t* connection)
+{
+    static xcb_atom_t atom = XCB_ATOM_NONE;
+    if (atom == XCB_ATOM_NONE) {
+        const std::string_view name = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+            nullptr);
+        if (reply != nullptr) {
+            atom = reply->atom;
+            std::free(reply);
+        }
+    }
+    return atom;
+}
+
+} // namespace
+#endif
+
+QPoint ClientOrigin(const QWidget& window)
+{
+#if QUORREL_HAVE_XCB
+    xcb_connection_t* const connection = Connection();
+    const xcb_window_t id = Window(window);
+    if (connection != nullptr && id != XCB_WINDOW_NONE) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+        if (reply != nullptr) {
+            const QPoint origin(reply->dst_x, reply->dst_y);
+            std::free(reply);
+            return origin;
+        }
+    }
+#endif
+    return window.mapToGlobal(QPoint(0, 0));
+}
+
+QMargins FrameExtents(const QWidget& window)
+{
+#if QUORREL_HAVE_XCB
+    xcb_connection_t* const connection = Connection();
+    const xcb_window_t id = Window(window);
+    if (connection != nullptr && id != XCB_WINDOW_NONE) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, id, FrameExtentsAtom(connection), XCB_ATOM_CARDINAL, 0, 4),
+            nullptr);
+        QMargins extents;
+        if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+            const auto* value = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            // left, right, top, bottom
+            extents = QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]),
+                               static_cast<int>(value[1]), static_cast<int>(value[3]));
+        }
+        std::free(reply);
+        return extents;
+    }
+#endif
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+void MoveClient(QWidget& window, QPoint origin)
+{
+#if QUORREL_HAVE_XCB
+    xcb_connection_t* const connection = Connection();
+    const xcb_window_t id = Window(window);
+    if (connection != nullptr && id != XCB_WINDOW_NONE) {
+        // Sent straight to the server: the toolkit skips a move to where it believes the
+        // window already is, and that belief is what may be wrong. The window's gravity is
+        // static, so the point is the client area's, whatever frame the manager draws.
+        const std::uint32_t values[] = {static_cast<std::uint32_t>(origin.x()),
+                                        static_cast<std::uint32_t>(origin.y())};
+        xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+        xcb_flush(connection);
+        return;
+    }
+#endif
+    if (window.windowHandle() != nullptr) {
+        window.windowHandle()->setPosition(origin);
+    } else {
+        window.move(origin);
+    }
+}
+
+void MapNormal(QWidget& window)
+{
+#if QUORREL_HAVE_XCB
+    xcb_connection_t* const connection = Connection();
+    const xcb_window_t id = Window(window);
+    if (connection == nullptr || id == XCB_WINDOW_NONE) {
+        return;
+    }
+    // WM_HINTS: flags, input, initial state, then six fields this leaves alone.
+    constexpr std::uint32_t StateHint = 1u << 1;
+    constexpr std::uint32_t NormalState = 1;
+    std::uint32_t hints[9] = {};
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
+    if (reply != nullptr && reply->format == 32) {
+        const int length = std::min(xcb_get_property_value_length(reply), static_cast<int>(sizeof hints));
+        std::memcpy(hints, xcb_get_property_value(reply), static_cast<std::size_t>(length));
+    }
+    std::free(reply);
+    hints[0] |= StateHint;
+    hints[2] = NormalState;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                        hints);
+    xcb_flush(connection);
+#else
+    (void)window;
+#endif
+}
+
+bool IsFrameChange(const QByteArray& eventType, void* message, const QWidget& window)
+{
+#if QUORREL_HAVE_XCB
+    if (eventType != "xcb_generic_event_t" || message == nullptr) {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) {
+        return false;
+    }
+    const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
+    xcb_connection_t* const connection = Connection();
+    return connection != nullptr && property->window == Window(window) &&
+           property->atom == FrameExtentsAtom(connection);
+#else
+    (void)eventType;
+    (void)message;
+    (void)window;
+    return false;
+#endif
+}
+
+} // namespace OWindowPlace
