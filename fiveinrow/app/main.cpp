@@ -56,8 +56,10 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event); // gives the box its final size, before it is mapped
+        // Over where the game window really is: the toolkit's own idea of it can be stale.
         if (const QWidget* over = parentWidget()) {
-            move(over->geometry().center() - rect().center());
+            const QRect game(OWindowPlace::ClientOrigin(*over), over->size());
+            move(game.center() - rect().center());
         }
     }
 };
