@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -116,12 +115,27 @@ const THelpLanguage Languages[] = {
     {"Russian.lng", "ru", 0x419, "\xD1\xEF\xF0\xE0\xE2\xEA\xE0 Quorrel"}, // "Справка" in Windows-1251
 };
 
+// The files the page's href and src attributes name, without their #fragments.
+std::vector<std::string> LinkTargets(const std::string& html)
+{
+    std::vector<std::string> targets;
+    for (const std::string attribute : {"href=\"", "src=\""}) {
+        for (std::size_t at = html.find(attribute); at != std::string::npos;
+             at = html.find(attribute, at + 1)) {
+            const std::size_t start = at + attribute.size();
+            const std::size_t end = html.find_first_of("\"#", start);
+            if (end != std::string::npos)
+                targets.push_back(html.substr(start, end - start));
+        }
+    }
+    return targets;
+}
+
 TEST(QuorrelHelpFiles, EachLanguageHasTheEnglishPagesDeclaredUtf8AndLinkedAmongThemselves)
 {
     const fs::path english = Folder / THelpFiles::For("languages\\English.lng").pages;
     const std::set<std::string> pages = FilesIn(english.parent_path());
     ASSERT_TRUE(pages.contains("index.html") && pages.contains("style.css"));
-    const std::regex link(R"re((?:href|src)="([^"#]*))re");
     for (const THelpLanguage& language : Languages) {
         SCOPED_TRACE(language.languageFile);
         const fs::path index = Folder / THelpFiles::For("languages\\" + language.languageFile).pages;
@@ -137,9 +151,8 @@ TEST(QuorrelHelpFiles, EachLanguageHasTheEnglishPagesDeclaredUtf8AndLinkedAmongT
             EXPECT_NE(html.find(R"(<meta http-equiv="Content-Type" content="text/html; charset=utf-8">)"),
                       std::string::npos);
             EXPECT_NE(html.find("<html lang=\"" + language.code + "\">"), std::string::npos);
-            for (auto found = std::sregex_iterator(html.begin(), html.end(), link);
-                 found != std::sregex_iterator(); ++found)
-                EXPECT_TRUE(pages.contains((*found)[1].str())) << "links to " << (*found)[1].str();
+            for (const std::string& target : LinkTargets(html))
+                EXPECT_TRUE(pages.contains(target)) << "links to " << target;
         }
     }
 }
