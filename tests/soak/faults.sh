@@ -126,6 +126,7 @@ finish() {
     sleep 0.1
   done
   if kill -0 "$pid" 2>/dev/null && [[ "$(ps -o stat= -p "$pid" 2>/dev/null)" != Z* ]]; then
+    ps -o pid,stat,wchan:30,etime,args -p "$pid" >>"$logs/not-ended.txt" 2>&1
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     return 124
