@@ -27,7 +27,10 @@ soak_cleanup() {
   for pid in "${soak_pids[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
-  if mountpoint -q "$soak_work/mnt" 2>/dev/null; then umount -l "$soak_work/mnt" || true; fi
+  local mounted
+  for mounted in $(awk -v under="$soak_work/" 'index($2, under) == 1 { print $2 }' /proc/mounts); do
+    umount -l "$mounted" || true
+  done
   rm -rf "$soak_work"
 }
 trap soak_cleanup EXIT
@@ -152,5 +155,5 @@ soak_check_quorrel_settings() {
 # Temporary files left beside the data files in folder: what a save that never finished
 # leaves behind.
 soak_leftovers() {
-  find "$1" -maxdepth 1 -type f \( -name '*.tmp' -o -name '*.conf.??????' \) -printf '%f\n' 2>/dev/null
+  find "$1" -maxdepth 1 -type f \( -name '*.tmp' -o -name '*.conf.??????' -o -name '*.conf.new' \) -printf '%f\n' 2>/dev/null
 }

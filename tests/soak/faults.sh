@@ -66,7 +66,7 @@ start_program() {
 # The program's visible window of that size; sets wx wy.
 wx=0 wy=0
 wait_window() {
-  local width="$1" height="$2" tries id
+  local width="$1" height="${2:-0}" tries id
   for ((tries = 0; tries < ${3:-150}; ++tries)); do
     kill -0 "$pid" 2>/dev/null || return 1
     for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
