@@ -43,10 +43,11 @@ if [[ $game == drizzlewick ]]; then
   program="$mnt/drizzlewick"
   data="$mnt"
 else
-  data="$XDG_CONFIG_HOME/Orbelin"
-  mkdir -p "$data"
-  mount -t tmpfs -o size=1m tmpfs "$data" || exit 1
-  ln -sfn "$data" "$mnt"
+  rmdir "$mnt"
+  mnt="$XDG_CONFIG_HOME/Orbelin"
+  mkdir -p "$mnt"
+  mount -t tmpfs -o size=1m tmpfs "$mnt" || exit 1
+  data="$mnt"
   program="$build/quorrel/quorrel"
 fi
 echo "faults $game: seed $seed, $rounds rounds, display $DISPLAY, logs in $logs" >&2
@@ -113,6 +114,9 @@ begin_exit() {
     wait_window 339 413 60 || return 1
     x mousemove $((wx + 260)) $((wy + 225)) sleep 0.1 click 1
   else
+    local id
+    id="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)"
+    [[ -n $id ]] && x windowactivate --sync "$id"
     x key alt+x
   fi
 }
@@ -126,7 +130,7 @@ finish() {
     sleep 0.1
   done
   if kill -0 "$pid" 2>/dev/null && [[ "$(ps -o stat= -p "$pid" 2>/dev/null)" != Z* ]]; then
-    ps -o pid,stat,wchan:30,etime,args -p "$pid" >>"$logs/not-ended.txt" 2>&1
+    { echo "round $round:"; grep -E '^(State|Threads)' "/proc/$pid/status"; } >>"$logs/not-ended.txt" 2>&1
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     return 124
@@ -206,7 +210,13 @@ for ((round = 1; round <= rounds; ++round)); do
       ;;
     full)
       play_a_little
-      dd if=/dev/zero of="$mnt/filler" bs=64k status=none 2>/dev/null
+      # Only ever the run's own small tmpfs, and never more than it holds.
+      if [[ "$(stat -f -c %T "$mnt")" != tmpfs ]] || ! mountpoint -q "$mnt"; then
+        problem "round $round: $mnt is not the run's tmpfs; not filling it"
+        exit 1
+      fi
+      dd if=/dev/zero of="$mnt/filler" bs=64k count=$(($(stat -f -c '%b*%S' "$mnt") / 65536 + 1)) \
+        status=none 2>/dev/null
       truncate -s "-$(((RANDOM % 3) * 4096))" "$mnt/filler" 2>/dev/null
       begin_exit
       ;;
