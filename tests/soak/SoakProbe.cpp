@@ -3,7 +3,7 @@
 //   soak-probe WINDOW...
 //
 // Each window is pinged (_NET_WM_PING, which both toolkits answer from their event loop) and,
-// when it is on screen, exposed: an Expose event makes the program draw the window again,
+// when it shows on the screen, exposed: an Expose event makes the program draw the window again,
 // which the Damage extension reports. Exit code 0 when every window did both within a second,
 // 1 when one did not (the reason on standard error), 2 when the display cannot be opened.
 // A window that is gone by the time it is asked counts as answering: the program ended it.
@@ -102,7 +102,17 @@ std::string Ask(Display* display, Window window, int damageEvent)
             return "no answer to a ping within a second";
     }
 
-    if (attributes.map_state == IsViewable && attributes.width > 2 && attributes.height > 2) {
+    // The server sends an Expose only for what shows on the screen, so a window moved off
+    // it is only pinged.
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    const bool onScreen =
+        x < screenWidth && y < screenHeight && x + attributes.width > 0 && y + attributes.height > 0;
+    if (attributes.map_state == IsViewable && onScreen && attributes.width > 2 && attributes.height > 2) {
         const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
         XClearArea(display, window, 0, 0, 0, 0, True);
         XFlush(display);

@@ -159,8 +159,23 @@ x() {
   xdotool "$@" >/dev/null 2>&1
 }
 
+# A program whose every window is minimised (Quorrel has a minimise button of its own) gets
+# them back as a player would, from the task list.
+restore_windows() {
+  local id
+  for id in $(xdotool search --pid "$pid" 2>/dev/null); do
+    [[ "$(xprop -id "$id" WM_STATE 2>/dev/null)" == *Iconic* ]] || continue
+    x windowactivate "$id"
+    ((inputs += 1))
+  done
+}
+
 one_action() {
-  choose_window || { sleep 0.1; return; }
+  if ! choose_window; then
+    ((SECONDS - started_at > 3)) && restore_windows
+    sleep 0.1
+    return
+  fi
   point
   rnd 100
   local action=$r
@@ -287,6 +302,7 @@ close_program() {
   local attempt
   for ((attempt = 0; attempt < 40 && pid > 0; ++attempt)); do
     running || break
+    restore_windows
     if choose_window; then
       case $((attempt % 4)) in
         0) x windowactivate "$win" key alt+F4 ;;
