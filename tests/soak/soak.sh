@@ -27,6 +27,7 @@ RANDOM=$seed
 inputs=0
 starts=0
 ends=0
+clean_ends=0
 probes=0
 problems=0
 logs="${SOAK_LOGS:-$repo_root/build/soak}/$game-$seed"
@@ -107,6 +108,7 @@ program_ended() {
   local code=0
   wait "$pid" || code=$?
   ((++ends))
+  ((code == 0)) && ((++clean_ends))
   if ((code != 0)); then
     problem "run $starts ended with exit code $code (log $run_log)"
   fi
@@ -366,6 +368,6 @@ opened=0
 if ((problems == 0)); then
   rm -f "$logs"/run-*.log
 fi
-printf 'soak %s: seed %s, %s s, %d inputs (%d actions), %d starts, %d ends through the game exit, %d probes, %d links opened, %d problems\n' \
-  "$game" "$seed" "$seconds" "$inputs" "$actions" "$starts" "$ends" "$probes" "$opened" "$problems"
+printf 'soak %s: seed %s, %s s, %d inputs (%d actions), %d starts, %d ends (%d through the game exit with code 0), %d probes, %d links opened, %d problems\n' \
+  "$game" "$seed" "$seconds" "$inputs" "$actions" "$starts" "$ends" "$clean_ends" "$probes" "$opened" "$problems"
 ((problems == 0))
