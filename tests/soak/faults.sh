@@ -121,15 +121,20 @@ begin_exit() {
   fi
 }
 
-# Waits for the program to end; its exit code, or 124 when it had to be killed.
+# Waits for the program to end; its exit code, or 124 when it had to be killed. (A process
+# counts as ended once it is a zombie or gone: the shell may reap it at any moment.)
+ended() {
+  local state
+  state="$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)"
+  [[ -z $state || $state == Z ]]
+}
 finish() {
   local tries
   for ((tries = 0; tries < ${1:-200}; ++tries)); do
-    kill -0 "$pid" 2>/dev/null || break
-    [[ "$(ps -o stat= -p "$pid" 2>/dev/null)" == Z* ]] && break
+    ended && break
     sleep 0.1
   done
-  if kill -0 "$pid" 2>/dev/null && [[ "$(ps -o stat= -p "$pid" 2>/dev/null)" != Z* ]]; then
+  if ! ended; then
     { echo "round $round:"; grep -E '^(State|Threads)' "/proc/$pid/status"; } >>"$logs/not-ended.txt" 2>&1
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
@@ -244,8 +249,12 @@ for ((round = 1; round <= rounds; ++round)); do
   missing="$(comm -23 <(echo "$before") <(echo "$after"))"
   [[ -z $missing ]] || problem "round $round ($scenario): files gone: $missing"
   check_files >"$logs/check.txt" || problem "round $round ($scenario): $(cat "$logs/check.txt")"
-  if [[ $expect_exit == 0 ]] && [[ -n "$(soak_leftovers "$data")" ]]; then
-    problem "round $round ($scenario): a clean exit left temporary files: $(soak_leftovers "$data" | tr '\n' ' ')"
+  # A clean exit clears what killed saves left, except on a read-only disk, where it
+  # must not add any.
+  left="$(soak_leftovers "$data")"
+  [[ $scenario == read-only ]] && left="$(comm -13 <(echo "$left_before") <(echo "$left"))"
+  if [[ $expect_exit == 0 && -n $left ]]; then
+    problem "round $round ($scenario): a clean exit left temporary files: $(echo "$left" | tr '\n' ' ')"
   fi
 done
 
