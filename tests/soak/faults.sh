@@ -171,6 +171,7 @@ check_files >"$logs/check.txt" || problem "first clean exit: $(cat "$logs/check.
 
 declare -A tally=()
 declare -A killed_in=()
+declare -A kills=()
 leftovers_seen=0
 for ((round = 1; round <= rounds; ++round)); do
   scenarios=(kill-play kill-exit kill-write kill-write full read-only)
@@ -237,6 +238,7 @@ for ((round = 1; round <= rounds; ++round)); do
     kill "$tracer" 2>/dev/null
     wait "$tracer" 2>/dev/null
   fi
+  ((code == 137)) && kills[$scenario]=$((${kills[$scenario]:-0} + 1))
   if [[ $expect_exit != any ]] && ((code != expect_exit)); then
     problem "round $round ($scenario): exit code $code, not $expect_exit (log $logs/run-$round.log)"
   fi
@@ -269,7 +271,7 @@ check_files >"$logs/check.txt" || problem "after the last exit: $(cat "$logs/che
 
 summary=""
 for scenario in kill-play kill-exit kill-write full read-only; do
-  summary+=" $scenario ${tally[$scenario]:-0},"
+  summary+=" $scenario ${tally[$scenario]:-0} (${kills[$scenario]:-0} killed),"
 done
 ((problems == 0)) && rm -f "$logs"/run-*.log
 printf 'faults %s: seed %s, %d rounds:%s %d starts after leftovers of a killed save, %d problems\n' \
