@@ -198,13 +198,15 @@ for ((round = 1; round <= rounds; ++round)); do
     kill-exit)
       play_a_little
       begin_exit
-      sleep "0.$((RANDOM % 10))$((RANDOM % 10))"
+      sleep "0.$((RANDOM % 5))$((RANDOM % 10))"
       kill -9 "$pid" 2>/dev/null
       expect_exit=any
       ;;
     kill-write)
       play_a_little
-      call=$((RANDOM % 2 == 0 ? 1 : 1 + RANDOM % 4))
+      # The shooter saves two or three files at its exit; Quorrel's settings go through two
+      # renames (the toolkit's into the sibling, ours over the old file).
+      call=$((1 + RANDOM % ($game == drizzlewick ? 3 : 2)))
       syscall=$( ((RANDOM % 2 == 0)) && echo fsync || echo rename,renameat,renameat2)
       strace -f -q -o /dev/null -p "$pid" -e trace=fsync,fdatasync,rename,renameat,renameat2 \
         -e inject="$syscall":signal=KILL:when="$call" &
