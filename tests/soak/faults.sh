@@ -206,9 +206,19 @@ for ((round = 1; round <= rounds; ++round)); do
       play_a_little
       # The shooter saves two or three files at its exit; Quorrel's settings go through two
       # renames (the toolkit's into the sibling, ours over the old file).
-      call=$((1 + RANDOM % ($game == drizzlewick ? 3 : 2)))
-      syscall=$( ((RANDOM % 2 == 0)) && echo fsync || echo rename,renameat,renameat2)
-      strace -f -q -o /dev/null -p "$pid" -e trace=fsync,fdatasync,rename,renameat,renameat2 \
+      saves=2
+      [[ $game == drizzlewick ]] && saves=3
+      call=$((1 + RANDOM % saves))
+      # The shooter flushes each new file before its rename; the toolkit under Quorrel
+      # links an unnamed file into the folder, then renames it.
+      if ((RANDOM % 2 == 0)); then
+        syscall=rename,renameat,renameat2
+      elif [[ $game == drizzlewick ]]; then
+        syscall=fsync
+      else
+        syscall=linkat
+      fi
+      strace -f -q -o /dev/null -p "$pid" -e trace=fsync,fdatasync,linkat,rename,renameat,renameat2 \
         -e inject="$syscall":signal=KILL:when="$call" &
       tracer=$!
       sleep 0.5
