@@ -11,6 +11,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/shape.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -102,16 +104,28 @@ std::string Ask(Display* display, Window window, int damageEvent)
             return "no answer to a ping within a second";
     }
 
-    // The server sends an Expose only for what shows on the screen, so a window moved off
-    // it is only pinged.
+    // The server sends an Expose only for what shows on the screen, so a window whose shape
+    // leaves nothing of it there (moved off the screen but for a rounded-off corner) is only
+    // pinged.
     int x = 0;
     int y = 0;
     Window child = 0;
     XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
     const int screenWidth = DisplayWidth(display, DefaultScreen(display));
     const int screenHeight = DisplayHeight(display, DefaultScreen(display));
-    const bool onScreen =
-        x < screenWidth && y < screenHeight && x + attributes.width > 0 && y + attributes.height > 0;
+    bool onScreen = false;
+    int count = 0;
+    int ordering = 0;
+    if (XRectangle* shape = XShapeGetRectangles(display, window, ShapeBounding, &count, &ordering)) {
+        for (int i = 0; i < count; ++i) {
+            const int left = std::max(x + shape[i].x, 0);
+            const int top = std::max(y + shape[i].y, 0);
+            const int right = std::min(x + shape[i].x + shape[i].width, screenWidth);
+            const int bottom = std::min(y + shape[i].y + shape[i].height, screenHeight);
+            onScreen = onScreen || (left < right && top < bottom);
+        }
+        XFree(shape);
+    }
     if (attributes.map_state == IsViewable && onScreen && attributes.width > 2 && attributes.height > 2) {
         const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
         XClearArea(display, window, 0, 0, 0, 0, True);
