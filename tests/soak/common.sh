@@ -53,6 +53,23 @@ soak_home() {
   unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
 }
 
+# openbox for the display; soak_wm is its process.
+soak_wm=0
+soak_start_wm() {
+  openbox --sm-disable >>"$soak_work/openbox.log" 2>&1 &
+  soak_wm=$!
+  soak_pids+=("$soak_wm")
+}
+
+# Starts openbox again when it has ended (its own menus can end it); false when it had to.
+soak_keep_wm() {
+  kill -0 "$soak_wm" 2>/dev/null && return 0
+  wait "$soak_wm" 2>/dev/null
+  soak_start_wm
+  sleep 0.5
+  return 1
+}
+
 # Xvfb on the first free display from 150 up (the end-to-end tests keep below 140), with
 # openbox; sets DISPLAY.
 soak_display() {
@@ -66,8 +83,7 @@ soak_display() {
       if [[ -e "/tmp/.X11-unix/X$number" ]] && DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
         soak_pids+=("$server")
         export DISPLAY=":$number"
-        openbox --sm-disable >"$soak_work/openbox.log" 2>&1 &
-        soak_pids+=("$!")
+        soak_start_wm
         sleep 0.5
         return 0
       fi

@@ -185,9 +185,12 @@ one_action() {
     x mousemove "$px" "$py"
     ((inputs += 1))
   elif ((action < 42)); then
+    # The other buttons only on the program: on the desktop they open the window
+    # manager's menus, whose Exit would end it.
     local button=1
     rnd 8; ((r == 0)) && button=3
     ((r == 1)) && button=2
+    ((px < wx || py < wy || px >= wx + ww || py >= wy + wh)) && button=1
     x mousemove "$px" "$py" click "$button"
     ((inputs += 2))
   elif ((action < 48)); then
@@ -337,10 +340,12 @@ close_program() {
   fi
 }
 
+wm_restarts=0
 deadline=$((SECONDS + seconds))
 last_probe=$SECONDS
 actions=0
 while ((SECONDS < deadline)); do
+  soak_keep_wm || ((++wm_restarts))
   if ((pid == 0)); then
     start_program
   elif ! running; then
@@ -368,6 +373,6 @@ opened=0
 if ((problems == 0)); then
   rm -f "$logs"/run-*.log
 fi
-printf 'soak %s: seed %s, %s s, %d inputs (%d actions), %d starts, %d ends (%d through the game exit with code 0), %d probes, %d links opened, %d problems\n' \
-  "$game" "$seed" "$seconds" "$inputs" "$actions" "$starts" "$ends" "$clean_ends" "$probes" "$opened" "$problems"
+printf 'soak %s: seed %s, %s s, %d inputs (%d actions), %d starts, %d ends (%d through the game exit with code 0), %d probes, %d links opened, %d window manager restarts, %d problems\n' \
+  "$game" "$seed" "$seconds" "$inputs" "$actions" "$starts" "$ends" "$clean_ends" "$probes" "$opened" "$wm_restarts" "$problems"
 ((problems == 0))
