@@ -4,6 +4,7 @@
 #include "Oplatform.h"
 #include "Rand.h"
 #include "ResourcePath.h"
+#include "SealedFile.h"
 #include "Settings.h"
 #include "Wndintro.h"
 
@@ -64,6 +65,10 @@ int TDrizzlewick::Start()
     if (platform)
         platform->SetCursor(TCursor::Arrow);
     Rand::Seed(StartSeed());
+    // What an earlier run killed in the middle of a save left behind goes before anything
+    // is read or written.
+    for (const char* name : {"state0.dat", "state.dat", "table.dat"})
+        RemoveLeftoverTemporaries(PlayerFilePath(name));
     LoadSettings();
 
     NextClientWidth = 256;

@@ -3,6 +3,7 @@
 #include "Cbc.h"
 #include "Crc32.h"
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -72,6 +73,8 @@ bool FlushToDisk(std::FILE* file)
 #endif
 }
 
+constexpr int temporaryDigits = 8;
+
 std::filesystem::path TemporarySibling(const std::filesystem::path& path)
 {
     std::random_device source;
@@ -93,10 +96,39 @@ bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_
     return std::fclose(file.release()) == 0 && written;
 }
 
+// Whether name is what TemporarySibling makes of target's name: target, a dot, eight hex
+// digits, ".tmp".
+bool IsTemporaryOf(const std::string& name, const std::string& target)
+{
+    const std::string_view suffix = ".tmp";
+    if (name.size() != target.size() + 1 + temporaryDigits + suffix.size() || !name.starts_with(target) ||
+        name[target.size()] != '.' || !name.ends_with(suffix))
+        return false;
+    for (std::size_t i = target.size() + 1; i < target.size() + 1 + temporaryDigits; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
 } // namespace
+
+void RemoveLeftoverTemporaries(const std::filesystem::path& path)
+{
+    const std::string target = path.filename().string();
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::error_code error;
+    std::vector<std::filesystem::path> leftovers;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error))
+        if (IsTemporaryOf(entry->path().filename().string(), target))
+            leftovers.push_back(entry->path());
+    for (const std::filesystem::path& leftover : leftovers)
+        std::filesystem::remove(leftover, error);
+}
 
 bool ReplaceFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
 {
+    RemoveLeftoverTemporaries(path);
     const std::filesystem::path temporary = TemporarySibling(path);
     std::error_code error;
     if (!WriteNewFile(temporary, bytes)) {

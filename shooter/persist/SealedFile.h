@@ -40,6 +40,12 @@ bool ReadSealedFile(const std::filesystem::path& path, const TFileKey& key, std:
 // half-written file; when anything fails the old file stays as it was.
 bool ReplaceFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
+// A save killed between writing its new file and renaming it leaves that file behind under a
+// name of its own. These are removed for the file at path: by every ReplaceFileBytes of it,
+// and by the game at start-up for the files it saves, so that they never pile up on a
+// small disk. Other files of the folder are left alone.
+void RemoveLeftoverTemporaries(const std::filesystem::path& path);
+
 // Writes an output a person named: a plain file, or one not there yet, is replaced as
 // ReplaceFileBytes does (through a symbolic link, the file it points to); a device or a pipe
 // such as /dev/stdout cannot be renamed over and is written directly.

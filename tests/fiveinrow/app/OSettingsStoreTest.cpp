@@ -1,13 +1,17 @@
 #include "OSettingsStore.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -76,6 +80,45 @@ TEST_F(OSettingsStoreTest, WrittenValuesReadBackExactly)
     EXPECT_EQ(back.music, 0);
     EXPECT_EQ(back.sound, 1);
     EXPECT_EQ(back.lang, "languages\\German.lng");
+}
+
+// A disk that fills up while the settings are written: the write fails and the file keeps
+// what it held, whole. The file size limit stops the write part way, as a full disk does,
+// while the store's small lock file still fits.
+TEST_F(OSettingsStoreTest, AWriteCutShortLeavesTheOldFileWhole)
+{
+    TSettings old;
+    old.skill = 3;
+    old.skin = 12;
+    ASSERT_TRUE(OSettingsStore::Write(old));
+    std::ifstream in(File(), std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+
+    TSettings longer = old;
+    longer.lang = "languages\\" + std::string(300, 'x') + ".lng";
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = OSettingsStore::Write(longer);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    std::ifstream again(File(), std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, before);
+    const TSettings back = OSettingsStore::Read();
+    EXPECT_EQ(back.skill, 3);
+    EXPECT_EQ(back.skin, 12);
+    EXPECT_EQ(back.lang, old.lang);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Config() / "Orbelin"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"Quorrel.conf"}) << "nothing half-written is left beside it";
 }
 
 TEST_F(OSettingsStoreTest, StrayValuesAreCheckedAndWrittenBackNormalised)

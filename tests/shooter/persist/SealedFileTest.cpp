@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -218,6 +219,33 @@ TEST_F(SealedFileTest, FailedWriteLeavesThePreviousFileIntact)
     EXPECT_TRUE(Read(text, printed));
     EXPECT_EQ(text, previous);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"table.dat"});
+}
+
+// A save killed between writing its new file and the rename leaves that file behind; the
+// next save of the same file, or the game's start, clears it and nothing else.
+TEST_F(SealedFileTest, TemporariesOfAnInterruptedSaveAreClearedAndNothingElse)
+{
+    const std::vector<std::string> leftovers = {"table.dat.0123abcd.tmp", "table.dat.FFFFFFFF.tmp"};
+    const std::vector<std::string> others = {"state.dat.0123abcd.tmp",  "table.dat.0123abc.tmp",
+                                             "table.dat.0123abcg.tmp",  "table.dat.0123abcd.tmp.keep",
+                                             "xtable.dat.0123abcd.tmp", "table.dat"};
+    const auto make = [this](const std::vector<std::string>& names) {
+        for (const std::string& name : names)
+            std::ofstream(folder / name) << "half";
+    };
+    auto sorted = [](std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    make(leftovers);
+    make(others);
+    ASSERT_TRUE(WriteSealedFile(file, key, "new"));
+    EXPECT_EQ(sorted(folder.Entries()), sorted(others));
+
+    make(leftovers);
+    RemoveLeftoverTemporaries(file);
+    EXPECT_EQ(sorted(folder.Entries()), sorted(others));
 }
 
 TEST_F(SealedFileTest, FileThatCannotBeCreatedIsSkipped)

@@ -1,0 +1,177 @@
+// Asks a program's windows whether it still answers, as the soak needs it after random input:
+//
+//   soak-probe WINDOW...
+//
+// Each window is pinged (_NET_WM_PING, which both toolkits answer from their event loop) and,
+// when it shows on the screen, exposed: an Expose event makes the program draw the window again,
+// which the Damage extension reports. Exit code 0 when every window did both within a second,
+// 1 when one did not (the reason on standard error), 2 when the display cannot be opened.
+// A window that is gone by the time it is asked counts as answering: the program ended it.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/shape.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool windowGone = false;
+
+int NoteError(Display*, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch)
+        windowGone = true;
+    return 0;
+}
+
+using TClock = std::chrono::steady_clock;
+
+// Waits for an event that satisfies found until the deadline.
+template <typename TFound> bool WaitFor(Display* display, TClock::time_point deadline, TFound found)
+{
+    const int fd = ConnectionNumber(display);
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (found(event))
+                return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd waiting{fd, POLLIN, 0};
+        poll(&waiting, 1, static_cast<int>(left.count()));
+    }
+}
+
+bool Supports(Display* display, Window window, Atom protocol)
+{
+    Atom* protocols = nullptr;
+    int count = 0;
+    if (!XGetWMProtocols(display, window, &protocols, &count))
+        return false;
+    bool found = false;
+    for (int i = 0; i < count; ++i)
+        found = found || protocols[i] == protocol;
+    XFree(protocols);
+    return found;
+}
+
+// Empty when the window answered, else why not.
+std::string Ask(Display* display, Window window, int damageEvent)
+{
+    windowGone = false;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || windowGone)
+        return {};
+    const Window root = attributes.root;
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+
+    if (Supports(display, window, ping)) {
+        // The answer comes back to the root window with the stamp we sent; SDL sends it for
+        // substructure listeners, Qt for structure ones.
+        static long stamp = 1000;
+        ++stamp;
+        XSelectInput(display, root, SubstructureNotifyMask | StructureNotifyMask);
+        XEvent message = {};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = window;
+        message.xclient.message_type = protocols;
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = static_cast<long>(ping);
+        message.xclient.data.l[1] = stamp;
+        message.xclient.data.l[2] = static_cast<long>(window);
+        XSendEvent(display, window, False, NoEventMask, &message);
+        XFlush(display);
+        const bool answered =
+            WaitFor(display, TClock::now() + std::chrono::seconds(1), [&](const XEvent& event) {
+                return event.type == ClientMessage && event.xclient.message_type == protocols &&
+                       static_cast<Atom>(event.xclient.data.l[0]) == ping && event.xclient.data.l[1] == stamp;
+            });
+        XSelectInput(display, root, NoEventMask);
+        if (windowGone)
+            return {};
+        if (!answered)
+            return "no answer to a ping within a second";
+    }
+
+    // The server sends an Expose only for what shows on the screen, so a window whose shape
+    // leaves nothing of it there (moved off the screen but for a rounded-off corner) is only
+    // pinged.
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    bool onScreen = false;
+    int count = 0;
+    int ordering = 0;
+    if (XRectangle* shape = XShapeGetRectangles(display, window, ShapeBounding, &count, &ordering)) {
+        for (int i = 0; i < count; ++i) {
+            const int left = std::max(x + shape[i].x, 0);
+            const int top = std::max(y + shape[i].y, 0);
+            const int right = std::min(x + shape[i].x + shape[i].width, screenWidth);
+            const int bottom = std::min(y + shape[i].y + shape[i].height, screenHeight);
+            onScreen = onScreen || (left < right && top < bottom);
+        }
+        XFree(shape);
+    }
+    if (attributes.map_state == IsViewable && onScreen && attributes.width > 2 && attributes.height > 2) {
+        const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+        XClearArea(display, window, 0, 0, 0, 0, True);
+        XFlush(display);
+        const bool drawn =
+            WaitFor(display, TClock::now() + std::chrono::seconds(1), [&](const XEvent& event) {
+                return event.type == damageEvent + XDamageNotify &&
+                       reinterpret_cast<const XDamageNotifyEvent&>(event).drawable == window;
+            });
+        XDamageDestroy(display, damage);
+        XSync(display, False);
+        if (windowGone)
+            return {};
+        // A window unmapped in the meantime has nothing to draw.
+        if (!drawn && XGetWindowAttributes(display, window, &attributes) && !windowGone &&
+            attributes.map_state == IsViewable)
+            return "no redraw within a second of an Expose";
+    }
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "soak-probe: cannot open the display\n");
+        return 2;
+    }
+    XSetErrorHandler(NoteError);
+    int damageEvent = 0;
+    int damageError = 0;
+    if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        std::fprintf(stderr, "soak-probe: the display has no Damage extension\n");
+        return 2;
+    }
+    int result = 0;
+    for (int i = 1; i < argc; ++i) {
+        const Window window = std::strtoul(argv[i], nullptr, 0);
+        const std::string why = Ask(display, window, damageEvent);
+        if (!why.empty()) {
+            std::fprintf(stderr, "window %s: %s\n", argv[i], why.c_str());
+            result = 1;
+        }
+    }
+    XCloseDisplay(display);
+    return result;
+}
