@@ -10,14 +10,23 @@ XErrorHandler previousHandler = nullptr;
 
 int FilterError(Display* display, XErrorEvent* error)
 {
-    const bool staleWindow = error->error_code == BadWindow &&
-                             (error->request_code == X_SendEvent || error->request_code == X_ChangeProperty);
-    if (staleWindow)
+    if (IsHarmlessXError(error->error_code, error->request_code))
         return 0;
     return previousHandler != nullptr ? previousHandler(display, error) : 0;
 }
 
 } // namespace
+
+bool IsHarmlessXError(int errorCode, int requestCode)
+{
+    const bool staleWindow =
+        errorCode == BadWindow &&
+        (requestCode == X_SendEvent || requestCode == X_ChangeProperty || requestCode == X_SetInputFocus);
+    // The focus asked for a window that was mapped when SDL looked, but that the window
+    // manager minimised or hid before the server got the request.
+    const bool focusOnHiddenWindow = errorCode == BadMatch && requestCode == X_SetInputFocus;
+    return staleWindow || focusOnHiddenWindow;
+}
 
 void InstallXErrorFilter()
 {
