@@ -481,6 +481,55 @@ void PrintTable(const std::vector<TFigures>& runs, const std::array<TFigureRow<T
     }
 }
 
+// What a probe's command line asks: "[--runs N] [PROGRAM_FOLDER]".
+struct TArguments
+{
+    int runs;
+    fs::path programFolder; // absolute
+};
+
+// The arguments, checked that the folder holds the program; none, with the exit code in exitCode
+// after a message, when they are wrong.
+inline std::optional<TArguments> ReadArguments(int argc, char** argv, const char* probe, const char* program,
+                                               TArguments defaults, int& exitCode)
+{
+    TArguments arguments = defaults;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--runs" && i + 1 < argc && (arguments.runs = std::atoi(argv[++i])) >= 1)
+            continue;
+        if (argument.starts_with("-") || argument == "--runs") {
+            std::fprintf(stderr, "Usage: %s [--runs N] [PROGRAM_FOLDER]\n", probe);
+            exitCode = 2;
+            return std::nullopt;
+        }
+        arguments.programFolder = argument;
+    }
+    std::error_code error;
+    arguments.programFolder = fs::absolute(arguments.programFolder, error);
+    if (error || !fs::is_regular_file(arguments.programFolder / program, error)) {
+        std::fprintf(stderr, "There is no %s program in %s.\n", program, arguments.programFolder.c_str());
+        exitCode = 1;
+        return std::nullopt;
+    }
+    return arguments;
+}
+
+// Whether the probe must stop because the virtual display did not come up: with exit code 0 when
+// Xvfb is not installed (the benchmark is skipped), else 1.
+inline std::optional<int> ServerProblem(const TVirtualServer& server)
+{
+    if (server.missing) {
+        std::printf("Xvfb is not installed (Debian package xvfb); the start-up benchmark is skipped.\n");
+        return 0;
+    }
+    if (!server.failure.empty()) {
+        std::fprintf(stderr, "The virtual display did not start: %s.\n", server.failure.c_str());
+        return 1;
+    }
+    return std::nullopt;
+}
+
 // SIGINT and SIGTERM end the waits instead of the probe, so its children and folders go too.
 inline void CatchInterrupts()
 {

@@ -159,48 +159,23 @@ constexpr std::array<TFigureRow<TRunFigures>, 4> FigureRows{{
     {"CPU while waiting 10 s, one core", &TRunFigures::cpuPercent, "%", 1, 4},
 }};
 
-int Usage()
-{
-    std::fprintf(stderr, "Usage: drizzlewick_startup_bench [--runs N] [PROGRAM_FOLDER]\n");
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int runCount = DefaultRuns;
-    fs::path programFolder = DRIZZLEWICK_DIR;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--runs" && i + 1 < argc) {
-            runCount = std::atoi(argv[++i]);
-            if (runCount < 1)
-                return Usage();
-        } else if (argument.starts_with("-")) {
-            return Usage();
-        } else {
-            programFolder = argument;
-        }
-    }
-    std::error_code error;
-    programFolder = fs::absolute(programFolder, error);
-    if (error || !fs::is_regular_file(programFolder / "drizzlewick", error)) {
-        std::fprintf(stderr, "There is no drizzlewick program in %s.\n", programFolder.c_str());
-        return 1;
-    }
+    int exitCode = 0;
+    const std::optional<TArguments> arguments = ReadArguments(
+        argc, argv, "drizzlewick_startup_bench", "drizzlewick", {DefaultRuns, DRIZZLEWICK_DIR}, exitCode);
+    if (!arguments)
+        return exitCode;
+    const int runCount = arguments->runs;
+    const fs::path& programFolder = arguments->programFolder;
 
     CatchInterrupts();
 
     const TVirtualServer server;
-    if (server.missing) {
-        std::printf("Xvfb is not installed (Debian package xvfb); the start-up benchmark is skipped.\n");
-        return 0;
-    }
-    if (!server.failure.empty()) {
-        std::fprintf(stderr, "The virtual display did not start: %s.\n", server.failure.c_str());
-        return 1;
-    }
+    if (const std::optional<int> problem = ServerProblem(server))
+        return *problem;
     // Declared after the server, so that the connection closes before the server ends.
     TScreen screen(server.name, ProgramTitle);
     if (!screen.Connected()) {

@@ -169,12 +169,6 @@ constexpr std::array<TFigureRow<TRunFigures>, 5> FigureRows{{
     {"CPU over 10 s with music, one core", &TRunFigures::cpuPercent, "%", 1, 1.5},
 }};
 
-int Usage()
-{
-    std::fprintf(stderr, "Usage: quorrel_startup_bench [--runs N] [PROGRAM_FOLDER]\n");
-    return 2;
-}
-
 // A desktop session has a bus, and the toolkit talks to it while it starts: the probe runs
 // itself again inside a bus of its own, unless it already is inside one.
 void EnterSessionBus(char** argv)
@@ -195,40 +189,21 @@ void EnterSessionBus(char** argv)
 
 int main(int argc, char** argv)
 {
-    int runCount = DefaultRuns;
-    fs::path programFolder = QUORREL_DIR;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--runs" && i + 1 < argc) {
-            runCount = std::atoi(argv[++i]);
-            if (runCount < 1)
-                return Usage();
-        } else if (argument.starts_with("-")) {
-            return Usage();
-        } else {
-            programFolder = argument;
-        }
-    }
-    std::error_code error;
-    programFolder = fs::absolute(programFolder, error);
+    int exitCode = 0;
+    const std::optional<TArguments> arguments =
+        ReadArguments(argc, argv, "quorrel_startup_bench", "quorrel", {DefaultRuns, QUORREL_DIR}, exitCode);
+    if (!arguments)
+        return exitCode;
+    const int runCount = arguments->runs;
+    const fs::path& programFolder = arguments->programFolder;
     const fs::path program = programFolder / "quorrel";
-    if (error || !fs::is_regular_file(program, error)) {
-        std::fprintf(stderr, "There is no quorrel program in %s.\n", programFolder.c_str());
-        return 1;
-    }
     std::fflush(stdout);
     EnterSessionBus(argv);
 
     CatchInterrupts();
     const TVirtualServer server;
-    if (server.missing) {
-        std::printf("Xvfb is not installed (Debian package xvfb); the start-up benchmark is skipped.\n");
-        return 0;
-    }
-    if (!server.failure.empty()) {
-        std::fprintf(stderr, "The virtual display did not start: %s.\n", server.failure.c_str());
-        return 1;
-    }
+    if (const std::optional<int> problem = ServerProblem(server))
+        return *problem;
     // Declared after the server, so that the connection closes before the server ends.
     TScreen screen(server.name, ProgramTitle);
     if (!screen.Connected()) {
