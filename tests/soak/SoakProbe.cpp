@@ -65,6 +65,97 @@ bool Supports(Display* display, Window window, Atom protocol)
     return found;
 }
 
+// The window's bounding shape (its rectangle when it has none) in root coordinates.
+Region ShapeOnRoot(Display* display, Window window, Window root)
+{
+    Region region = XCreateRegion();
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child))
+        return region;
+    int count = 0;
+    int ordering = 0;
+    if (XRectangle* shape = XShapeGetRectangles(display, window, ShapeBounding, &count, &ordering)) {
+        for (int i = 0; i < count; ++i) {
+            XRectangle moved = shape[i];
+            moved.x = static_cast<short>(moved.x + x);
+            moved.y = static_cast<short>(moved.y + y);
+            XUnionRectWithRegion(&moved, region, region);
+        }
+        XFree(shape);
+    }
+    return region;
+}
+
+void Intersect(Region region, Region with)
+{
+    XIntersectRegion(region, with, region);
+    XDestroyRegion(with);
+}
+
+void Subtract(Region region, Region taken)
+{
+    XSubtractRegion(region, taken, region);
+    XDestroyRegion(taken);
+}
+
+// Whether any of the window shows: its shape, cut to the screen and to each window it lies
+// in, less every window stacked above its top-level window.
+bool ShowsOnScreen(Display* display, Window window, Window root)
+{
+    Region shown = ShapeOnRoot(display, window, root);
+    Region screen = XCreateRegion();
+    XRectangle whole{0, 0, static_cast<unsigned short>(DisplayWidth(display, DefaultScreen(display))),
+                     static_cast<unsigned short>(DisplayHeight(display, DefaultScreen(display)))};
+    XUnionRectWithRegion(&whole, screen, screen);
+    Intersect(shown, screen);
+
+    Window top = window;
+    for (;;) {
+        Window parent = 0;
+        Window rootReturn = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, top, &rootReturn, &parent, &children, &count) || windowGone) {
+            XDestroyRegion(shown);
+            return false;
+        }
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            break;
+        Intersect(shown, ShapeOnRoot(display, parent, root));
+        top = parent;
+    }
+
+    Window rootReturn = 0;
+    Window parent = 0;
+    Window* stack = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, root, &rootReturn, &parent, &stack, &count)) {
+        // Bottom to top: what comes after the top-level window covers it.
+        bool above = false;
+        for (unsigned i = 0; i < count; ++i) {
+            if (stack[i] == top) {
+                above = true;
+                continue;
+            }
+            // A window above that goes while it is asked covers nothing; the error it
+            // raises is not the probed window's.
+            XWindowAttributes attributes;
+            if (above && XGetWindowAttributes(display, stack[i], &attributes) && !windowGone &&
+                attributes.map_state == IsViewable && attributes.c_class == InputOutput)
+                Subtract(shown, ShapeOnRoot(display, stack[i], root));
+            windowGone = false;
+        }
+        XFree(stack);
+    }
+    const bool empty = XEmptyRegion(shown);
+    XDestroyRegion(shown);
+    return !empty;
+}
+
 // Empty when the window answered, else why not.
 std::string Ask(Display* display, Window window, int damageEvent)
 {
@@ -104,30 +195,21 @@ std::string Ask(Display* display, Window window, int damageEvent)
             return "no answer to a ping within a second";
     }
 
-    // The server sends an Expose only for what shows on the screen, so a window whose shape
-    // leaves nothing of it there (moved off the screen but for a rounded-off corner) is only
-    // pinged.
-    int x = 0;
-    int y = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
-    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
-    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
-    bool onScreen = false;
-    int count = 0;
-    int ordering = 0;
-    if (XRectangle* shape = XShapeGetRectangles(display, window, ShapeBounding, &count, &ordering)) {
-        for (int i = 0; i < count; ++i) {
-            const int left = std::max(x + shape[i].x, 0);
-            const int top = std::max(y + shape[i].y, 0);
-            const int right = std::min(x + shape[i].x + shape[i].width, screenWidth);
-            const int bottom = std::min(y + shape[i].y + shape[i].height, screenHeight);
-            onScreen = onScreen || (left < right && top < bottom);
-        }
-        XFree(shape);
-    }
+    // The server sends an Expose only for what shows on the screen, so a window of which
+    // nothing shows (moved off the screen but for a rounded-off corner, or covered by another
+    // window such as its own dialog) is only pinged.
+    const bool onScreen = ShowsOnScreen(display, window, root);
     if (attributes.map_state == IsViewable && onScreen && attributes.width > 2 && attributes.height > 2) {
+        // A new damage object starts out with all that shows of the window as damaged and
+        // reports that at once; only what is drawn after it has been emptied is the
+        // program's redraw.
         const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+        XDamageSubtract(display, damage, None, None);
+        XSync(display, False);
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+        }
         XClearArea(display, window, 0, 0, 0, 0, True);
         XFlush(display);
         const bool drawn =
@@ -139,9 +221,9 @@ std::string Ask(Display* display, Window window, int damageEvent)
         XSync(display, False);
         if (windowGone)
             return {};
-        // A window unmapped in the meantime has nothing to draw.
+        // A window unmapped or covered in the meantime has nothing to draw.
         if (!drawn && XGetWindowAttributes(display, window, &attributes) && !windowGone &&
-            attributes.map_state == IsViewable)
+            attributes.map_state == IsViewable && ShowsOnScreen(display, window, root))
             return "no redraw within a second of an Expose";
     }
     return {};
