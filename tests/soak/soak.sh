@@ -277,6 +277,20 @@ one_action() {
   fi
 }
 
+# What a hang looks like from outside: the process's state, where each of its threads is,
+# and where its windows are and what covers them.
+hang_report() {
+  grep -E '^(State|Threads)' "/proc/$pid/status"
+  timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt 20" 2>/dev/null | grep -E '^(Thread|#)'
+  local id
+  for id in "${windows[@]}"; do
+    xwininfo -id "$id" | grep -E 'Window id|geometry|Map State'
+    xprop -id "$id" WM_STATE _NET_WM_STATE | grep -vE 'icon window'
+  done
+  echo "stacking, bottom to top:"
+  xwininfo -root -children | grep -E '^ +0x'
+}
+
 # Asks the program whether it answers; twice in a row without an answer is a hang (one miss
 # is forgiven, since the machine is shared and a sanitizer build is slow).
 misses=0
@@ -293,7 +307,7 @@ probe_program() {
   if ((++misses >= 2)); then
     problem "run $starts stopped answering: $why"
     import -window root "$logs/hung-$starts.png" >/dev/null 2>&1 || true
-    grep -E '^(State|Threads)' "/proc/$pid/status" >"$logs/hung-$starts.txt" 2>/dev/null || true
+    hang_report >"$logs/hung-$starts.txt" 2>&1
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     pid=0
