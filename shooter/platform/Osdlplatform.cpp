@@ -1,5 +1,6 @@
 #include "Osdlplatform.h"
 
+#include "MapWatch.h"
 #include "Osdlmixer.h"
 #include "Placement.h"
 #include "ScreenCopy.h"
@@ -123,7 +124,11 @@ void OSdlPlatform::HoldMaximisedSize(const TWindowRecord& record)
     // system has maximised it already: it is restored and put there, and stays free to
     // be resized by hand.
     SDL_Window* const window = record.window;
-    SDL_RestoreWindow(window);
+    {
+        // Restoring maps the window again should the window manager have hidden it.
+        const TMapWatch watch(window);
+        SDL_RestoreWindow(window);
+    }
     int top = 0;
     int left = 0;
     int bottom = 0;
@@ -257,7 +262,10 @@ void OSdlPlatform::ShowPending(TWindowRecord& record)
     if (!record.showPending)
         return;
     record.showPending = false;
-    SDL_ShowWindow(record.window);
+    {
+        const TMapWatch watch(record.window);
+        SDL_ShowWindow(record.window);
+    }
     // The background colour shows where the first picture does not reach.
     if (SDL_Surface* const surface = SDL_GetWindowSurface(record.window)) {
         const std::uint32_t back = record.params.backColour;
@@ -337,6 +345,7 @@ bool OSdlPlatform::SetRoundedOutline(TWindowId window, int ellipseWidth, int ell
     record->window = shaped;
     AttachWindow(window, *record);
     if ((flags & SDL_WINDOW_SHOWN) != 0) {
+        const TMapWatch watch(shaped);
         SDL_ShowWindow(shaped);
         SDL_RaiseWindow(shaped);
     }

@@ -281,14 +281,17 @@ one_action() {
 # and where its windows are and what covers them.
 hang_report() {
   grep -E '^(State|Threads)' "/proc/$pid/status"
-  timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt 20" 2>/dev/null | grep -E '^(Thread|#)'
+  timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt 40" 2>/dev/null | grep -E '^(Thread|#)'
   local id
-  for id in "${windows[@]}"; do
+  for id in $(xdotool search --pid "$pid" 2>/dev/null); do
     xwininfo -id "$id" | grep -E 'Window id|geometry|Map State'
-    xprop -id "$id" WM_STATE _NET_WM_STATE | grep -vE 'icon window'
+    xprop -id "$id" WM_STATE _NET_WM_STATE WM_TRANSIENT_FOR WM_HINTS | grep -vE 'icon window'
   done
   echo "stacking, bottom to top:"
-  xwininfo -root -children | grep -E '^ +0x'
+  local frame
+  for frame in $(xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
+    printf '%s %s\n' "$frame" "$(xwininfo -id "$frame" | grep -E 'Map State|geometry' | tr -s ' \n' ' ')"
+  done
 }
 
 # Asks the program whether it answers; twice in a row without an answer is a hang (one miss

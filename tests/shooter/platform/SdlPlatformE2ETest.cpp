@@ -3,12 +3,18 @@
 #include "XSession.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+// After the test framework, whose names Xlib's macros (None, Bool) would otherwise replace.
+#include <X11/Xlib.h>
+#include <poll.h>
 
 namespace {
 
@@ -16,7 +22,7 @@ constexpr int screenWidth = 1024;
 constexpr int screenHeight = 768;
 
 // A virtual X server of its own for the whole suite, on the first free display from :91.
-e2e::TVirtualDisplay& Display()
+e2e::TVirtualDisplay& VirtualDisplay()
 {
     static e2e::TVirtualDisplay display(91);
     return display;
@@ -52,7 +58,7 @@ class SdlPlatform : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!Display().name)
+        if (!VirtualDisplay().name)
             GTEST_SKIP() << "no virtual X server could be started";
         platform = OSdlPlatform::Open();
         ASSERT_NE(platform, nullptr);
@@ -209,3 +215,70 @@ TEST_F(SdlPlatform, RoundedOutlineCutsTheCorners)
 }
 
 } // namespace
+
+// A window manager may hold a new window back as long as it likes; the game must go on
+// answering meanwhile, and the window must show what it was given once it is let through.
+TEST_F(SdlPlatform, AWindowTheWindowManagerHoldsBackDoesNotStopTheGame)
+{
+    Display* const manager = XOpenDisplay(VirtualDisplay().name->c_str());
+    ASSERT_NE(manager, nullptr);
+    XSelectInput(manager, DefaultRootWindow(manager), SubstructureRedirectMask);
+    XSync(manager, False);
+
+    std::atomic<bool> gameWentOn{false};
+    bool heldWindowSeen = false;
+    bool letThroughBeforeTheGameWentOn = false;
+    std::thread holding([&] {
+        // Holds the first window that asks to be mapped until the game has gone on, or for
+        // five seconds at most, so that a platform that waits for it fails rather than hangs.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        ::Window held = 0;
+        while (held == 0 && std::chrono::steady_clock::now() < end) {
+            while (held == 0 && XPending(manager) > 0) {
+                XEvent event;
+                XNextEvent(manager, &event);
+                if (event.type == MapRequest)
+                    held = event.xmaprequest.window;
+            }
+            pollfd waiting{ConnectionNumber(manager), POLLIN, 0};
+            poll(&waiting, 1, 20);
+        }
+        heldWindowSeen = held != 0;
+        const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!gameWentOn && std::chrono::steady_clock::now() < patience)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        letThroughBeforeTheGameWentOn = !gameWentOn;
+        if (held != 0)
+            XMapWindow(manager, held);
+        XSync(manager, False);
+    });
+
+    TWindowParams params;
+    params.clientWidth = 100;
+    params.clientHeight = 60;
+    params.frameStyle = FrameStyle::NoCaption | FrameStyle::NotResizable;
+    params.backColour = 0xFFFFFF;
+    params.title = "Held back";
+    const TWindowId window = platform->CreateWindow(params);
+    ASSERT_NE(window, 0U);
+    platform->ShowWindow(window);
+    TBuffer scene(100, 60);
+    scene.Fill({0, 0, 100, 60}, 0x00FF00);
+    platform->Present(window, scene.view, {});
+    TPlatformEvent event;
+    platform->WaitEvent(event, 0);
+    gameWentOn = true;
+    holding.join();
+    XCloseDisplay(manager);
+    EXPECT_TRUE(heldWindowSeen);
+    EXPECT_FALSE(letThroughBeforeTheGameWentOn) << "the platform waited for the window manager";
+
+    Pump(300);
+    platform->Present(window, scene.view, {});
+    Pump(100);
+    const TRectI frame = platform->GetWindowRect(window);
+    const std::optional<e2e::TScreenshot> shot = TakeScreenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->At(frame.left + 50, frame.top + 30), 0x00FF00U);
+    platform->DestroyWindow(window);
+}
