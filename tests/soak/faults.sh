@@ -110,6 +110,20 @@ play_a_little() {
 # The game's own exit, as far as it asks.
 begin_exit() {
   if [[ $game == drizzlewick ]]; then
+    # A dialog the play opened (the result of a finished game) holds the play window; it
+    # is answered first.
+    local tries id
+    for ((tries = 0; tries < 4; ++tries)); do
+      local other=""
+      for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        local WIDTH=0 HEIGHT=0
+        eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -E '^(WIDTH|HEIGHT)=')"
+        ((WIDTH == 800 && HEIGHT == 600)) || other="$id"
+      done
+      [[ -n $other ]] || break
+      if ((tries % 2 == 0)); then x windowactivate --sync "$other" key Escape; else x windowactivate --sync "$other" key Return; fi
+      sleep 0.5
+    done
     x mousemove $((wx + 777)) $((wy + 17)) sleep 0.1 click 1
     wait_window 339 413 60 || return 1
     x mousemove $((wx + 260)) $((wy + 225)) sleep 0.1 click 1
@@ -135,7 +149,15 @@ finish() {
     sleep 0.1
   done
   if ! ended; then
-    { echo "round $round:"; grep -E '^(State|Threads)' "/proc/$pid/status"; } >>"$logs/not-ended.txt" 2>&1
+    {
+      echo "round $round:"
+      grep -E '^(State|Threads)' "/proc/$pid/status"
+      timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt 40" 2>/dev/null | grep -E '^(Thread|#)'
+      local id
+      for id in $(xdotool search --pid "$pid" 2>/dev/null); do
+        xwininfo -id "$id" | grep -E 'Window id|geometry|Map State'
+      done
+    } >>"$logs/not-ended.txt" 2>&1
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     return 124
