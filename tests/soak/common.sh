@@ -109,6 +109,18 @@ soak_shooter_folder() {
   done
 }
 
+# What a program that stopped answering or would not end looks like from outside: its
+# state, where each of its threads is, and each of its windows with its place and state.
+soak_process_report() {
+  local pid="$1" id
+  grep -E '^(State|Threads)' "/proc/$pid/status"
+  timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt 40" 2>/dev/null | grep -E '^(Thread|#)'
+  for id in $(xdotool search --pid "$pid" 2>/dev/null); do
+    xwininfo -id "$id" | grep -E 'Window id|geometry|Map State'
+    xprop -id "$id" WM_STATE _NET_WM_STATE WM_TRANSIENT_FOR WM_HINTS | grep -vE 'icon window'
+  done
+}
+
 # Whether a log holds a sanitizer report.
 soak_sanitizer_report() {
   grep -qE 'ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:|SUMMARY: (Address|Leak|Undefined)Sanitizer' "$1"

@@ -149,15 +149,7 @@ finish() {
     sleep 0.1
   done
   if ! ended; then
-    {
-      echo "round $round:"
-      grep -E '^(State|Threads)' "/proc/$pid/status"
-      timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt 40" 2>/dev/null | grep -E '^(Thread|#)'
-      local id
-      for id in $(xdotool search --pid "$pid" 2>/dev/null); do
-        xwininfo -id "$id" | grep -E 'Window id|geometry|Map State'
-      done
-    } >>"$logs/not-ended.txt" 2>&1
+    { echo "round $round:"; soak_process_report "$pid"; } >>"$logs/not-ended.txt" 2>&1
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     return 124

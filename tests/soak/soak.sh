@@ -277,16 +277,9 @@ one_action() {
   fi
 }
 
-# What a hang looks like from outside: the process's state, where each of its threads is,
-# and where its windows are and what covers them.
+# What a hang looks like from outside, and what covers the program's windows.
 hang_report() {
-  grep -E '^(State|Threads)' "/proc/$pid/status"
-  timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt 40" 2>/dev/null | grep -E '^(Thread|#)'
-  local id
-  for id in $(xdotool search --pid "$pid" 2>/dev/null); do
-    xwininfo -id "$id" | grep -E 'Window id|geometry|Map State'
-    xprop -id "$id" WM_STATE _NET_WM_STATE WM_TRANSIENT_FOR WM_HINTS | grep -vE 'icon window'
-  done
+  soak_process_report "$pid"
   echo "stacking, bottom to top:"
   local frame
   for frame in $(xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
