@@ -72,6 +72,10 @@ public:
     std::string clickSound;
     int state = 0;
     bool focusable = false;
+    // The keyboard may give this control the focus (Tab, the arrows), though pointing at
+    // it does not: a dialog's buttons show where Enter and Space act without taking the
+    // keys away from an edit field the mouse passes over.
+    bool keyboardFocusable = false;
 };
 
 // The push button: three animated faces cut from clip files (normal, hover, pressed)
@@ -190,6 +194,8 @@ public:
     void ExtendSelection(int pos);
     bool HasSelection() const;
     void ClearSelection();
+    // Selects the whole text, the caret at its end.
+    void SelectAll();
     void DeleteSelection();
     void DeleteChar(int pos);
     // Makes the caret as high as the text, within the field.

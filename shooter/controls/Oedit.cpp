@@ -207,6 +207,16 @@ void OEdit::ClearSelection()
     selecting = 0;
 }
 
+void OEdit::SelectAll()
+{
+    OText* const text = Caption();
+    if (!text)
+        return;
+    SetCaret(text->Length());
+    text->SetSelection(0, text->Length());
+    selecting = 0;
+}
+
 void OEdit::DeleteSelection()
 {
     const OText* const text = Caption();

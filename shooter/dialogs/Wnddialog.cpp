@@ -1,11 +1,127 @@
 #include "Wnddialog.h"
 
 #include "Ocontrol.h"
+#include "Oplatform.h"
 #include "Otext.h"
 #include "Resources.h"
 #include "Settings.h"
+#include "VirtualKeys.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+bool ShiftHeld()
+{
+    OPlatform* const platform = OPlatform::Current();
+    return platform && platform->IsKeyDown(VirtualKey::Shift);
+}
+
+// The top-level control that holds the focus, itself or through one of its members
+// (a check box hands the focus to its look).
+OControl* TopControl(OControl* focus)
+{
+    OGraph* top = IsLiveObject(focus) ? focus : nullptr;
+    while (top && IsLiveObject(top->parent))
+        top = top->parent;
+    return top ? dynamic_cast<OControl*>(top) : nullptr;
+}
+
+} // namespace
+
+void OWndDialog::SetKeyButtons(OControl* confirm, OControl* dismiss)
+{
+    confirmButton = confirm;
+    dismissButton = dismiss;
+    for (OGraph* const object : controls)
+        if (auto* const control = IsLiveObject(object) ? dynamic_cast<OControl*>(object) : nullptr)
+            control->keyboardFocusable = true;
+}
+
+void OWndDialog::PressFromKeyboard(OControl* control)
+{
+    const std::scoped_lock guard(EngineLock());
+    if (!IsLiveObject(control) || !control->visible)
+        return;
+    SetFocus(control);
+    // A check box holds the focus through its look, which takes the key.
+    OControl* const target = IsLiveObject(focus) && TopControl(focus) == control ? focus : control;
+    target->OnKeyDown(VirtualKey::Enter, 0, 0);
+    if (IsLiveObject(target) && target == focus)
+        target->OnKeyUp(VirtualKey::Enter, 0, 0);
+    // A control hidden by the press (the look a level box gave up for another box)
+    // takes the window's focus with it; the player's place stays where it was.
+    if (!IsLiveObject(focus) && !IsClosing() && IsLiveObject(control) && control->visible)
+        SetFocus(control);
+}
+
+void OWndDialog::MoveFocus(bool forward)
+{
+    const std::scoped_lock guard(EngineLock());
+    std::vector<OControl*> order;
+    for (OGraph* const object : controls) {
+        auto* const control = IsLiveObject(object) ? dynamic_cast<OControl*>(object) : nullptr;
+        if (control && control->visible && (control->focusable || control->keyboardFocusable))
+            order.push_back(control);
+    }
+    if (order.empty())
+        return;
+    // Reading order: by line, then from left to right.
+    std::stable_sort(order.begin(), order.end(), [](const OControl* a, const OControl* b) {
+        const long aTop = std::lround(a->absPos.y);
+        const long bTop = std::lround(b->absPos.y);
+        return aTop != bTop ? aTop < bTop : a->absPos.x < b->absPos.x;
+    });
+    const auto held = std::find(order.begin(), order.end(), TopControl(focus));
+    const auto count = static_cast<std::ptrdiff_t>(order.size());
+    std::ptrdiff_t next = 0;
+    if (held == order.end())
+        next = forward ? 0 : count - 1;
+    else
+        next = ((held - order.begin()) + (forward ? 1 : count - 1)) % count;
+    SetFocus(order[static_cast<std::size_t>(next)]);
+}
+
+void OWndDialog::OnKeyDown(int key, int x, int y)
+{
+    const std::scoped_lock guard(EngineLock());
+    OControl* const top = TopControl(focus);
+    const bool editing = dynamic_cast<OEdit*>(top) != nullptr;
+    switch (key) {
+    case VirtualKey::Enter: {
+        // A focused push button is what Enter presses; from a box or a field it confirms.
+        const bool button = top != nullptr && !editing && dynamic_cast<OCheckbox*>(top) == nullptr;
+        PressFromKeyboard(button ? top : confirmButton);
+        return;
+    }
+    case VirtualKey::Escape:
+        PressFromKeyboard(dismissButton);
+        return;
+    case VirtualKey::Space:
+        if (editing)
+            break;
+        PressFromKeyboard(top);
+        return;
+    case VirtualKey::Tab:
+        MoveFocus(!ShiftHeld());
+        return;
+    case VirtualKey::Up:
+    case VirtualKey::Down:
+        MoveFocus(key == VirtualKey::Down);
+        return;
+    case VirtualKey::Left:
+    case VirtualKey::Right:
+        if (editing)
+            break;
+        MoveFocus(key == VirtualKey::Right);
+        return;
+    default:
+        break;
+    }
+    OWindow::OnKeyDown(key, x, y);
+}
 
 OClip* AddDialogBackground(OWindow* dialog, const char* path)
 {

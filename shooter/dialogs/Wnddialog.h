@@ -12,6 +12,37 @@
 class OControl;
 class OText;
 
+// The base of the dialogs: besides the mouse, the keyboard answers them. Enter presses
+// the focused button, or else the confirming one; Esc presses the dismissing one; Tab,
+// Shift+Tab and the arrow keys move a visible focus over the buttons and boxes in reading
+// order, and Space presses the focused one. An edit field that holds the focus keeps the
+// keys it edits with (the left and right arrows, Space as a character).
+class OWndDialog : public OWindow
+{
+public:
+    explicit OWndDialog(OWindow* owner) : OWindow(owner) {}
+
+    void OnKeyDown(int key, int x, int y) override;
+
+    // Presses the control as the keyboard does: it takes the focus, goes down and comes
+    // up again, and a click is reported.
+    void PressFromKeyboard(OControl* control);
+    // Moves the focus to the next (or previous) control that takes it, in reading order,
+    // round from the last to the first.
+    void MoveFocus(bool forward);
+
+    // Enter and Esc press these; dismissButton may be none.
+    OControl* confirmButton = nullptr;
+    OControl* dismissButton = nullptr;
+
+protected:
+    ~OWndDialog() override = default;
+
+    // Called at the end of building the scene: every control the dialog holds becomes
+    // reachable from the keyboard.
+    void SetKeyButtons(OControl* confirm, OControl* dismiss);
+};
+
 // Frame style of every dialog: no caption, not resizable, a dialog frame.
 constexpr int dialogFrameStyle = 7;
 

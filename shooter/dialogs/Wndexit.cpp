@@ -24,6 +24,7 @@ bool OWndExit::Create()
     playButton = AddButton(this, "DAT\\Buttons\\Play.dat", 200, 320);
     moreButton = AddButton(this, "DAT\\Buttons\\More.dat", 200, 60);
     rate = dialogTickRate;
+    SetKeyButtons(quitButton, playButton);
     return OWindow::Create();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Owindow.h"
+#include "Wnddialog.h"
 
 class OButton;
 class OGameWindow;
@@ -8,10 +8,10 @@ class OGameWindow;
 // "Leave the game?": Quit saves the game and ends the program once the board is idle,
 // Play goes back to the game, More opens the publisher's web page. Opened by the play
 // window's close button.
-class OWndExit : public OWindow
+class OWndExit : public OWndDialog
 {
 public:
-    explicit OWndExit(OWindow* owner) : OWindow(owner) {}
+    explicit OWndExit(OWindow* owner) : OWndDialog(owner) {}
 
     bool Create() override;
     void OnControlEvent(OControl* control, int code) override;

@@ -56,6 +56,7 @@ bool OWndHelp::Create()
         page.Write(paragraphs[i]);
     }
     rate = dialogTickRate;
+    SetKeyButtons(playButton, playButton);
     return OWindow::Create();
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "Owindow.h"
+#include "Wnddialog.h"
 
 class OButton;
 
 // The help page: how the game is played, in three word-wrapped paragraphs, with Play to
 // go back to the game and More for the publisher's web page.
-class OWndHelp : public OWindow
+class OWndHelp : public OWndDialog
 {
 public:
-    explicit OWndHelp(OWindow* owner) : OWindow(owner) {}
+    explicit OWndHelp(OWindow* owner) : OWndDialog(owner) {}
 
     bool Create() override;
     void OnControlEvent(OControl* control, int code) override;

@@ -68,6 +68,7 @@ bool OWndOptions::Create()
     levelBoxes[static_cast<std::size_t>(SkillLevel)]->SetCheckState(1);
     Redraw(false);
     rate = 25;
+    SetKeyButtons(okButton, cancelButton);
     return OWindow::Create();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Owindow.h"
+#include "Wnddialog.h"
 
 #include <vector>
 
@@ -12,10 +12,10 @@ class OGameWindow;
 // moment it is clicked; OK keeps the settings and tells the play window, Cancel restores
 // what the window found. A new level during a scored game waits for the play window's
 // restart question.
-class OWndOptions : public OWindow
+class OWndOptions : public OWndDialog
 {
 public:
-    explicit OWndOptions(OWindow* owner) : OWindow(owner) {}
+    explicit OWndOptions(OWindow* owner) : OWndDialog(owner) {}
 
     bool Create() override;
     bool DestroyScene() override;

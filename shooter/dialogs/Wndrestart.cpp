@@ -13,6 +13,7 @@ bool OWndRest::Create()
     yesButton = AddButton(this, "DAT\\Buttons\\Yes.dat", 70, 170);
     noButton = AddButton(this, "DAT\\Buttons\\No.dat", 210, 170);
     rate = dialogTickRate;
+    SetKeyButtons(yesButton, noButton);
     return OWindow::Create();
 }
 

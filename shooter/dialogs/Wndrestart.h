@@ -1,15 +1,15 @@
 #pragma once
 
-#include "Owindow.h"
+#include "Wnddialog.h"
 
 class OButton;
 
 // "Are you sure?" before the game in progress is given up: Yes starts a new game, No goes
 // on with this one (and, after a level change in the options, takes the old level back).
-class OWndRest : public OWindow
+class OWndRest : public OWndDialog
 {
 public:
-    explicit OWndRest(OWindow* owner) : OWindow(owner) {}
+    explicit OWndRest(OWindow* owner) : OWndDialog(owner) {}
 
     bool Create() override;
     void OnControlEvent(OControl* control, int code) override;

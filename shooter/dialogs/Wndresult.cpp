@@ -39,6 +39,11 @@ bool OWndResult::Create()
 
     okButton = AddButton(this, "DAT\\Buttons\\Ok.dat", 70, 170);
     cancelButton = AddButton(this, "DAT\\Buttons\\Cancel.dat", 210, 170);
+    SetKeyButtons(okButton, cancelButton);
+    // The player types the name at once: the proposal is selected, so that the first
+    // character typed replaces it, and Enter confirms it as it stands.
+    SetFocus(nameField);
+    nameField->SelectAll();
     Redraw(false);
     rate = dialogTickRate;
     return OWindow::Create();

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "Owindow.h"
+#include "Wnddialog.h"
 
 class OButton;
 class OEdit;
 
 // The end of a scored game: the score, and the player's name for the high-score table.
 // OK enters the score; either button starts the next game.
-class OWndResult : public OWindow
+class OWndResult : public OWndDialog
 {
 public:
-    explicit OWndResult(OWindow* owner) : OWindow(owner) {}
+    explicit OWndResult(OWindow* owner) : OWndDialog(owner) {}
 
     bool Create() override;
     void OnControlEvent(OControl* control, int code) override;

@@ -53,6 +53,7 @@ bool OWndScores::Create()
     playButton->focusable = true;
     SetFocus(playButton);
     rate = dialogTickRate;
+    SetKeyButtons(playButton, playButton);
     return OWindow::Create();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Owindow.h"
 #include "ScoresTable.h"
+#include "Wnddialog.h"
 
 #include <string>
 #include <vector>
@@ -11,14 +11,14 @@ class OText;
 
 // The ten best scores of one level, with the players' names. Play goes back to the game;
 // Clear asks whether to delete the level's records.
-class OWndScores : public OWindow
+class OWndScores : public OWndDialog
 {
 public:
     static constexpr int rowCount = 10;
     // Where the score column ends.
     static constexpr double scoreRight = 318;
 
-    explicit OWndScores(OWindow* owner) : OWindow(owner) {}
+    explicit OWndScores(OWindow* owner) : OWndDialog(owner) {}
 
     bool Create() override;
     void OnControlEvent(OControl* control, int code) override;

@@ -14,6 +14,7 @@ bool OWndScoresClear::Create()
     noButton = AddButton(this, "DAT\\Buttons\\No.dat", 70, 170);
     Redraw(false);
     rate = dialogTickRate;
+    SetKeyButtons(yesButton, noButton);
     return OWindow::Create();
 }
 

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "Owindow.h"
+#include "Wnddialog.h"
 
 #include <string>
 
 class OButton;
 
 // "Delete all records?" of one level, asked by the high-score window's Clear button.
-class OWndScoresClear : public OWindow
+class OWndScoresClear : public OWndDialog
 {
 public:
-    explicit OWndScoresClear(OWindow* owner) : OWindow(owner) {}
+    explicit OWndScoresClear(OWindow* owner) : OWndDialog(owner) {}
 
     bool Create() override;
     void OnControlEvent(OControl* control, int code) override;

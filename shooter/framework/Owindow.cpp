@@ -487,7 +487,7 @@ void OWindow::SetCapture(OControl* control)
 void OWindow::SetFocus(OControl* control)
 {
     const std::scoped_lock guard(EngineLock());
-    if (control && !control->focusable)
+    if (control && !control->focusable && !control->keyboardFocusable)
         return;
     if (control == focus)
         return;
@@ -908,7 +908,8 @@ void OWindow::Apply(const OGraphNotify& change)
     // repainted too.
     const std::optional<RectD> left = Undisplay(change.drawn);
     if (!change.hidden) {
-        displaySet.insert(std::upper_bound(displaySet.begin(), displaySet.end(), change, DrawnBefore), change);
+        displaySet.insert(std::upper_bound(displaySet.begin(), displaySet.end(), change, DrawnBefore),
+                          change);
         if (left)
             AddDirtyRect(*left);
     }
@@ -952,8 +953,8 @@ void OWindow::Redraw(bool full)
     // Only what meets some dirty rectangle is drawn, each entry rounded once.
     RectI reach = dirtyRects.front();
     for (const RectI& dirty : dirtyRects)
-        reach = {std::min(reach.left, dirty.left), std::min(reach.top, dirty.top), std::max(reach.right, dirty.right),
-                 std::max(reach.bottom, dirty.bottom)};
+        reach = {std::min(reach.left, dirty.left), std::min(reach.top, dirty.top),
+                 std::max(reach.right, dirty.right), std::max(reach.bottom, dirty.bottom)};
     struct TDrawn
     {
         OGraph* drawn;

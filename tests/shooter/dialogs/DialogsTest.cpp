@@ -3,6 +3,7 @@
 #include "ResourcePath.h"
 #include "Utf8.h"
 #include "Wndexit.h"
+#include "Wndhelp.h"
 #include "Wndoptions.h"
 #include "Wndrestart.h"
 #include "Wndresult.h"
@@ -10,6 +11,7 @@
 #include "Wndscoresclear.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -249,6 +251,148 @@ TEST_F(ResultTest, ConfirmedNameIsProposedForTheRestOfTheRun)
     result = EndGame(30);
     ASSERT_NE(result, nullptr);
     EXPECT_STREQ(result->nameField->GetText(), "Bob");
+}
+
+// The player types at once: the field holds the focus with the proposal selected, so the
+// first character replaces it; Enter confirms. A click still places the caret.
+TEST_F(ResultTest, NameFieldOpensFocusedWithTheProposalSelected)
+{
+    OWndResult* const result = EndGame(90);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->focus, result->nameField);
+    EXPECT_TRUE(result->nameField->HasSelection());
+    for (const char ch : std::string("Bo")) {
+        platform.InjectEvent({.kind = TEventKind::Char,
+                              .window = result->PlatformWindow(),
+                              .character = static_cast<std::uint32_t>(ch)});
+        Pump();
+    }
+    EXPECT_STREQ(result->nameField->GetText(), "Bo");
+    Key(result, VirtualKey::Left);
+    EXPECT_EQ(result->focus, result->nameField) << "the arrows move the caret, not the focus";
+    EXPECT_EQ(result->nameField->GetCaret(), 1);
+    Key(result, VirtualKey::Enter);
+    EXPECT_EQ(Find<OWndResult>(), nullptr);
+    EXPECT_EQ(Records(), std::vector<std::string>{"Bo 1 90"});
+
+    OWndResult* const next = EndGame(20);
+    ASSERT_NE(next, nullptr);
+    Click(next, next->nameField);
+    EXPECT_FALSE(next->nameField->HasSelection()) << "a click places the caret";
+    Key(next, VirtualKey::Escape);
+    EXPECT_EQ(Find<OWndResult>(), nullptr);
+    EXPECT_EQ(Records(), std::vector<std::string>{"Bo 1 90"}) << "Esc is Cancel";
+}
+
+// Every dialog answers the keyboard: Enter presses the confirming button, Esc the
+// dismissing one.
+TEST_F(PlayTest, DialogsAnswerEnterAndEsc)
+{
+    ASSERT_TRUE(Settle());
+    struct TCase
+    {
+        const char* name;
+        std::function<OWindow*()> open;
+        int key;
+        std::function<bool()> done;
+    };
+    const std::vector<TCase> cases = {
+        {"exit, Esc plays on",
+         [this] {
+             Key(game, VirtualKey::Escape);
+             return Find<OWndExit>();
+         },
+         VirtualKey::Escape, [this] { return !game->exitRequested; }},
+        {"restart, Esc keeps the game",
+         [this] {
+             game->score = 10;
+             Click(game, game->restartButton);
+             return Find<OWndRest>();
+         },
+         VirtualKey::Escape, [this] { return game->score == 10; }},
+        {"restart, Enter restarts",
+         [this] {
+             Click(game, game->restartButton);
+             return Find<OWndRest>();
+         },
+         VirtualKey::Enter, [this] { return game->score == 0; }},
+        {"options, Esc cancels",
+         [this] {
+             Key(game, VirtualKey::F3);
+             return Find<OWndOptions>();
+         },
+         VirtualKey::Escape, [] { return true; }},
+        {"high scores, Enter plays on",
+         [this] {
+             Key(game, VirtualKey::F2);
+             return Find<OWndScores>();
+         },
+         VirtualKey::Enter, [] { return true; }},
+        {"help, Esc plays on",
+         [this] {
+             Key(game, VirtualKey::F1);
+             return Find<OWndHelp>();
+         },
+         VirtualKey::Escape, [] { return true; }},
+        {"exit, Enter quits",
+         [this] {
+             Key(game, VirtualKey::Escape);
+             return Find<OWndExit>();
+         },
+         VirtualKey::Enter, [this] { return game->exitRequested; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Settle());
+        OWindow* const dialog = c.open();
+        ASSERT_NE(dialog, nullptr);
+        Key(dialog, c.key);
+        EXPECT_FALSE(OWindow::IsLiveWindow(dialog));
+        EXPECT_FALSE(game->disabled);
+        EXPECT_TRUE(c.done());
+    }
+}
+
+// Tab, Shift+Tab and the arrows move a visible focus over the buttons and boxes in
+// reading order, round from the last to the first; Space presses the focused one.
+TEST_F(OptionsTest, TabArrowsAndSpaceWorkTheBoxes)
+{
+    OWndOptions* const options = Open();
+    ASSERT_NE(options, nullptr);
+    const auto focused = [options](const OControl* control) {
+        const OGraph* top = options->focus;
+        while (IsLiveObject(top) && IsLiveObject(top->parent))
+            top = top->parent;
+        return top == control;
+    };
+    EXPECT_EQ(options->focus, nullptr);
+    Key(options, VirtualKey::Tab);
+    EXPECT_TRUE(focused(options->soundBox));
+    EXPECT_TRUE(options->focus->state & OControl::flagFocused) << "the focus shows";
+    Key(options, VirtualKey::Space);
+    EXPECT_FALSE(SoundOn);
+    EXPECT_TRUE(focused(options->soundBox)) << "the box keeps the focus as it turns";
+    Key(options, VirtualKey::Down);
+    Key(options, VirtualKey::Down);
+    Key(options, VirtualKey::Right);
+    EXPECT_TRUE(focused(options->levelBoxes[1]));
+    Key(options, VirtualKey::Space);
+    EXPECT_EQ(SkillLevel, 1);
+    Key(options, VirtualKey::Down);
+    Key(options, VirtualKey::Down);
+    EXPECT_TRUE(focused(options->okButton));
+    EXPECT_TRUE(options->okButton->state & OControl::flagFocused);
+    Key(options, VirtualKey::Tab);
+    Key(options, VirtualKey::Tab);
+    EXPECT_TRUE(focused(options->soundBox)) << "round from Cancel to the first";
+    platform.SetKeyState(VirtualKey::Shift, true);
+    Key(options, VirtualKey::Tab);
+    platform.SetKeyState(VirtualKey::Shift, false);
+    EXPECT_TRUE(focused(options->cancelButton));
+    Key(options, VirtualKey::Enter);
+    EXPECT_EQ(Find<OWndOptions>(), nullptr) << "Enter on a focused button presses it";
+    EXPECT_TRUE(SoundOn) << "Cancel restored the sound";
+    EXPECT_EQ(SkillLevel, 0);
 }
 
 class ScoresTest : public PlayTest
