@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ball.h"
+#include "KeyAim.h"
 #include "Owindow.h"
 
 #include <array>
@@ -57,6 +58,8 @@ public:
     static constexpr double bottomY = 495;
     // A drop sticks when its top left corner comes closer than this to a ball's.
     static constexpr int touchDistance = 21;
+    // How far from the pivot the keyboard's aim shows the pointer sprite.
+    static constexpr double keyAimRadius = 250;
 
     explicit OGameWindow(OWindow* owner);
 
@@ -69,7 +72,12 @@ public:
     void Tick(std::uint32_t now) override;
     void OnMouseMove(int x, int y) override;
     void OnKeyDown(int key, int x, int y) override;
+    void OnKeyUp(int key, int x, int y) override;
     void OnControlEvent(OControl* control, int code) override;
+    // A close that does not come from the game's own exit flow (the window manager's
+    // close, logging out, a signal) keeps the game as Quit in the exit confirmation
+    // does: the window closes once the board is idle and the game is saved.
+    void QueryClose(bool* allow) override;
 
     // Board geometry and the pure rules shared with tools that look ahead.
     static TScenePoint CellPosition(int cell);
@@ -111,6 +119,16 @@ public:
     // Returns false when the game was lost and the tick must end at once.
     bool FlightStep();
     void ArmLauncher();
+
+    // Aiming and firing without the mouse. The keys turn the aim from where the pointer
+    // pointed when they took over; the tube, the armed drop and the pointer sprite follow
+    // the point the aim names, and Space fires at it as a click there would.
+    TScenePoint KeyAimPoint() const;
+    void TurnAim(int direction);
+    void StopTurningAim(int direction);
+    // Fires along the current aim: at the pointer when the mouse aimed last, else at the
+    // keyboard's aim point.
+    void FireAlongAim();
 
     // Matching and falling.
     void FloodMark(int column, int row, int colour);
@@ -190,6 +208,11 @@ public:
     // the board is idle (closePending).
     bool exitRequested = false;
     bool closePending = false;
+    // The game is saved and the window's close is the exit flow's own.
+    bool closeConfirmed = false;
+    // The desktop asked the window to close: dialogs that come up on the way out are
+    // answered at once.
+    bool desktopClose = false;
     // The level before a change made in the options during a scored game, plus one; 0
     // when no change waits for the restart confirmation.
     int pendingLevelChange = 0;
@@ -212,6 +235,10 @@ public:
     OClip* tube = nullptr;
     OClip* tubeColour = nullptr;
     std::array<OClip*, misfireDropCount> misfireDrops{};
+
+    TKeyAim keyAim;
+    // The keyboard (or a gamepad) aimed last; a mouse move gives the aim back to the mouse.
+    bool aimByKeys = false;
 
     // The time of the tick being run, or of the last one; new balls start their frame
     // timing from it, so that a window ticked with simulated time stays on that clock.
@@ -237,6 +264,14 @@ private:
     OButton* AddPictureButton(const char* path, int pressedFrame);
     // What every dialog's opening shares once it is open: the pointer is the arrow.
     void DialogOpened();
+    // Answers the open dialogs for a close from the desktop: the result window as OK
+    // does (the score is kept under the name it shows), every other one as the window
+    // manager's close of it would.
+    void AnswerDialogsForClose();
+    // Moves the tube and the armed drop to the keyboard's aim.
+    void ShowKeyAim();
+    // The keyboard's aim starts where the pointer points.
+    void TakeAimFromPointer();
 };
 
 template <typename TIsEmpty> int OGameWindow::NearestEmptyCellWhere(TIsEmpty isEmpty, int x, int y)

@@ -3,6 +3,7 @@
 #include "Oplatform.h"
 #include "Rand.h"
 #include "Resources.h"
+#include "VirtualKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -235,6 +236,14 @@ void OGameWindow::Tick(std::uint32_t now)
     if (createState != createOk) {
         OWindow::Tick(now);
         return;
+    }
+    // A held key turns the aim; one let go while the window had no focus is let go here.
+    if (const int held = keyAim.Held(); held != 0) {
+        OPlatform* const platform = OPlatform::Current();
+        if (platform && !platform->IsKeyDown(held < 0 ? VirtualKey::Left : VirtualKey::Right))
+            keyAim.Release(held);
+        else if (keyAim.Advance(now))
+            ShowKeyAim();
     }
     UpdatePointer();
     if (pauseStart != 0) {

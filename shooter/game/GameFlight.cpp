@@ -31,6 +31,67 @@ void OGameWindow::Aim(int x, int y)
     }
 }
 
+TScenePoint OGameWindow::KeyAimPoint() const
+{
+    const double a = keyAim.Angle() * std::numbers::pi / 180;
+    return {pivotX + keyAimRadius * std::sin(a), pivotY - keyAimRadius * std::cos(a)};
+}
+
+void OGameWindow::TakeAimFromPointer()
+{
+    int x = 0;
+    int y = 0;
+    GetCursorScenePos(x, y);
+    if (x >= areaLeft && x <= areaRight && y >= areaTop && y <= areaBottom) {
+        keyAim.SetAngle(std::atan((x - pivotX) / std::max(pivotY - y, 1e-10)) * 180 / std::numbers::pi);
+        return;
+    }
+    // A pointer off the board aims nowhere; the keys go on from the tube's direction.
+    if (IsLiveObject(tube))
+        keyAim.SetAngle(tube->current * 10 - 80);
+}
+
+void OGameWindow::ShowKeyAim()
+{
+    const TScenePoint at = KeyAimPoint();
+    if (IsLiveObject(tube))
+        Aim(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+    UpdatePointer();
+}
+
+void OGameWindow::TurnAim(int direction)
+{
+    if (!aimByKeys) {
+        TakeAimFromPointer();
+        aimByKeys = true;
+    }
+    keyAim.Press(direction, tickTime);
+    ShowKeyAim();
+}
+
+void OGameWindow::StopTurningAim(int direction)
+{
+    keyAim.Release(direction);
+}
+
+void OGameWindow::FireAlongAim()
+{
+    if (!aimByKeys) {
+        int x = 0;
+        int y = 0;
+        GetCursorScenePos(x, y);
+        if (x >= areaLeft && x <= areaRight && y >= areaTop && y <= areaBottom) {
+            Fire(x, y);
+            return;
+        }
+        TakeAimFromPointer();
+        aimByKeys = true;
+        ShowKeyAim();
+    }
+    const TScenePoint at = KeyAimPoint();
+    Fire(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+}
+
 TScenePoint OGameWindow::LauncherSpot(double degrees) const
 {
     const double a = degrees * std::numbers::pi / 180;

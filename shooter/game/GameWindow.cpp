@@ -14,6 +14,7 @@
 #include "Wndresult.h"
 #include "Wndscores.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -146,6 +147,9 @@ void OGameWindow::OnMouseMove(int x, int y)
 {
     const std::scoped_lock guard(EngineLock());
     if (createState == createOk) {
+        // Whichever aimed last wins: the mouse takes the aim back from the keys.
+        aimByKeys = false;
+        keyAim.Release(keyAim.Held());
         UpdatePointer();
         if (IsLiveObject(tube))
             Aim(x, y);
@@ -164,6 +168,8 @@ void OGameWindow::OnKeyDown(int key, int x, int y)
     // this window; whatever else waits is taken up when the window is ticked again.
     if (gameOverPending) {
         ShowResult();
+        if (desktopClose)
+            AnswerDialogsForClose();
         if (disabled)
             return;
     }
@@ -177,6 +183,7 @@ void OGameWindow::OnKeyDown(int key, int x, int y)
         // enough.
         exitRequested = false;
         SaveGame();
+        closeConfirmed = true;
         PostClose();
     }
     switch (key) {
@@ -189,6 +196,18 @@ void OGameWindow::OnKeyDown(int key, int x, int y)
     case VirtualKey::F3:
         OpenOptions();
         break;
+    case VirtualKey::Escape:
+        OpenExitConfirmation();
+        break;
+    case VirtualKey::Left:
+    case VirtualKey::Right:
+        TurnAim(key == VirtualKey::Left ? -1 : 1);
+        break;
+    case VirtualKey::Space:
+    case VirtualKey::Up:
+    case VirtualKey::Enter:
+        FireAlongAim();
+        break;
     case VirtualKey::LeftButton:
         if (OnWebPageArea(x, y))
             OpenDocument(DrizzlewickWebAddress);
@@ -198,6 +217,42 @@ void OGameWindow::OnKeyDown(int key, int x, int y)
         break;
     }
     OWindow::OnKeyDown(key, x, y);
+}
+
+void OGameWindow::OnKeyUp(int key, int x, int y)
+{
+    const std::scoped_lock guard(EngineLock());
+    if (key == VirtualKey::Left || key == VirtualKey::Right)
+        StopTurningAim(key == VirtualKey::Left ? -1 : 1);
+    OWindow::OnKeyUp(key, x, y);
+}
+
+void OGameWindow::QueryClose(bool* allow)
+{
+    const std::scoped_lock guard(EngineLock());
+    if (closeConfirmed || createState != createOk)
+        return;
+    *allow = false;
+    desktopClose = true;
+    AnswerDialogsForClose();
+    exitRequested = true;
+    if (busy && IsLiveObject(savingSign))
+        savingSign->SetVisible(true);
+}
+
+void OGameWindow::AnswerDialogsForClose()
+{
+    std::vector<OWindow*> windows = LiveWindows();
+    // The newest first: a dialog opened by another dialog goes before its opener.
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        OWindow* const window = *it;
+        if (window == this || !IsLiveWindow(window))
+            continue;
+        if (auto* const result = dynamic_cast<OWndResult*>(window))
+            result->PressFromKeyboard(result->okButton);
+        else
+            window->Close();
+    }
 }
 
 void OGameWindow::OnControlEvent(OControl* control, int code)
@@ -335,6 +390,16 @@ void OGameWindow::UpdatePointer()
     int y = 0;
     GetCursorScenePos(x, y);
     const bool overBoard = x >= areaLeft && y >= areaTop && x <= areaRight && y <= pointerBottom;
+    if (aimByKeys) {
+        // The sprite shows where the keys aim, wherever the pointer rests.
+        if (IsLiveObject(pointerSprite)) {
+            const TScenePoint at = KeyAimPoint();
+            pointerSprite->SetPosition(std::lround(at.x), std::lround(at.y), -200);
+            pointerSprite->SetVisible(true);
+        }
+        ShowPointer(overBoard ? TCursor::Hidden : TCursor::Arrow);
+        return;
+    }
     if (IsLiveObject(pointerSprite)) {
         if (overBoard)
             pointerSprite->SetPosition(x, y, -200);

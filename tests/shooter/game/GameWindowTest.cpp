@@ -26,6 +26,30 @@ bool SavedFileExists()
     return std::filesystem::exists(PlayerFilePath("state.dat"));
 }
 
+// The records of "table.dat" as "name level score" lines, best first.
+std::vector<std::string> Records()
+{
+    TScoresTable table;
+    table.Load(TableFilePath());
+    std::vector<std::string> lines;
+    for (auto it = table.records.rbegin(); it != table.records.rend(); ++it)
+        lines.push_back(it->second.name + " " + it->second.level + " " + std::to_string(it->first));
+    return lines;
+}
+
+// A play window as the start-up makes it, after the last one has closed.
+class DesktopCloseTest : public PlayTest
+{
+protected:
+    void ReopenAsStarted()
+    {
+        Reopen(0);
+        game->quitOnClose = true;
+        game->closeOnDestroy = false;
+        quit = false;
+    }
+};
+
 TEST_F(PlayTest, ScoreDigitsAreCentredInTheirField)
 {
     struct TCase
@@ -215,15 +239,83 @@ TEST_F(PlayTest, ExitWhileBallsAreRemovedSavesTheSettledBoard)
     EXPECT_EQ(settled.substr(0, 3), "12\t");
 }
 
-TEST_F(PlayTest, ClosingByTheWindowManagerSavesNothing)
+// The desktop's close (the window manager's close command, logging out, a signal) keeps
+// the game as Quit does: the window stays until the board has settled, and the settled
+// board is saved when AutoSave is on. A close from a second source changes nothing.
+TEST_F(DesktopCloseTest, KeepsTheGameAsQuitDoes)
+{
+    for (const bool autoSave : {true, false}) {
+        SCOPED_TRACE(autoSave ? "AutoSave on" : "AutoSave off");
+        if (!OWindow::IsLiveWindow(game))
+            ReopenAsStarted();
+        AutoSave = autoSave;
+        std::filesystem::remove(PlayerFilePath("state.dat"));
+        Position({{Cell(0, 0), 0}, {Cell(1, 0), 0}, {Cell(10, 0), 1}});
+        const TScenePoint at = OGameWindow::CellPosition(Cell(0, 1));
+        const TScenePoint by = OGameWindow::CellPosition(Cell(0, 0));
+        Launch((at.x + by.x) / 2, (at.y + by.y) / 2);
+        Step();
+        ASSERT_TRUE(game->busy);
+
+        Send(game, TEventKind::Close, 0, 0, 0);
+        platform.PostClose(game->PlatformWindow());
+        Pump();
+        ASSERT_TRUE(OWindow::IsLiveWindow(game)) << "the removal finishes first";
+        EXPECT_TRUE(game->savingSign->visible);
+        std::string settled;
+        for (int tick = 0; tick < 2000 && OWindow::IsLiveWindow(game); ++tick) {
+            Step();
+            if (game->closePending && settled.empty())
+                settled = game->SaveGameText();
+            Pump();
+        }
+        EXPECT_FALSE(OWindow::IsLiveWindow(game));
+        EXPECT_TRUE(quit);
+        game = nullptr;
+        if (autoSave) {
+            EXPECT_EQ(SavedText(), settled);
+            EXPECT_EQ(settled.substr(0, 3), "12\t");
+        } else {
+            EXPECT_FALSE(SavedFileExists());
+        }
+    }
+}
+
+// A close that comes while a dialog is open (a signal reaches the window even then)
+// answers the dialog: a finished game's score is recorded under the name the result
+// window shows, and the next game is what is saved.
+TEST_F(DesktopCloseTest, AnswersTheOpenDialogs)
 {
     AutoSave = true;
     ASSERT_TRUE(Settle());
-    Send(game, TEventKind::Close, 0, 0, 0);
-    EXPECT_FALSE(OWindow::IsLiveWindow(game));
-    EXPECT_TRUE(quit);
+    Key(game, VirtualKey::F3);
+    ASSERT_NE(Find<OWndOptions>(), nullptr);
+    platform.PostClose(game->PlatformWindow());
+    Pump();
+    EXPECT_EQ(Find<OWndOptions>(), nullptr);
+    EXPECT_TRUE(game->exitRequested);
+    while (OWindow::IsLiveWindow(game)) {
+        Step();
+        Pump();
+    }
     game = nullptr;
-    EXPECT_FALSE(SavedFileExists());
+    EXPECT_TRUE(SavedFileExists());
+
+    ReopenAsStarted();
+    AutoSave = true;
+    ASSERT_TRUE(Settle());
+    game->score = 40;
+    game->gameOverPending = true;
+    platform.PostClose(game->PlatformWindow());
+    Pump();
+    for (int tick = 0; tick < 5000 && OWindow::IsLiveWindow(game); ++tick) {
+        Step();
+        Pump();
+    }
+    EXPECT_FALSE(OWindow::IsLiveWindow(game));
+    game = nullptr;
+    EXPECT_EQ(Records(), std::vector<std::string>{"Amateur 1 40"});
+    EXPECT_EQ(SavedText().substr(0, 2), "0\t") << "the next game, not the finished one";
 }
 
 // The end of a game and a confirmed exit can wait at the same time: the result comes
