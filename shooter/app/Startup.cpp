@@ -132,5 +132,18 @@ bool TDrizzlewick::AfterMessage()
         return false;
     }
     playWindow->Redraw(false);
+    playWindowId = playWindow->PlatformWindow();
+    return true;
+}
+
+bool TDrizzlewick::RequestClose()
+{
+    OPlatform* const platform = OPlatform::Current();
+    if (!platform)
+        return false;
+    if (const TWindowId window = playWindowId.load(); window != 0)
+        platform->PostClose(window);
+    else
+        platform->PostQuit(exitNormal);
     return true;
 }

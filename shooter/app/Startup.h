@@ -4,6 +4,10 @@
 // OPlatform::SetCurrent: the intro, the message loop that opens the one play window once
 // the intro has gone, and the settings written back after the play window has closed.
 
+#include "PlatformTypes.h"
+
+#include <atomic>
+
 class OGameWindow;
 
 class TDrizzlewick
@@ -24,8 +28,15 @@ public:
     // the window could not be made (playWindowFailure holds the exit code).
     bool AfterMessage();
 
+    // From any thread: asks the program to end as the desktop's close of its window
+    // does (the play window keeps the game in play); before the play window is there
+    // the program simply ends. False when no platform is open to ask.
+    bool RequestClose();
+
     OGameWindow* playWindow = nullptr;
     int playWindowFailure = exitNormal;
+    // The play window's window of the platform, for RequestClose from other threads.
+    std::atomic<TWindowId> playWindowId{0};
 
 private:
     int Start();

@@ -1,20 +1,53 @@
 // Drizzlewick: the colour-drop shooter. Opens the desktop through SDL and runs the game.
 
+#include "BuildSettings.h"
 #include "Osdlplatform.h"
+#include "SignalWatch.h"
 #include "Startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 
-int main()
+namespace {
+
+constexpr const char* usage = "Usage: drizzlewick [--help | --version]\n"
+                              "Drizzlewick, a colour-drop shooter: aim the paint tube with the mouse, the\n"
+                              "arrow keys or a gamepad and wipe the stains away in threes.\n"
+                              "\n"
+                              "  --help     show this text and end\n"
+                              "  --version  show the version and end\n";
+
+} // namespace
+
+int main(int argc, char** argv)
 {
+    if (argc > 1) {
+        const std::string_view option = argv[1];
+        if (option == "--version") {
+            std::printf("drizzlewick %s\n", DrizzlewickVersion);
+            return TDrizzlewick::exitNormal;
+        }
+        const bool help = option == "--help" || option == "-h";
+        if (!help)
+            std::fprintf(stderr, "drizzlewick: unknown option %s\n", argv[1]);
+        std::fputs(usage, help ? stdout : stderr);
+        return help ? TDrizzlewick::exitNormal : TDrizzlewick::exitWindowFailed;
+    }
+
+    TDrizzlewick game;
+    // Before any other thread starts, so that only the watch hears the signals.
+    const TSignalWatch signals([&game](int) {
+        if (!game.RequestClose())
+            std::_Exit(TDrizzlewick::exitNormal);
+    });
     const std::unique_ptr<OSdlPlatform> platform = OSdlPlatform::Open();
     if (!platform) {
         std::fputs("Drizzlewick needs a graphical desktop to open its window on.\n", stderr);
         return TDrizzlewick::exitWindowFailed;
     }
     OPlatform::SetCurrent(platform.get());
-    TDrizzlewick game;
     const int code = game.Run();
     OPlatform::SetCurrent(nullptr);
     return code;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+// The system's requests to end (SIGTERM at shutdown or logout, SIGHUP when the session
+// or terminal goes, SIGINT from Ctrl+C) taken as the desktop's close: the first one
+// calls onFirst, which asks the game to close the way it closes itself, keeping the game
+// in play; a second one ends the process at once.
+//
+// Made at the very start of the program, before any other thread exists: it blocks
+// those signals in the calling thread, and every thread started later inherits that, so
+// that only its own thread ever receives them.
+class TSignalWatch
+{
+public:
+    explicit TSignalWatch(std::function<void(int signal)> onFirst);
+    ~TSignalWatch();
+    TSignalWatch(const TSignalWatch&) = delete;
+    TSignalWatch& operator=(const TSignalWatch&) = delete;
+
+private:
+    void Watch();
+
+    std::function<void(int)> onFirst;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
