@@ -53,22 +53,18 @@ void OWndIntro::Tick(std::uint32_t now)
     OWindow::Tick(now);
 }
 
-void OWndIntro::OnKeyDown(int key, int x, int y)
+void OWndIntro::OnKeyDown(int, int, int)
 {
-    // A mouse button closes the intro when it comes up again: gone while the button is
-    // down, the intro would leave its release to the play window, whose first click the
-    // window system would then take for part of this one.
-    if (key == VirtualKey::LeftButton || key == VirtualKey::RightButton || key == VirtualKey::MiddleButton)
-        buttonPressed = true;
-    else
-        PostClose();
-    OWindow::OnKeyDown(key, x, y);
+    // The intro closes when the key or button comes up again: gone while it is down, the
+    // intro would leave its release to the play window, which would see half a keystroke
+    // (a key still held as it takes the focus arrives there pressed, and a held Space
+    // would fire) or take the release of the button for part of its first click.
+    pressed = true;
 }
 
-void OWndIntro::OnKeyUp(int key, int x, int y)
+void OWndIntro::OnKeyUp(int, int, int)
 {
     // Closing hands over to the play window as soon as the close message is handled.
-    if (buttonPressed)
+    if (pressed)
         PostClose();
-    OWindow::OnKeyUp(key, x, y);
 }

@@ -28,8 +28,8 @@ public:
     OClip* animation = nullptr;
     // The clock at the first tick; 0 until then.
     std::uint32_t startTime = 0;
-    // A mouse button went down on the intro; it closes when the button comes up.
-    bool buttonPressed = false;
+    // A key or a mouse button went down on the intro; it closes when it comes up.
+    bool pressed = false;
 
 protected:
     ~OWndIntro() override = default;

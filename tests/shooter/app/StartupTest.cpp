@@ -7,9 +7,11 @@
 #include "TestDataFolder.h"
 #include "VirtualKeys.h"
 #include "Wndintro.h"
+#include "Wndscores.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -64,6 +66,7 @@ TEST_F(StartupTest, MissingClipIsReportedWithItsPathAndNothingIsWritten)
         OPlatform::SetCurrent(&fresh);
         // A key for the intro, the first window made, so that the play window follows.
         fresh.InjectEvent({.kind = TEventKind::KeyDown, .window = 1, .key = VirtualKey::Space});
+        fresh.InjectEvent({.kind = TEventKind::KeyUp, .window = 1, .key = VirtualKey::Space});
         PlayWindowRequested = false;
         TDrizzlewick program;
         EXPECT_EQ(program.Run(), TDrizzlewick::exitResourceMissing) << c.missing;
@@ -104,8 +107,8 @@ TEST_F(StartupTest, OnlyOnePlayWindowIsEverOpened)
     EXPECT_EQ(platform.WindowState(program.playWindow->PlatformWindow())->title, "Drizzlewick");
 }
 
-// The intro goes after 2.5 s of its own ticks, at once for a key, and for a click when the
-// button comes up, so that the click never reaches the play window.
+// The intro goes after 2.5 s of its own ticks, or at once for a key or a click when it
+// comes up, so that no part of it reaches the play window.
 TEST_F(StartupTest, IntroClosesAfterItsTimeOrAtAKeyOrAClick)
 {
     const auto open = [] {
@@ -132,22 +135,57 @@ TEST_F(StartupTest, IntroClosesAfterItsTimeOrAtAKeyOrAClick)
     EXPECT_FALSE(OWindow::IsLiveWindow(intro));
     EXPECT_TRUE(PlayWindowRequested);
 
-    PlayWindowRequested = false;
-    intro = open();
-    platform.InjectEvent({.kind = TEventKind::KeyDown, .window = intro->PlatformWindow(), .key = 'A'});
-    pump();
-    EXPECT_FALSE(OWindow::IsLiveWindow(intro));
-    EXPECT_TRUE(PlayWindowRequested);
+    for (const auto& [down, up, key] : {std::tuple{TEventKind::KeyDown, TEventKind::KeyUp, int{'A'}},
+                                        std::tuple{TEventKind::ButtonDown, TEventKind::ButtonUp, 1}}) {
+        PlayWindowRequested = false;
+        intro = open();
+        platform.InjectEvent({.kind = down, .window = intro->PlatformWindow(), .key = key});
+        pump();
+        EXPECT_TRUE(OWindow::IsLiveWindow(intro)) << "still down";
+        platform.InjectEvent({.kind = up, .window = intro->PlatformWindow(), .key = key});
+        pump();
+        EXPECT_FALSE(OWindow::IsLiveWindow(intro));
+        EXPECT_TRUE(PlayWindowRequested);
+    }
+}
 
-    PlayWindowRequested = false;
-    intro = open();
-    platform.InjectEvent({.kind = TEventKind::ButtonDown, .window = intro->PlatformWindow(), .key = 1});
-    pump();
-    EXPECT_TRUE(OWindow::IsLiveWindow(intro)) << "the button is still down";
-    platform.InjectEvent({.kind = TEventKind::ButtonUp, .window = intro->PlatformWindow(), .key = 1});
-    pump();
-    EXPECT_FALSE(OWindow::IsLiveWindow(intro));
-    EXPECT_TRUE(PlayWindowRequested);
+// Space closes the intro and the play window that follows hears the very next key, and
+// nothing of the Space: its armed drop stays in the launcher.
+TEST_F(StartupTest, TheFirstKeyAfterASpaceClosedIntroIsHeard)
+{
+    LoadSettings();
+    NextClientWidth = 256;
+    NextClientHeight = 333;
+    NextFrameStyle = 3;
+    auto* const intro = new OWndIntro(nullptr);
+    ASSERT_TRUE(intro->Create());
+    const auto pump = [this] {
+        TPlatformEvent event;
+        while (platform.WaitEvent(event, 0))
+            OWindow::HandleEvent(event);
+    };
+    const auto key = [&](TWindowId window, int code) {
+        platform.InjectEvent({.kind = TEventKind::KeyDown, .window = window, .key = code});
+        pump();
+        platform.InjectEvent({.kind = TEventKind::KeyUp, .window = window, .key = code});
+        pump();
+    };
+    key(intro->PlatformWindow(), VirtualKey::Space);
+    TDrizzlewick program;
+    ASSERT_TRUE(program.AfterMessage());
+    OGameWindow* const game = program.playWindow;
+    ASSERT_NE(game, nullptr);
+    for (std::uint32_t t = 20; t < 20000 && !game->gameOverPending; t += 20) {
+        game->Tick(t);
+        if (IsLiveObject(game->currentBall) && game->currentBall->ballState == OBall::Ready)
+            break;
+    }
+    key(game->PlatformWindow(), VirtualKey::F2);
+    bool scoresOpen = false;
+    for (OWindow* const window : OWindow::LiveWindows())
+        scoresOpen = scoresOpen || dynamic_cast<OWndScores*>(window) != nullptr;
+    EXPECT_TRUE(scoresOpen) << "F2 opens the high scores";
+    EXPECT_EQ(game->currentBall->ballState, OBall::Ready);
 }
 
 } // namespace
