@@ -1,5 +1,6 @@
 #include "Wnddialog.h"
 
+#include "Obitmap.h"
 #include "Ocontrol.h"
 #include "Oplatform.h"
 #include "Otext.h"
@@ -31,6 +32,80 @@ OControl* TopControl(OControl* focus)
 
 } // namespace
 
+namespace {
+
+// A rounded frame in the warm orange of the dialogs' edges, drawn around a control.
+OBitmap* MakeFocusRing(double width, double height)
+{
+    constexpr int thickness = 3;
+    constexpr int radius = 8;
+    constexpr std::uint8_t blue = 0x24;
+    constexpr std::uint8_t green = 0x74;
+    constexpr std::uint8_t red = 0xE2;
+    auto* const ring = new OBitmap;
+    // Black is the colour key: the blank image is all transparent.
+    ring->CreateBlank(width, height, 24, 0);
+    const int w = ring->ImageWidth();
+    const int h = ring->ImageHeight();
+    // Whether (x, y) lies inside a rounded rectangle inset by inset pixels.
+    const auto inside = [w, h](int x, int y, int inset) {
+        const int r = std::max(radius - inset, 0);
+        const int left = inset + r;
+        const int right = w - 1 - inset - r;
+        const int top = inset + r;
+        const int bottom = h - 1 - inset - r;
+        if (x < inset || y < inset || x > w - 1 - inset || y > h - 1 - inset)
+            return false;
+        const int dx = x < left ? left - x : x > right ? x - right : 0;
+        const int dy = y < top ? top - y : y > bottom ? y - bottom : 0;
+        return dx * dx + dy * dy <= r * r;
+    };
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* const row = ring->pixels + static_cast<std::size_t>(ring->TopDown() ? y : h - 1 - y) *
+                                                     static_cast<std::size_t>(ring->stride);
+        for (int x = 0; x < w; ++x)
+            if (inside(x, y, 0) && !inside(x, y, thickness)) {
+                row[x * 3] = blue;
+                row[x * 3 + 1] = green;
+                row[x * 3 + 2] = red;
+            }
+    }
+    ring->PixelsChanged();
+    return ring;
+}
+
+} // namespace
+
+void OWndDialog::ShowFocusRing()
+{
+    const std::scoped_lock guard(EngineLock());
+    if (IsClosing())
+        return;
+    OControl* const top = keyboardUsed ? TopControl(focus) : nullptr;
+    const OGraph* const around = top && top->visible ? top : nullptr;
+    if (around == ringAround && (around == nullptr || IsLiveObject(focusRing)))
+        return;
+    ringAround = around;
+    if (IsLiveObject(focusRing))
+        focusRing->Release();
+    focusRing = nullptr;
+    if (!around)
+        return;
+    constexpr int margin = 4;
+    focusRing = MakeFocusRing(around->size.width + 2 * margin, around->size.height + 2 * margin);
+    focusRing->SetPosition(around->absPos.x - margin, around->absPos.y - margin, -5);
+    focusRing->SetVisible(true);
+    AddObject(focusRing);
+    Redraw(false);
+}
+
+void OWndDialog::Tick(std::uint32_t now)
+{
+    const std::scoped_lock guard(EngineLock());
+    ShowFocusRing();
+    OWindow::Tick(now);
+}
+
 void OWndDialog::SetKeyButtons(OControl* confirm, OControl* dismiss)
 {
     confirmButton = confirm;
@@ -55,11 +130,13 @@ void OWndDialog::PressFromKeyboard(OControl* control)
     // takes the window's focus with it; the player's place stays where it was.
     if (!IsLiveObject(focus) && !IsClosing() && IsLiveObject(control) && control->visible)
         SetFocus(control);
+    ShowFocusRing();
 }
 
 void OWndDialog::MoveFocus(bool forward)
 {
     const std::scoped_lock guard(EngineLock());
+    keyboardUsed = true;
     std::vector<OControl*> order;
     for (OGraph* const object : controls) {
         auto* const control = IsLiveObject(object) ? dynamic_cast<OControl*>(object) : nullptr;
@@ -82,6 +159,7 @@ void OWndDialog::MoveFocus(bool forward)
     else
         next = ((held - order.begin()) + (forward ? 1 : count - 1)) % count;
     SetFocus(order[static_cast<std::size_t>(next)]);
+    ShowFocusRing();
 }
 
 void OWndDialog::OnKeyDown(int key, int x, int y)

@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 
+class OBitmap;
 class OControl;
 class OText;
 
@@ -31,9 +32,16 @@ public:
     // round from the last to the first.
     void MoveFocus(bool forward);
 
+    // Keeps the focus ring around the focused control, however the focus moved.
+    void Tick(std::uint32_t now) override;
+
     // Enter and Esc press these; dismissButton may be none.
     OControl* confirmButton = nullptr;
     OControl* dismissButton = nullptr;
+    // Once the player has moved the focus with the keys, a ring shows where it is; a
+    // player who only points and clicks sees the dialog as it always was.
+    bool keyboardUsed = false;
+    OBitmap* focusRing = nullptr;
 
 protected:
     ~OWndDialog() override = default;
@@ -41,6 +49,12 @@ protected:
     // Called at the end of building the scene: every control the dialog holds becomes
     // reachable from the keyboard.
     void SetKeyButtons(OControl* confirm, OControl* dismiss);
+
+private:
+    // Puts the ring around the control that holds the focus, or takes it away.
+    void ShowFocusRing();
+
+    const OGraph* ringAround = nullptr;
 };
 
 // Frame style of every dialog: no caption, not resizable, a dialog frame.

@@ -162,6 +162,8 @@ public:
     void UpdatePointer();
     // The hover and click sound of the six buttons, or none.
     void SetButtonSounds(bool on);
+    // F11 or Alt+Enter: the scene as large as the screen allows, or back in its window.
+    void ToggleFullScreen();
 
     // The dialogs, owned by this window. Each returns whether it opened.
     bool OpenHelp();

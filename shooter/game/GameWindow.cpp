@@ -203,9 +203,18 @@ void OGameWindow::OnKeyDown(int key, int x, int y)
     case VirtualKey::Right:
         TurnAim(key == VirtualKey::Left ? -1 : 1);
         break;
+    case VirtualKey::F11:
+        ToggleFullScreen();
+        break;
+    case VirtualKey::Enter:
+        if (OPlatform* const platform = OPlatform::Current();
+            platform && platform->IsKeyDown(VirtualKey::Alt))
+            ToggleFullScreen();
+        else
+            FireAlongAim();
+        break;
     case VirtualKey::Space:
     case VirtualKey::Up:
-    case VirtualKey::Enter:
         FireAlongAim();
         break;
     case VirtualKey::LeftButton:
@@ -277,6 +286,14 @@ void OGameWindow::OnControlEvent(OControl* control, int code)
         else
             RestartGame();
     }
+}
+
+void OGameWindow::ToggleFullScreen()
+{
+    OPlatform* const platform = OPlatform::Current();
+    if (platform == nullptr || PlatformWindow() == 0)
+        return;
+    platform->SetFullScreen(PlatformWindow(), !platform->IsFullScreen(PlatformWindow()));
 }
 
 void OGameWindow::PostWakeUp()

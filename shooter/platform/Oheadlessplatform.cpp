@@ -111,6 +111,20 @@ void OHeadlessPlatform::ShowWindow(TWindowId window)
     Queue({.kind = TEventKind::Paint, .window = window}, false);
 }
 
+void OHeadlessPlatform::SetFullScreen(TWindowId window, bool fullScreen)
+{
+    const std::lock_guard lock(mutex);
+    if (TWindowState* const state = Find(window))
+        state->fullScreen = fullScreen;
+}
+
+bool OHeadlessPlatform::IsFullScreen(TWindowId window)
+{
+    const std::lock_guard lock(mutex);
+    const TWindowState* const state = Find(window);
+    return state != nullptr && state->fullScreen;
+}
+
 void OHeadlessPlatform::MinimiseWindow(TWindowId window)
 {
     const std::lock_guard lock(mutex);

@@ -25,6 +25,8 @@ public:
         std::string title;
         bool shown = false;
         bool minimised = false;
+        // Headless windows keep their size in full screen: the scene stays as it is.
+        bool fullScreen = false;
         bool enabled = true;
         bool rounded = false;
         TSize ellipse;
@@ -57,6 +59,8 @@ public:
     void SetTitle(TWindowId window, std::string_view title) override;
     void ShowWindow(TWindowId window) override;
     void MinimiseWindow(TWindowId window) override;
+    void SetFullScreen(TWindowId window, bool fullScreen) override;
+    bool IsFullScreen(TWindowId window) override;
     void EnableWindow(TWindowId window, bool enabled) override;
     void ActivateWindow(TWindowId window) override;
     bool SetRoundedOutline(TWindowId window, int ellipseWidth, int ellipseHeight) override;

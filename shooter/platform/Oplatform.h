@@ -51,6 +51,11 @@ public:
     virtual void SetTitle(TWindowId window, std::string_view title) = 0;
     virtual void ShowWindow(TWindowId window) = 0;
     virtual void MinimiseWindow(TWindowId window) = 0;
+    // Full screen: the scene as large as the screen allows, its shape kept, with bars
+    // where it does not fill the screen. Off again, the window returns to its size and
+    // place. The window's scene and the positions its input reports stay as they were.
+    virtual void SetFullScreen(TWindowId window, bool fullScreen) = 0;
+    virtual bool IsFullScreen(TWindowId window) = 0;
     // A disabled window receives no input from the user; posted messages still arrive.
     virtual void EnableWindow(TWindowId window, bool enabled) = 0;
     virtual void ActivateWindow(TWindowId window) = 0;

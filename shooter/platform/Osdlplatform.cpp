@@ -1,5 +1,6 @@
 #include "Osdlplatform.h"
 
+#include "DesktopScale.h"
 #include "MapWatch.h"
 #include "Osdlmixer.h"
 #include "Placement.h"
@@ -12,8 +13,11 @@
 #include <SDL.h>
 #include <SDL_shape.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -82,6 +86,8 @@ std::unique_ptr<OSdlPlatform> OSdlPlatform::Open()
     // The window surface stays the window system's own framebuffer: an accelerated one
     // would make SDL recreate the window, which drops its shape.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A game that waits for the player's move must not keep the screen awake.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     InstallXErrorFilter();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return nullptr;
@@ -91,12 +97,16 @@ std::unique_ptr<OSdlPlatform> OSdlPlatform::Open()
         SDL_Quit();
         return nullptr;
     }
+    const char* const driver = SDL_GetCurrentVideoDriver();
+    const int scale = driver != nullptr && std::string_view(driver) == "x11"
+                          ? DesktopScale()
+                          : DesktopScaleFrom(std::getenv("GDK_SCALE"), {});
     return std::unique_ptr<OSdlPlatform>(
-        new OSdlPlatform(postedType, std::make_unique<OSoundPlayer>(OSdlMixer::Open())));
+        new OSdlPlatform(postedType, scale, std::make_unique<OSoundPlayer>(OSdlMixer::Open())));
 }
 
-OSdlPlatform::OSdlPlatform(std::uint32_t postedType, std::unique_ptr<OSoundPlayer> sounds)
-    : postedType(postedType), sounds(std::move(sounds))
+OSdlPlatform::OSdlPlatform(std::uint32_t postedType, int desktopScale, std::unique_ptr<OSoundPlayer> sounds)
+    : postedType(postedType), desktopScale(desktopScale), sounds(std::move(sounds))
 {}
 
 OSdlPlatform::~OSdlPlatform()
@@ -157,7 +167,8 @@ void OSdlPlatform::AttachWindow(TWindowId id, TWindowRecord& record)
         record.window,
         [](SDL_Window*, const SDL_Point* point, void* data) {
             const auto* self = static_cast<const TWindowRecord*>(data);
-            const bool drag = self->enabled && self->dragTest && self->dragTest(point->x, point->y);
+            const TPoint scene = ToScene(*self, point->x, point->y);
+            const bool drag = self->enabled && self->dragTest && self->dragTest(scene.x, scene.y);
             return drag ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
         },
         &record);
@@ -165,27 +176,51 @@ void OSdlPlatform::AttachWindow(TWindowId id, TWindowRecord& record)
         SDL_SetWindowModalFor(record.window, owner->window);
 }
 
+TPoint OSdlPlatform::ToScene(const TWindowRecord& record, int x, int y)
+{
+    return record.scaled ? record.view.ToScene({x, y}) : TPoint{x, y};
+}
+
 TWindowId OSdlPlatform::CreateWindow(const TWindowParams& params)
 {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if ((params.frameStyle & FrameStyle::NoCaption) != 0)
         flags |= SDL_WINDOW_BORDERLESS;
-    if ((params.frameStyle & FrameStyle::NotResizable) == 0)
+    const bool fixed = (params.frameStyle & FrameStyle::NotResizable) != 0;
+    if (!fixed)
         flags |= SDL_WINDOW_RESIZABLE;
-    const TSize client = LimitToScreen({params.clientWidth, params.clientHeight}, GetScreenSize());
-    TRectI reference{0, 0, GetScreenSize().width, GetScreenSize().height};
-    if (Find(params.owner) != nullptr)
+    const TSize screen = GetScreenSize();
+    TSize client = LimitToScreen({params.clientWidth, params.clientHeight}, screen);
+    const TWindowRecord* const owner = Find(params.owner);
+    TViewport view = TViewport::Scaled(client, 1);
+    if (fixed) {
+        // A window of fixed size keeps its whole scene and is shown larger on a dense
+        // screen, smaller on one it does not fit; a dialog takes its owner's scale.
+        client = {params.clientWidth > 0 ? params.clientWidth : screen.width,
+                  params.clientHeight > 0 ? params.clientHeight : screen.height};
+        SDL_Rect usable{0, 0, screen.width, screen.height};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+            usable = {0, 0, screen.width, screen.height};
+        const double scale =
+            owner != nullptr ? owner->view.scale : WindowScale(client, desktopScale, {usable.w, usable.h});
+        view = TViewport::Scaled(client, scale);
+    }
+    TRectI reference{0, 0, screen.width, screen.height};
+    if (owner != nullptr)
         reference = GetWindowRect(params.owner);
-    const TPoint origin = PlacedOrigin(params.placement, reference, client, {0, 0});
+    const TPoint origin = PlacedOrigin(params.placement, reference, view.window, {0, 0});
 
-    SDL_Window* const window =
-        SDL_CreateWindow(params.title.c_str(), origin.x, origin.y, client.width, client.height, flags);
+    SDL_Window* const window = SDL_CreateWindow(params.title.c_str(), origin.x, origin.y, view.window.width,
+                                                view.window.height, flags);
     if (window == nullptr)
         return 0;
     auto record = std::make_unique<TWindowRecord>();
     record->window = window;
     record->params = params;
-    record->maximisedClient = client;
+    record->maximisedClient = view.window;
+    record->view = view;
+    record->scaled = fixed;
+    record->windowedScale = view.scale;
     const TWindowId id = nextId++;
     AttachWindow(id, *record);
     windows.emplace(id, std::move(record));
@@ -211,9 +246,53 @@ void OSdlPlatform::DestroyWindow(TWindowId window)
 TSize OSdlPlatform::GetClientSize(TWindowId window)
 {
     TSize size;
-    if (const TWindowRecord* const record = Find(window))
+    if (const TWindowRecord* const record = Find(window)) {
+        if (record->scaled)
+            return record->view.scene;
         SDL_GetWindowSize(record->window, &size.width, &size.height);
+    }
     return size;
+}
+
+bool OSdlPlatform::RefitView(TWindowRecord& record)
+{
+    if (!record.scaled)
+        return false;
+    TSize actual;
+    SDL_GetWindowSize(record.window, &actual.width, &actual.height);
+    const TViewport windowed = TViewport::Scaled(record.view.scene, record.windowedScale);
+    // Out of full screen the window has its own size; a window manager that gives it
+    // another one (or the full screen) gets the scene fitted into what it gave.
+    const bool own = !record.fullScreen && actual.width == windowed.window.width &&
+                     actual.height == windowed.window.height;
+    const TViewport view = own ? windowed : TViewport::Fit(record.view.scene, actual);
+    const bool changed = view.window.width != record.view.window.width ||
+                         view.window.height != record.view.window.height || view.scale != record.view.scale;
+    record.view = view;
+    return changed;
+}
+
+void OSdlPlatform::SetFullScreen(TWindowId window, bool fullScreen)
+{
+    TWindowRecord* const record = Find(window);
+    if (record == nullptr || record->fullScreen == fullScreen)
+        return;
+    if (SDL_SetWindowFullscreen(record->window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        return;
+    record->fullScreen = fullScreen;
+    if (!fullScreen) {
+        const TViewport windowed = TViewport::Scaled(record->view.scene, record->windowedScale);
+        SDL_SetWindowSize(record->window, windowed.window.width, windowed.window.height);
+    }
+    RefitView(*record);
+    // The scene is shown again whole, with its bars, at its new size.
+    pending.push_back({.kind = TEventKind::Paint, .window = window});
+}
+
+bool OSdlPlatform::IsFullScreen(TWindowId window)
+{
+    const TWindowRecord* const record = Find(window);
+    return record != nullptr && record->fullScreen;
 }
 
 TRectI OSdlPlatform::GetWindowRect(TWindowId window)
@@ -308,8 +387,11 @@ bool OSdlPlatform::SetRoundedOutline(TWindowId window, int ellipseWidth, int ell
     // SDL shapes only windows made as shaped windows, so the window is made again as one
     // and takes the place of the plain one.
     int x = 0, y = 0;
-    const TSize size = GetClientSize(window);
+    TSize size;
+    SDL_GetWindowSize(record->window, &size.width, &size.height);
     SDL_GetWindowPosition(record->window, &x, &y);
+    ellipseWidth = static_cast<int>(std::lround(ellipseWidth * record->view.scale));
+    ellipseHeight = static_cast<int>(std::lround(ellipseHeight * record->view.scale));
     const Uint32 flags = SDL_GetWindowFlags(record->window);
     SDL_Window* const shaped =
         SDL_CreateShapedWindow(record->params.title.c_str(), static_cast<unsigned>(std::max(x, 0)),
@@ -410,6 +492,8 @@ TPoint OSdlPlatform::GetPointerPos(TWindowId window)
             pointer.x -= origin->second.x;
             pointer.y -= origin->second.y;
         }
+        if (const auto view = viewSeen.find(window); view != viewSeen.end())
+            pointer = view->second.ToScene(pointer);
         return pointer;
     }
     TPoint pointer;
@@ -429,8 +513,7 @@ TPoint OSdlPlatform::GetPointerPos(TWindowId window)
     if (const TWindowRecord* const record = Find(window)) {
         int x = 0, y = 0;
         SDL_GetWindowPosition(record->window, &x, &y);
-        pointer.x -= x;
-        pointer.y -= y;
+        pointer = ToScene(*record, pointer.x - x, pointer.y - y);
     }
     return pointer;
 }
@@ -440,10 +523,13 @@ void OSdlPlatform::NotePointer(TPoint global)
     const std::lock_guard lock(pointerMutex);
     pointerSeen = global;
     originSeen.clear();
+    viewSeen.clear();
     for (const auto& [id, record] : windows) {
         TPoint origin;
         SDL_GetWindowPosition(record->window, &origin.x, &origin.y);
         originSeen[id] = origin;
+        if (record->scaled)
+            viewSeen[id] = record->view;
     }
 }
 
@@ -532,6 +618,8 @@ bool OSdlPlatform::Translate(const SDL_Event& sdl, TPlatformEvent& event)
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MINIMIZED: {
             event.kind = TEventKind::Size;
+            if (TWindowRecord* const record = Find(event.window); record != nullptr && RefitView(*record))
+                pending.push_back({.kind = TEventKind::Paint, .window = event.window});
             const TSize client = GetClientSize(event.window);
             event.width = client.width;
             event.height = client.height;
@@ -601,12 +689,13 @@ bool OSdlPlatform::Translate(const SDL_Event& sdl, TPlatformEvent& event)
             return false;
         event.window = FromSdl(sdl.motion.windowID);
         event.kind = TEventKind::MouseMove;
-        event.x = sdl.motion.x;
-        event.y = sdl.motion.y;
         if (const TWindowRecord* const record = Find(event.window)) {
             TPoint global;
             SDL_GetWindowPosition(record->window, &global.x, &global.y);
-            NotePointer({global.x + event.x, global.y + event.y});
+            NotePointer({global.x + sdl.motion.x, global.y + sdl.motion.y});
+            const TPoint scene = ToScene(*record, sdl.motion.x, sdl.motion.y);
+            event.x = scene.x;
+            event.y = scene.y;
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -616,8 +705,11 @@ bool OSdlPlatform::Translate(const SDL_Event& sdl, TPlatformEvent& event)
         event.window = FromSdl(sdl.button.windowID);
         event.kind = sdl.type == SDL_MOUSEBUTTONDOWN ? TEventKind::ButtonDown : TEventKind::ButtonUp;
         event.key = VirtualKeyFromSdlButton(sdl.button.button);
-        event.x = sdl.button.x;
-        event.y = sdl.button.y;
+        if (const TWindowRecord* const record = Find(event.window)) {
+            const TPoint scene = ToScene(*record, sdl.button.x, sdl.button.y);
+            event.x = scene.x;
+            event.y = scene.y;
+        }
         if (event.key == 0)
             return false;
         break;
@@ -677,12 +769,20 @@ void OSdlPlatform::Present(TWindowId window, const TPixelBuffer& buffer, std::sp
     if (surface == nullptr)
         return;
     std::vector<TRectI> written;
+    // A scaled scene is drawn whole, bars and all, when the whole of it comes.
+    const bool whole =
+        rects.empty() || (rects.size() == 1 && rects.front().left <= 0 && rects.front().top <= 0 &&
+                          rects.front().right >= buffer.width && rects.front().bottom >= buffer.height);
+    const bool scaled = record->scaled && !record->view.IsIdentity();
+    const auto copy = [&](const TScreenImage& image) {
+        return scaled ? ScaleToScreen(buffer, whole ? std::span<const TRectI>() : rects, image, record->view)
+                      : CopyToScreen(buffer, rects, image);
+    };
     if (IsScreenFormat(surface->format)) {
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
             return;
-        written = CopyToScreen(
-            buffer, rects,
-            {static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch});
+        written =
+            copy({static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch});
         if (SDL_MUSTLOCK(surface))
             SDL_UnlockSurface(surface);
     } else {
@@ -691,9 +791,8 @@ void OSdlPlatform::Present(TWindowId window, const TPixelBuffer& buffer, std::sp
                 SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888));
         if (!record->staging)
             return;
-        written = CopyToScreen(buffer, rects,
-                               {static_cast<std::uint32_t*>(record->staging->pixels), record->staging->w,
-                                record->staging->h, record->staging->pitch});
+        written = copy({static_cast<std::uint32_t*>(record->staging->pixels), record->staging->w,
+                        record->staging->h, record->staging->pitch});
         for (const TRectI& r : written) {
             SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
             SDL_BlitSurface(record->staging.get(), &area, surface, &area);

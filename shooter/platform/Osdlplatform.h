@@ -2,6 +2,7 @@
 
 #include "Oplatform.h"
 #include "Osoundplayer.h"
+#include "Viewport.h"
 
 #include <deque>
 #include <map>
@@ -34,6 +35,8 @@ public:
     void SetTitle(TWindowId window, std::string_view title) override;
     void ShowWindow(TWindowId window) override;
     void MinimiseWindow(TWindowId window) override;
+    void SetFullScreen(TWindowId window, bool fullScreen) override;
+    bool IsFullScreen(TWindowId window) override;
     void EnableWindow(TWindowId window, bool enabled) override;
     void ActivateWindow(TWindowId window) override;
     bool SetRoundedOutline(TWindowId window, int ellipseWidth, int ellipseHeight) override;
@@ -72,6 +75,14 @@ private:
         TDragTest dragTest;
         // A maximised window takes the client size it was created with.
         TSize maximisedClient;
+        // How the scene shows in the window: scaled for the desktop's density or a small
+        // screen, and fitted into the screen in full screen. A window that may be resized
+        // by hand shows its scene one to one and leaves the zoom to the framework.
+        TViewport view;
+        bool scaled = false;
+        // The scale of the window when it is not in full screen.
+        double windowedScale = 1;
+        bool fullScreen = false;
         std::unique_ptr<SDL_Surface, TSurfaceCloser> staging; // for window surfaces not in 0x00RRGGBB
         // Shown by ShowWindow but not mapped yet.
         bool showPending = false;
@@ -84,7 +95,7 @@ private:
         PostedPresent
     };
 
-    OSdlPlatform(std::uint32_t postedType, std::unique_ptr<OSoundPlayer> sounds);
+    OSdlPlatform(std::uint32_t postedType, int desktopScale, std::unique_ptr<OSoundPlayer> sounds);
     TWindowRecord* Find(TWindowId window);
     // Maps a window that ShowWindow has shown, over its background colour.
     void ShowPending(TWindowRecord& record);
@@ -95,8 +106,15 @@ private:
     // Main thread: remembers where the pointer and the windows are, for the other threads.
     void NotePointer(TPoint global);
     void AttachWindow(TWindowId id, TWindowRecord& record);
+    // The scene point under a point of the window's own pixels.
+    static TPoint ToScene(const TWindowRecord& record, int x, int y);
+    // Follows a change of the window's size in full screen; false when nothing changed.
+    bool RefitView(TWindowRecord& record);
 
     const std::uint32_t postedType;
+    // The desktop's scale, read once at the start: 2 on a screen set up for twice the
+    // usual density.
+    const int desktopScale;
     std::unique_ptr<OSoundPlayer> sounds;
     std::map<TWindowId, std::unique_ptr<TWindowRecord>> windows;
     std::map<std::uint32_t, TWindowId> bySdlId;
@@ -114,4 +132,5 @@ private:
     std::mutex pointerMutex;
     TPoint pointerSeen;
     std::map<TWindowId, TPoint> originSeen;
+    std::map<TWindowId, TViewport> viewSeen;
 };

@@ -37,6 +37,7 @@ constexpr int Divide = 111;
 constexpr int F1 = 112;
 constexpr int F2 = 113;
 constexpr int F3 = 114;
+constexpr int F11 = 122;
 constexpr int F24 = 135;
 
 } // namespace VirtualKey
