@@ -75,6 +75,138 @@ void OSdlPlatform::TCursorCloser::operator()(SDL_Cursor* cursor) const
     SDL_FreeCursor(cursor);
 }
 
+void OSdlPlatform::TPadCloser::operator()(SDL_GameController* pad) const
+{
+    SDL_GameControllerClose(pad);
+}
+
+namespace {
+
+// What a gamepad's buttons stand for: A fires or confirms (Enter), B goes back (Esc),
+// Start opens the options (F3), the D-pad aims and moves the focus as the arrows do.
+int PadButtonKey(int button)
+{
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+        return VirtualKey::Enter;
+    case SDL_CONTROLLER_BUTTON_B:
+        return VirtualKey::Escape;
+    case SDL_CONTROLLER_BUTTON_START:
+        return VirtualKey::F3;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return VirtualKey::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return VirtualKey::Right;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return VirtualKey::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return VirtualKey::Down;
+    default:
+        return 0;
+    }
+}
+
+// The stick holds Left or Right once pushed past the first mark, and lets go once back
+// inside the second, so that a stick resting near the mark does not chatter.
+constexpr int stickPress = 16000;
+constexpr int stickRelease = 10000;
+
+} // namespace
+
+void OSdlPlatform::PadKey(int key, bool down)
+{
+    if (down) {
+        padKeysDown.insert(key);
+    } else if (const auto found = padKeysDown.find(key); found != padKeysDown.end()) {
+        padKeysDown.erase(found);
+        // Another pad or the stick still holds the key.
+        if (padKeysDown.contains(key))
+            return;
+    } else {
+        return;
+    }
+    SDL_Window* const focus = SDL_GetKeyboardFocus();
+    const TWindowId window = focus != nullptr ? FromSdl(SDL_GetWindowID(focus)) : focusWindow;
+    const TWindowRecord* const record = Find(window);
+    if (record == nullptr || !record->enabled)
+        return;
+    const TPoint pointer = GetPointerPos(window);
+    pending.push_back({.kind = down ? TEventKind::KeyDown : TEventKind::KeyUp,
+                       .window = window,
+                       .key = key,
+                       .x = pointer.x,
+                       .y = pointer.y});
+}
+
+void OSdlPlatform::TranslatePad(const SDL_Event& sdl)
+{
+    switch (sdl.type) {
+    case SDL_CONTROLLERDEVICEADDED: {
+        SDL_GameController* const controller = SDL_GameControllerOpen(sdl.cdevice.which);
+        if (controller == nullptr)
+            return;
+        const int instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        pads[instance].controller.reset(controller);
+        return;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+        const auto found = pads.find(sdl.cdevice.which);
+        if (found == pads.end())
+            return;
+        // A pad pulled out lets go of whatever it held.
+        for (const int key : found->second.held)
+            PadKey(key, false);
+        pads.erase(found);
+        return;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const auto found = pads.find(sdl.cbutton.which);
+        const int key = PadButtonKey(sdl.cbutton.button);
+        if (found == pads.end() || key == 0)
+            return;
+        std::multiset<int>& held = found->second.held;
+        if (sdl.type == SDL_CONTROLLERBUTTONDOWN) {
+            held.insert(key);
+            PadKey(key, true);
+        } else if (const auto at = held.find(key); at != held.end()) {
+            held.erase(at);
+            PadKey(key, false);
+        }
+        return;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+        const auto found = pads.find(sdl.caxis.which);
+        if (found == pads.end() || sdl.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX)
+            return;
+        TPad& pad = found->second;
+        const int value = sdl.caxis.value;
+        int wanted = pad.stick;
+        if (value <= -stickPress)
+            wanted = -1;
+        else if (value >= stickPress)
+            wanted = 1;
+        else if (value > -stickRelease && value < stickRelease)
+            wanted = 0;
+        if (wanted == pad.stick)
+            return;
+        const auto keyOf = [](int direction) { return direction < 0 ? VirtualKey::Left : VirtualKey::Right; };
+        if (pad.stick != 0) {
+            pad.held.erase(pad.held.find(keyOf(pad.stick)));
+            PadKey(keyOf(pad.stick), false);
+        }
+        pad.stick = wanted;
+        if (wanted != 0) {
+            pad.held.insert(keyOf(wanted));
+            PadKey(keyOf(wanted), true);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
 std::unique_ptr<OSdlPlatform> OSdlPlatform::Open()
 {
     // Closing the last window is the game's decision, not SDL's, and the default
@@ -91,6 +223,8 @@ std::unique_ptr<OSdlPlatform> OSdlPlatform::Open()
     InstallXErrorFilter();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return nullptr;
+    // Without gamepads the game is played as well: a failure here only leaves them out.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_DisplayMode mode;
     const Uint32 postedType = SDL_RegisterEvents(1);
     if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDesktopDisplayMode(0, &mode) != 0 || postedType == ~0U) {
@@ -112,6 +246,7 @@ OSdlPlatform::OSdlPlatform(std::uint32_t postedType, int desktopScale, std::uniq
 OSdlPlatform::~OSdlPlatform()
 {
     sounds.reset();
+    pads.clear();
     for (auto& [id, record] : windows)
         SDL_DestroyWindow(record->window);
     windows.clear();
@@ -461,6 +596,8 @@ void OSdlPlatform::SetMouseCapture(TWindowId window, bool capture)
 
 bool OSdlPlatform::IsKeyDown(int virtualKey)
 {
+    if (padKeysDown.contains(virtualKey))
+        return true;
     switch (virtualKey) {
     case VirtualKey::LeftButton:
         return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
@@ -611,6 +748,13 @@ bool OSdlPlatform::Translate(const SDL_Event& sdl, TPlatformEvent& event)
     }
 
     switch (sdl.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        TranslatePad(sdl);
+        return false;
     case SDL_WINDOWEVENT:
         event.window = FromSdl(sdl.window.windowID);
         switch (sdl.window.event) {
@@ -643,6 +787,7 @@ bool OSdlPlatform::Translate(const SDL_Event& sdl, TPlatformEvent& event)
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             event.kind = TEventKind::FocusGained;
+            focusWindow = event.window;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             event.kind = TEventKind::FocusLost;

@@ -14,6 +14,7 @@
 
 struct SDL_Window;
 struct SDL_Cursor;
+struct _SDL_GameController;
 struct SDL_Surface;
 union SDL_Event;
 
@@ -103,6 +104,10 @@ private:
     TWindowId FromSdl(std::uint32_t sdlWindowId) const;
     bool Post(TPosted what, TWindowId window, int value);
     bool Translate(const SDL_Event& sdl, TPlatformEvent& event);
+    // Gamepads stand in for keys: their buttons and stick become key presses of the
+    // window with the keyboard focus.
+    void TranslatePad(const SDL_Event& sdl);
+    void PadKey(int key, bool down);
     // Main thread: remembers where the pointer and the windows are, for the other threads.
     void NotePointer(TPoint global);
     void AttachWindow(TWindowId id, TWindowRecord& record);
@@ -133,4 +138,22 @@ private:
     TPoint pointerSeen;
     std::map<TWindowId, TPoint> originSeen;
     std::map<TWindowId, TViewport> viewSeen;
+    struct TPadCloser
+    {
+        void operator()(_SDL_GameController* pad) const;
+    };
+    struct TPad
+    {
+        std::unique_ptr<_SDL_GameController, TPadCloser> controller;
+        // The direction the stick holds: -1 left, +1 right, 0 none.
+        int stick = 0;
+        // The keys its buttons hold down.
+        std::multiset<int> held;
+    };
+    // The gamepads plugged in, by their joystick instance.
+    std::map<int, TPad> pads;
+    // How many presses of pads hold each key down.
+    std::multiset<int> padKeysDown;
+    // The window that had the keyboard focus last: where the pads' keys go.
+    TWindowId focusWindow = 0;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 // After the test framework, whose names Xlib's macros (None, Bool) would otherwise replace.
+#include <SDL.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 
@@ -282,3 +283,105 @@ TEST_F(SdlPlatform, AWindowTheWindowManagerHoldsBackDoesNotStopTheGame)
     EXPECT_EQ(shot->At(frame.left + 50, frame.top + 30), 0x00FF00U);
     platform->DestroyWindow(window);
 }
+
+namespace {
+
+// A window too large for the screen is shown scaled down, whole; the scene keeps its size
+// and the pointer is mapped back to it. (Full screen needs a window manager: the game's
+// own end-to-end tests show it.)
+TEST_F(SdlPlatform, AWindowTooLargeForTheScreenIsScaledAndItsPointerMappedBack)
+{
+    const TWindowId window = OpenWindow(1600, 1200, FrameStyle::NoCaption | FrameStyle::NotResizable);
+    ASSERT_NE(window, 0U);
+    const TSize client = platform->GetClientSize(window);
+    EXPECT_EQ(client.width, 1600);
+    EXPECT_EQ(client.height, 1200);
+    const TRectI frame = platform->GetWindowRect(window);
+    EXPECT_EQ(frame.Width(), 1024) << "scaled to fit the screen";
+    EXPECT_EQ(frame.Height(), 768);
+
+    TBuffer scene(1600, 1200);
+    scene.Fill({0, 0, 800, 1200}, 0xFF0000);
+    scene.Fill({800, 0, 1600, 1200}, 0x0000FF);
+    platform->Present(window, scene.view, {});
+    Pump(100);
+    std::optional<e2e::TScreenshot> shot = TakeScreenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->At(frame.left + 200, frame.top + 384), 0xFF0000U);
+    EXPECT_EQ(shot->At(frame.left + 800, frame.top + 384), 0x0000FFU);
+
+    Run("xdotool mousemove --sync " + std::to_string(frame.left + 512) + " " +
+        std::to_string(frame.top + 384) + " click 1");
+    std::vector<TPlatformEvent> events = Pump(500);
+    const auto press = std::find_if(events.begin(), events.end(), [](const TPlatformEvent& event) {
+        return event.kind == TEventKind::ButtonDown;
+    });
+    ASSERT_NE(press, events.end());
+    EXPECT_EQ(press->x, 800);
+    EXPECT_EQ(press->y, 600);
+    EXPECT_EQ(platform->GetPointerPos(window).x, 800);
+    platform->DestroyWindow(window);
+
+}
+
+// A gamepad plays as the keys do: A is Enter, B Esc, Start F3, the D-pad and the stick
+// the arrows (held while held); a pad pulled out lets go of what it held.
+TEST_F(SdlPlatform, AGamepadStandsForTheKeysAndCanComeAndGo)
+{
+    const TWindowId window = OpenWindow(200, 150, FrameStyle::NoCaption);
+    platform->ActivateWindow(window);
+    Pump(200);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Test pad";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* const stick = SDL_JoystickOpen(device);
+    ASSERT_NE(stick, nullptr);
+    Pump(200);
+
+    const auto keys = [this](int milliseconds) {
+        std::vector<std::pair<TEventKind, int>> seen;
+        for (const TPlatformEvent& event : Pump(milliseconds))
+            if (event.kind == TEventKind::KeyDown || event.kind == TEventKind::KeyUp)
+                seen.emplace_back(event.kind, event.key);
+        return seen;
+    };
+    using TSeen = std::vector<std::pair<TEventKind, int>>;
+    struct TCase
+    {
+        int button;
+        int key;
+    };
+    for (const TCase& c : {TCase{SDL_CONTROLLER_BUTTON_A, VirtualKey::Enter},
+                           TCase{SDL_CONTROLLER_BUTTON_B, VirtualKey::Escape},
+                           TCase{SDL_CONTROLLER_BUTTON_START, VirtualKey::F1 + 2},
+                           TCase{SDL_CONTROLLER_BUTTON_DPAD_UP, VirtualKey::Up}}) {
+        SDL_JoystickSetVirtualButton(stick, c.button, 1);
+        EXPECT_EQ(keys(100), (TSeen{{TEventKind::KeyDown, c.key}})) << c.button;
+        EXPECT_TRUE(platform->IsKeyDown(c.key));
+        SDL_JoystickSetVirtualButton(stick, c.button, 0);
+        EXPECT_EQ(keys(100), (TSeen{{TEventKind::KeyUp, c.key}})) << c.button;
+        EXPECT_FALSE(platform->IsKeyDown(c.key));
+    }
+
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 30000);
+    EXPECT_EQ(keys(100), (TSeen{{TEventKind::KeyDown, VirtualKey::Right}}));
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 12000);
+    EXPECT_TRUE(keys(100).empty()) << "still pushed far enough";
+    EXPECT_TRUE(platform->IsKeyDown(VirtualKey::Right));
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, -30000);
+    EXPECT_EQ(keys(100),
+              (TSeen{{TEventKind::KeyUp, VirtualKey::Right}, {TEventKind::KeyDown, VirtualKey::Left}}));
+
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(device);
+    EXPECT_EQ(keys(200), (TSeen{{TEventKind::KeyUp, VirtualKey::Left}})) << "unplugged, it lets go";
+    EXPECT_FALSE(platform->IsKeyDown(VirtualKey::Left));
+    platform->DestroyWindow(window);
+}
+
+} // namespace
