@@ -1,15 +1,20 @@
-// orbelin-icons OUTDIR: the two games' application icons in the hicolor theme's layout,
-// OUTDIR/hicolor/<n>x<n>/apps/<id>.png for every size a desktop asks for, and
-// OUTDIR/hicolor/scalable/apps/<id>.svg. Each icon is drawn once, on a 256-unit square, and
+// orbelin-icons OUTDIR [SHOOTERDIR]: the two games' application icons in the hicolor
+// theme's layout, OUTDIR/hicolor/<n>x<n>/apps/<id>.png for every size a desktop asks for,
+// and OUTDIR/hicolor/scalable/apps/<id>.svg; with SHOOTERDIR also the shooter's window
+// icon, SHOOTERDIR/DAT/Obj/icon.bmp, which the game reads with no image library. Each icon is drawn once, on a 256-unit square, and
 // scaled; the smallest sizes draw fewer details so that they stay readable.
 
 #include "Paint.h"
 
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -101,6 +106,65 @@ bool WritePng(const fs::path& file, int size, const std::function<void(cairo_t*,
     return written;
 }
 
+// A 32-bit Windows bitmap with an alpha channel (a version 4 header with its masks), the
+// form SDL loads with its transparency.
+bool WriteBmp(const fs::path& file, int size, const std::function<void(cairo_t*, int)>& draw)
+{
+    cairo_surface_t* const surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* const cr = cairo_create(surface);
+    cairo_scale(cr, size / units, size / units);
+    draw(cr, size);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i)
+            bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    constexpr std::uint32_t headerBytes = 108;
+    constexpr std::uint32_t offset = 14 + headerBytes;
+    const std::uint32_t imageBytes = static_cast<std::uint32_t>(size) * size * 4;
+    bytes += "BM";
+    put(offset + imageBytes, 4);
+    put(0, 4);
+    put(offset, 4);
+    put(headerBytes, 4);
+    put(static_cast<std::uint32_t>(size), 4);
+    put(static_cast<std::uint32_t>(size), 4); // bottom-up rows
+    put(1, 2);
+    put(32, 2);
+    put(3, 4); // masks give the channels
+    put(imageBytes, 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(0, 4);
+    put(0, 4);
+    put(0x00FF0000, 4);
+    put(0x0000FF00, 4);
+    put(0x000000FF, 4);
+    put(0xFF000000, 4);
+    put(0x73524742, 4); // "sRGB"
+    bytes.append(36 + 12, '\0');
+    const unsigned char* const data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = size - 1; y >= 0; --y)
+        for (int x = 0; x < size; ++x) {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, data + static_cast<std::ptrdiff_t>(y) * stride + x * 4, 4);
+            // Cairo keeps colours multiplied by their alpha; the file keeps them plain.
+            const std::uint32_t alpha = pixel >> 24;
+            const auto plain = [alpha](std::uint32_t channel) {
+                return alpha == 0 ? 0U : std::min(255U, (channel * 255 + alpha / 2) / alpha);
+            };
+            put(alpha << 24 | plain(pixel >> 16 & 0xFF) << 16 | plain(pixel >> 8 & 0xFF) << 8 | plain(pixel & 0xFF),
+                4);
+        }
+    cairo_surface_destroy(surface);
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out.flush());
+}
+
 bool WriteSvg(const fs::path& file, const std::function<void(cairo_t*, int)>& draw)
 {
     cairo_surface_t* const surface = cairo_svg_surface_create(file.c_str(), units, units);
@@ -117,9 +181,17 @@ bool WriteSvg(const fs::path& file, const std::function<void(cairo_t*, int)>& dr
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: orbelin-icons OUTDIR\n", stderr);
+    if (argc != 2 && argc != 3) {
+        std::fputs("usage: orbelin-icons OUTDIR [SHOOTERDIR]\n", stderr);
         return 1;
+    }
+    if (argc == 3) {
+        const fs::path folder = fs::path(argv[2]) / "DAT" / "Obj";
+        fs::create_directories(folder);
+        if (!WriteBmp(folder / "icon.bmp", 64, DrawDrizzlewick)) {
+            std::fprintf(stderr, "orbelin-icons: cannot write %s\n", folder.c_str());
+            return 1;
+        }
     }
     const fs::path theme = fs::path(argv[1]) / "hicolor";
     const struct

@@ -4,6 +4,7 @@
 #include "MapWatch.h"
 #include "Osdlmixer.h"
 #include "Placement.h"
+#include "ResourcePath.h"
 #include "ScreenCopy.h"
 #include "SdlKeyTable.h"
 #include "ShellOpen.h"
@@ -309,6 +310,12 @@ void OSdlPlatform::AttachWindow(TWindowId id, TWindowRecord& record)
         &record);
     if (const TWindowRecord* const owner = Find(record.params.owner))
         SDL_SetWindowModalFor(record.window, owner->window);
+    if (!iconRead) {
+        iconRead = true;
+        icon.reset(SDL_LoadBMP(DataFilePath("DAT\\Obj\\icon.bmp").c_str()));
+    }
+    if (icon)
+        SDL_SetWindowIcon(record.window, icon.get());
 }
 
 TPoint OSdlPlatform::ToScene(const TWindowRecord& record, int x, int y)

@@ -128,6 +128,10 @@ private:
     std::deque<TPlatformEvent> pending; // messages made by the layer itself, delivered first
     std::mutex presentMutex;
     std::set<TWindowId> presentPending;
+    // The game's own icon for its windows, read at the first window; none when the file
+    // is missing (the window system's default shows).
+    std::unique_ptr<SDL_Surface, TSurfaceCloser> icon;
+    bool iconRead = false;
     std::unique_ptr<SDL_Cursor, TCursorCloser> arrowCursor;
     std::unique_ptr<SDL_Cursor, TCursorCloser> waitCursor;
     std::optional<TCursor> cursorShown;
