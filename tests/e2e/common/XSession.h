@@ -45,8 +45,12 @@ public:
     }
     ~TChild()
     {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
+        if (pid <= 0)
+            return;
+        // Asked first, as a desktop ends its programs; one that does not end is killed.
+        kill(pid, SIGTERM);
+        if (!Wait(10s)) {
+            kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
     }

@@ -471,6 +471,120 @@ TEST(DrizzlewickProgram, MovesMinimisesAndCentresItsDialogsUnderAWindowManager)
     EXPECT_EQ(blank, 0) << "it comes back whole";
 }
 
+// A player without a mouse, under a window manager: Space at the intro, F2 and Esc, a
+// shot with Space that wins the game, a name typed over the proposal and Enter, Esc on the
+// exit confirmation, F11 and back, then the window manager's close, which keeps the game;
+// the next start continues it, and a SIGTERM keeps it too.
+TEST(DrizzlewickProgram, AWholeGameWithTheKeyboardAlone)
+{
+    TVirtualDisplay display(137, {1280, 800});
+    if (!display.name)
+        GTEST_SKIP() << "no virtual X server could be started";
+    std::optional<TChild> manager;
+    ASSERT_TRUE(StartWindowManager(manager)) << "the window manager did not start";
+    const TProgramFolder folder;
+    // A full top row of the first colour and a drop of the same colour: one shot straight
+    // up takes the whole row away and wins.
+    ASSERT_TRUE(folder.Seal("state.dat", SavedGame(
+                                             0, [](int cell) { return cell < 17; }, 0, 1)));
+    ASSERT_TRUE(Shell("xdotool mousemove 0 0"));
+    std::optional<TChild> game(std::vector<std::string>{folder.Program().string()});
+    const std::optional<TWindow> intro = WaitForWindow(256, 333);
+    ASSERT_TRUE(intro);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Shell("xdotool key space"));
+    const std::optional<TWindow> play = WaitForWindow(800, 600, 3s);
+    ASSERT_TRUE(play) << "Space closes the intro";
+    std::this_thread::sleep_for(200ms);
+
+    ASSERT_TRUE(Shell("xdotool key F2"));
+    ASSERT_TRUE(WaitForWindow(339, 413, 3s)) << "the first key after the intro is heard";
+    ASSERT_TRUE(Shell("xdotool key Escape"));
+    ASSERT_TRUE(WaitUntilGone(339, 413, 3s)) << "Esc closes the high scores";
+
+    ASSERT_TRUE(Shell("xdotool key space"));
+    const std::optional<TWindow> result = WaitForWindow(339, 259, 15s);
+    ASSERT_TRUE(result) << "the shot straight up wins the game";
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Shell("xdotool type --delay 80 Kay && xdotool key Return"));
+    ASSERT_TRUE(WaitUntilGone(339, 259, 3s)) << "Enter confirms the name";
+
+    ASSERT_TRUE(Shell("xdotool key Escape"));
+    ASSERT_TRUE(WaitForWindow(339, 413, 3s)) << "Esc asks whether to leave";
+    ASSERT_TRUE(Shell("xdotool key Escape"));
+    ASSERT_TRUE(WaitUntilGone(339, 413, 3s)) << "Esc there plays on";
+
+    ASSERT_TRUE(Shell("xdotool key F11"));
+    EXPECT_TRUE(WaitForWindow(1280, 800, 3s)) << "F11 fills the screen";
+    std::this_thread::sleep_for(300ms);
+    const std::optional<TScreenshot> full = Screenshot("drizzlewick-e2e-");
+    ASSERT_TRUE(full);
+    // The scene at 4/3 of its size, 1067 x 800, with bars left and right.
+    EXPECT_EQ(full->At(50, 400), 0x000000u) << "a bar beside the scene";
+    EXPECT_EQ(full->At(1230, 400), 0x000000u);
+    EXPECT_NE(full->At(640, 400), 0x000000u);
+    ASSERT_TRUE(Shell("xdotool key F11"));
+    const std::optional<TWindow> back = WaitForWindow(800, 600, 3s);
+    ASSERT_TRUE(back) << "and F11 again gives the window back";
+
+    // The window manager's close, as Alt+F4 or a taskbar gives it.
+    ASSERT_TRUE(Shell("wmctrl -i -c " + back->id));
+    EXPECT_EQ(game->Wait(20s), 0) << "the close ends the program normally";
+    game.reset();
+    const std::string saved = folder.Unseal("state.dat");
+    EXPECT_GT(BallCount(saved), 17) << "the game in play is kept: " << saved;
+    EXPECT_NE(folder.Unseal("table.dat").find("Kay"), std::string::npos) << "the name typed is in the table";
+
+    game.emplace(std::vector<std::string>{folder.Program().string()});
+    ASSERT_TRUE(WaitForWindow(256, 333));
+    ASSERT_TRUE(Shell("xdotool key Return"));
+    ASSERT_TRUE(WaitForWindow(800, 600, 3s));
+    std::this_thread::sleep_for(500ms);
+    kill(game->pid, SIGTERM);
+    EXPECT_EQ(game->Wait(10s), 0) << "SIGTERM ends the program normally";
+    game.reset();
+    EXPECT_EQ(folder.Unseal("state.dat"), saved) << "the continued game is kept again";
+}
+
+// The window fits any screen: on a 640 x 480 screen the whole scene shows, scaled down;
+// on a desktop of twice the density (Xft.dpi 192) the intro and the play window open at
+// twice their size.
+TEST(DrizzlewickProgram, FitsASmallScreenAndDoublesOnADenseOne)
+{
+    {
+        TVirtualDisplay display(TScreenSize{640, 480});
+        if (!display.name)
+            GTEST_SKIP() << "no virtual X server could be started";
+        const TProgramFolder folder;
+        TChild game({folder.Program().string()});
+        ASSERT_TRUE(WaitForWindow(256, 333)) << "the intro fits as it is";
+        ASSERT_TRUE(Shell("xdotool key space"));
+        const std::optional<TWindow> play = WaitForWindow(640, 480, 4s);
+        ASSERT_TRUE(play) << "the play window fills the small screen";
+        EXPECT_EQ(play->area.x, 0);
+        EXPECT_EQ(play->area.y, 0);
+        std::this_thread::sleep_for(300ms);
+        // The close button's centre, (777, 17) of the scene, is on the screen now.
+        ASSERT_TRUE(ClickAt(play->area, 622, 14));
+        EXPECT_TRUE(WaitForWindow(271, 330, 3s)) << "the exit confirmation, at the same scale";
+    }
+    {
+        TVirtualDisplay display(TScreenSize{1800, 1300});
+        if (!display.name)
+            GTEST_SKIP() << "no virtual X server could be started";
+        ASSERT_TRUE(Shell("echo 'Xft.dpi: 192' | xrdb -merge"));
+        const TProgramFolder folder;
+        TChild game({folder.Program().string()});
+        ASSERT_TRUE(WaitForWindow(512, 666)) << "the intro at twice its size";
+        ASSERT_TRUE(Shell("xdotool key space"));
+        const std::optional<TWindow> play = WaitForWindow(1600, 1200, 4s);
+        ASSERT_TRUE(play) << "the play window at twice its size";
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(Shell("xdotool key F3"));
+        EXPECT_TRUE(WaitForWindow(678, 826, 3s)) << "and so are its dialogs";
+    }
+}
+
 // Both games installed with cmake --install into a prefix of the test's own: the Debian
 // games layout with the desktop's files, the shooter keeping the player's files in the
 // player's data folder and nothing beside the program, and the tree still working when
