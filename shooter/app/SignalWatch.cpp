@@ -20,7 +20,7 @@ sigset_t Watched()
 TSignalWatch::TSignalWatch(std::function<void(int)> onFirst) : onFirst(std::move(onFirst))
 {
     const sigset_t set = Watched();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    pthread_sigmask(SIG_BLOCK, &set, &previousMask);
     thread = std::thread([this] { Watch(); });
 }
 
@@ -30,6 +30,7 @@ TSignalWatch::~TSignalWatch()
     // The watch waits for a signal; this one only wakes it.
     pthread_kill(thread.native_handle(), SIGHUP);
     thread.join();
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 }
 
 void TSignalWatch::Watch()

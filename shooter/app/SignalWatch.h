@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -24,6 +25,8 @@ private:
     void Watch();
 
     std::function<void(int)> onFirst;
+    // The calling thread's signal mask before, given back at the end.
+    sigset_t previousMask;
     std::atomic<bool> stopping{false};
     std::thread thread;
 };
