@@ -69,7 +69,7 @@ pick() {
 # The keys each game answers to, and what a player types.
 if [[ $game == drizzlewick ]]; then
   keys=(F1 F2 F3 Return Escape Tab Left Right Up Down space BackSpace Delete Home End
-    a b c n q s y z A Z 1 5 0 KP_Enter shift+Tab)
+    a b c n q s y z A Z 1 5 0 KP_Enter shift+Tab F11 alt+Return)
 else
   keys=(ctrl+F1 ctrl+F2 ctrl+F3 ctrl+1 ctrl+2 ctrl+3 ctrl+4 ctrl+5 ctrl+6 ctrl+7 ctrl+8 ctrl+9
     shift+F1 shift+F2 shift+F3 shift+F4 shift+F5 alt+x alt+s alt+m F1 F2 Escape
