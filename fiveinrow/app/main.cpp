@@ -6,6 +6,7 @@
 #include "OWindowPlace.h"
 #include "THeadingFit.h"
 #include "THelpFiles.h"
+#include "THelpViewers.h"
 #include "TSkinNumber.h"
 #include "about.h"
 #include "iq.h"
@@ -805,8 +806,23 @@ void TForm1::heClick()
     // chosen language when it has help of its own.
     const THelpFiles files = THelpFiles::For(languagePath);
     helpPages = QString::fromStdString((lng.ResourceFolder() / files.pages).string());
-    helpPagesTried = false;
-    StartOpener(QString::fromStdString((lng.ResourceFolder() / files.compiled).string()));
+    // The opener is handed only what something here can show: given a file nothing is
+    // registered for, it tries every browser it knows, which can take many seconds, and the
+    // player would have gone on playing before the answer came.
+    switch (THelpViewers::FromEnvironment().FirstStep()) {
+    case THelpViewers::TStep::CompiledHelp:
+        helpPagesTried = false;
+        StartOpener(QString::fromStdString((lng.ResourceFolder() / files.compiled).string()));
+        break;
+    case THelpViewers::TStep::Pages:
+        helpPagesTried = true;
+        StartOpener(helpPages);
+        break;
+    case THelpViewers::TStep::Message:
+        helpPagesTried = true;
+        HelpNotShown();
+        break;
+    }
 }
 
 void TForm1::StartOpener(const QString& target)
