@@ -500,6 +500,7 @@ void TForm1::PlayAt(int x, int y)
 void TForm1::Button1Click()
 {
     skinNumber = TSkinNumber::Advance(skinNumber);
+    overlay->ClearHint();
     Cnst::NewGame();
     DrawNewField();
     mytile();
@@ -511,6 +512,8 @@ void TForm1::unClick()
     if (!Cnst::Undo()) {
         return;
     }
+    // A hint given for the position now gone would mislead.
+    overlay->ClearHint();
     // Redrawn whole: the winning lines of a game that now goes on are gone with it.
     DrawNewField();
     mytile();
