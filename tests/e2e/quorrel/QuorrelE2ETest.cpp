@@ -1011,6 +1011,49 @@ TEST_F(QuorrelPlayE2ETest, AWholeGameByKeyboardAlone)
     EXPECT_TRUE(Exited());
 }
 
+// H, or the game menu's item, shows a green disc on a free cell for a while, and only then.
+TEST_F(QuorrelPlayE2ETest, AHintShowsForAboutTwoSeconds)
+{
+    Store("Skill=3\nMusic=0\nSound=0\n");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+    Play(5, 5, 2);
+    const auto greenPixels = [&] {
+        const TShot shot = Shot();
+        const TGeometry g = Geometry();
+        int green = 0;
+        for (int y = 0; y < 20 * n; ++y) {
+            for (int x = 0; x < 20 * n; ++x) {
+                green += shot.At(g.x + left + x, g.y + top + y).Green() ? 1 : 0;
+            }
+        }
+        return green;
+    };
+    ASSERT_EQ(greenPixels(), 0);
+    for (const char* how : {"key", "menu"}) {
+        SCOPED_TRACE(how);
+        if (std::string(how) == "key") {
+            Key("h");
+        } else {
+            // The game menu: new game, undo, hint.
+            Key("F10");
+            std::this_thread::sleep_for(300ms);
+            for (const char* key : {"Down", "Down", "Return"}) {
+                KeyRaw(key);
+                std::this_thread::sleep_for(100ms);
+            }
+        }
+        const auto shown = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitUntil([&] { return greenPixels() > 40; })) << "the hint shows";
+        EXPECT_TRUE(WaitUntil([&] { return greenPixels() == 0; }, 6000ms)) << "and goes";
+        const auto lasted = std::chrono::steady_clock::now() - shown;
+        EXPECT_GT(lasted, 1500ms);
+    }
+    EXPECT_EQ(Stones(Shot()), 2) << "a hint places nothing";
+    Key("alt+x");
+    EXPECT_TRUE(Exited());
+}
+
 TEST_F(QuorrelPlayE2ETest, AGameLeftUnfinishedIsShownAsItWasAtTheNextStart)
 {
     // The rounded window, a 15 x 15 board, the square stones, level 1, in Russian.
