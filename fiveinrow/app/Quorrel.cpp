@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     // icon on every window of the game.
     QGuiApplication::setDesktopFileName("example.orbelin.Quorrel");
     QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128, 256}) {
+    for (const int size : {16, 32, 48, 64, 128}) {
         icon.addFile(QString(":/icon/%1x%1/apps/example.orbelin.Quorrel.png").arg(size));
     }
     QApplication::setWindowIcon(icon);
