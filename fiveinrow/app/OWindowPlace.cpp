@@ -47,6 +47,25 @@ xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name)
     return atom;
 }
 
+// Whether the running window manager lists the hint among those it supports; false without one.
+bool ManagerSupports(xcb_connection_t* connection, std::string_view hint)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t wanted = Atom(connection, hint);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 1024),
+        nullptr);
+    bool supported = false;
+    if (reply != nullptr && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        supported = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    std::free(reply);
+    return supported;
+}
+
 xcb_atom_t FrameExtentsAtom(xcb_connection_t* connection)
 {
     static const xcb_atom_t atom = Atom(connection, "_NET_FRAME_EXTENTS");
@@ -110,7 +129,7 @@ QMargins ExpectedFrameExtents(QWidget& window)
     }
 #if QUORREL_HAVE_XCB
     xcb_connection_t* const connection = Connection();
-    if (connection != nullptr) {
+    if (connection != nullptr && ManagerSupports(connection, "_NET_REQUEST_FRAME_EXTENTS")) {
         const auto id = static_cast<xcb_window_t>(window.winId());
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         xcb_client_message_event_t request{};
@@ -122,7 +141,7 @@ QMargins ExpectedFrameExtents(QWidget& window)
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&request));
         xcb_flush(connection);
-        // A manager that knows the request answers at once; one that does not never will.
+        // The manager answers at once; the wait is bounded all the same.
         for (int i = 0; i < 25; ++i) {
             const QMargins frame = FrameExtents(window);
             if (!frame.isNull()) {
