@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,21 +26,30 @@ void ReadInteger(const QSettings& store, const char* name, int& value)
 // The store opens its file without a look at what it is: a pipe in its place would block the
 // start and the close for good, and a folder or a device is no store either. Only a plain file,
 // or none yet, is handed to it.
-QString StorePath()
+QString StorePath(const char* name = "Quorrel.conf")
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Orbelin/Quorrel.conf";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Orbelin/" + name;
+}
+
+constexpr const char* GameFile = "Quorrel-game.conf";
+
+bool IsAFileOrNone(const QString& path)
+{
+    const QFileInfo file(path);
+    return !file.exists() || file.isFile();
 }
 
 bool StoreIsAFile()
 {
-    const QFileInfo file(StorePath());
-    return !file.exists() || file.isFile();
+    return IsAFileOrNone(StorePath());
 }
 
-// Whether a settings file just written holds every value whole: each of the seven names
-// starts a line and the last line is finished. A write cut short loses the names after
-// the cut (they are written in order) or ends inside a line.
-bool WrittenWhole(const QString& path)
+using TValues = std::vector<std::pair<const char*, QVariant>>;
+
+// Whether a settings file just written holds every value whole: each name starts a line and
+// the last line is finished. A write cut short loses the names after the cut (they are
+// written in order) or ends inside a line.
+bool WrittenWhole(const QString& path, const TValues& values)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -48,11 +59,50 @@ bool WrittenWhole(const QString& path)
     if (file.error() != QFileDevice::NoError || !text.endsWith('\n')) {
         return false;
     }
-    for (const char* name : {"Form", "Lang", "Music", "Size", "Skill", "Skin", "Sound"}) {
+    for (const auto& [name, value] : values) {
         const QByteArray line = QByteArray(name) + '=';
         if (!text.startsWith(line) && !text.contains('\n' + line)) {
             return false;
         }
+    }
+    return true;
+}
+
+// The toolkit's own save of a settings file renames a write that a full disk cut short over
+// the old file and reports success, which leaves a file cut short or empty. So the values go
+// to a sibling first, which is checked whole before it replaces the old file; when anything
+// fails the old file stays as it was. Values the game does not know are kept as they were.
+bool WriteValues(const QString& path, const TValues& values)
+{
+    if (!IsAFileOrNone(path)) {
+        return false;
+    }
+    const QString fresh = path + ".new";
+    QFile::remove(fresh);
+    QDir().mkpath(QFileInfo(path).path());
+    {
+        QSettings store(fresh, QSettings::IniFormat);
+        if (!store.isWritable()) {
+            QFile::remove(fresh);
+            return false;
+        }
+        const QSettings old(path, QSettings::IniFormat);
+        for (const QString& key : old.allKeys()) {
+            store.setValue(key, old.value(key));
+        }
+        for (const auto& [name, value] : values) {
+            store.setValue(name, value);
+        }
+        store.sync();
+        if (store.status() != QSettings::NoError) {
+            QFile::remove(fresh);
+            return false;
+        }
+    }
+    if (!WrittenWhole(fresh, values) ||
+        std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(fresh);
+        return false;
     }
     return true;
 }
@@ -83,45 +133,59 @@ TSettings OSettingsStore::Read()
 
 bool OSettingsStore::Write(const TSettings& settings)
 {
-    if (!StoreIsAFile()) {
+    return WriteValues(StorePath(), {{"Skill", settings.skill},
+                                     {"Size", settings.size},
+                                     {"Skin", settings.skin},
+                                     {"Form", settings.form},
+                                     {"Music", settings.music},
+                                     {"Sound", settings.sound},
+                                     {"Lang", QString::fromStdString(settings.lang)}});
+}
+
+std::optional<TSavedGame> OSettingsStore::ReadGame()
+{
+    const QString path = StorePath(GameFile);
+    if (!QFileInfo(path).isFile()) {
+        return std::nullopt;
+    }
+    const QSettings store(path, QSettings::IniFormat);
+    if (store.status() != QSettings::NoError) {
+        return std::nullopt;
+    }
+    TSavedGame game;
+    bool whole = true;
+    for (const auto& [name, value] : {std::pair{"Size", &game.size},
+                                      {"Skill", &game.skill},
+                                      {"Turn", &game.turn},
+                                      {"Moves", &game.moves}}) {
+        whole = whole && store.contains(name);
+        ReadInteger(store, name, *value);
+        whole = whole && store.value(name).toString() == QString::number(*value);
+    }
+    const QVariant stones = store.value("Stones");
+    const auto parsed = TSavedGame::ParseStones(stones.toString().toStdString());
+    if (!whole || stones.typeId() != QMetaType::QString || !parsed) {
+        return std::nullopt;
+    }
+    game.stones = *parsed;
+    if (!game.Consistent()) {
+        return std::nullopt;
+    }
+    return game;
+}
+
+bool OSettingsStore::WriteGame(const std::optional<TSavedGame>& game)
+{
+    const QString path = StorePath(GameFile);
+    if (!IsAFileOrNone(path)) {
         return false;
     }
-    // The toolkit's own save of a settings file renames a write that a full disk cut short
-    // over the old file and reports success, which leaves a file cut short or empty. So the
-    // values go to a sibling first, which is checked whole before it replaces the old file;
-    // when anything fails the old file stays as it was.
-    const QString path = StorePath();
-    const QString fresh = path + ".new";
-    QFile::remove(fresh);
-    QDir().mkpath(QFileInfo(path).path());
-    {
-        QSettings store(fresh, QSettings::IniFormat);
-        if (!store.isWritable()) {
-            QFile::remove(fresh);
-            return false;
-        }
-        // Values the game does not know are kept as they were.
-        const QSettings old(path, QSettings::IniFormat);
-        for (const QString& key : old.allKeys()) {
-            store.setValue(key, old.value(key));
-        }
-        store.setValue("Skill", settings.skill);
-        store.setValue("Size", settings.size);
-        store.setValue("Skin", settings.skin);
-        store.setValue("Form", settings.form);
-        store.setValue("Music", settings.music);
-        store.setValue("Sound", settings.sound);
-        store.setValue("Lang", QString::fromStdString(settings.lang));
-        store.sync();
-        if (store.status() != QSettings::NoError) {
-            QFile::remove(fresh);
-            return false;
-        }
+    if (!game) {
+        return !QFileInfo::exists(path) || QFile::remove(path);
     }
-    if (!WrittenWhole(fresh) ||
-        std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(fresh);
-        return false;
-    }
-    return true;
+    return WriteValues(path, {{"Size", game->size},
+                              {"Skill", game->skill},
+                              {"Turn", game->turn},
+                              {"Moves", game->moves},
+                              {"Stones", QString::fromStdString(game->StonesText())}});
 }

@@ -5,10 +5,12 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #if QUORREL_HAVE_XCB
 #include <xcb/xcb.h>
@@ -32,19 +34,41 @@ xcb_window_t Window(const QWidget& window)
                : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
 }
 
+xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name)
+{
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+        nullptr);
+    if (reply != nullptr) {
+        atom = reply->atom;
+        std::free(reply);
+    }
+    return atom;
+}
+
+// Whether the running window manager lists the hint among those it supports; false without one.
+bool ManagerSupports(xcb_connection_t* connection, std::string_view hint)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t wanted = Atom(connection, hint);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 1024),
+        nullptr);
+    bool supported = false;
+    if (reply != nullptr && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        supported = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    std::free(reply);
+    return supported;
+}
+
 xcb_atom_t FrameExtentsAtom(xcb_connection_t* connection)
 {
-    static xcb_atom_t atom = XCB_ATOM_NONE;
-    if (atom == XCB_ATOM_NONE) {
-        const std::string_view name = "_NET_FRAME_EXTENTS";
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
-            nullptr);
-        if (reply != nullptr) {
-            atom = reply->atom;
-            std::free(reply);
-        }
-    }
+    static const xcb_atom_t atom = Atom(connection, "_NET_FRAME_EXTENTS");
     return atom;
 }
 
@@ -95,6 +119,39 @@ QMargins FrameExtents(const QWidget& window)
     const QRect client = window.geometry();
     return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
             frame.bottom() - client.bottom()};
+}
+
+QMargins ExpectedFrameExtents(QWidget& window)
+{
+    const QMargins known = FrameExtents(window);
+    if (!known.isNull()) {
+        return known;
+    }
+#if QUORREL_HAVE_XCB
+    xcb_connection_t* const connection = Connection();
+    if (connection != nullptr && ManagerSupports(connection, "_NET_REQUEST_FRAME_EXTENTS")) {
+        const auto id = static_cast<xcb_window_t>(window.winId());
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = id;
+        request.type = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+        xcb_send_event(connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&request));
+        xcb_flush(connection);
+        // The manager answers at once; the wait is bounded all the same.
+        for (int i = 0; i < 25; ++i) {
+            const QMargins frame = FrameExtents(window);
+            if (!frame.isNull()) {
+                return frame;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+#endif
+    return {};
 }
 
 void MoveClient(QWidget& window, QPoint origin)

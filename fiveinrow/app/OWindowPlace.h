@@ -20,6 +20,11 @@ QPoint ClientOrigin(const QWidget& window);
 // has not said yet.
 QMargins FrameExtents(const QWidget& window);
 
+// The frame the window manager will draw around the window, also before the window is first
+// shown: then the manager is asked for it and given a moment to answer. None when it draws
+// nothing or does not answer.
+QMargins ExpectedFrameExtents(QWidget& window);
+
 // Asks the window manager to put the client area's top-left at the point.
 void MoveClient(QWidget& window, QPoint origin);
 

@@ -2,15 +2,53 @@
 // about box, reads the settings and runs until the window closes.
 #include "LngU.h"
 #include "OSettingsStore.h"
-#include "about.h"
 #include "main.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the toolkit says while it looks for a display: held back, and either passed on once a
+// display was found, or replaced by one line of our own when none was.
+std::vector<std::pair<QtMsgType, std::string>> startNotes;
+QtMessageHandler toolkitHandler = nullptr;
+
+void WhileConnecting(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        std::fputs("quorrel: no display to show the game on could be opened (is DISPLAY set?)\n", stderr);
+        std::_Exit(2);
+    }
+    (void)context;
+    startNotes.emplace_back(type, text.toStdString());
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    toolkitHandler = qInstallMessageHandler(WhileConnecting);
     QApplication application(argc, argv);
+    qInstallMessageHandler(toolkitHandler);
+    for (const auto& [type, text] : startNotes) {
+        qt_message_output(type, QMessageLogContext(), QString::fromStdString(text));
+    }
+    startNotes.clear();
+
+    // Tied to its menu entry, whose icon the desktop then shows for the window, and its own
+    // icon on every window of the game.
+    QGuiApplication::setDesktopFileName("example.orbelin.Quorrel");
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128}) {
+        icon.addFile(QString(":/icon/%1x%1/apps/example.orbelin.Quorrel.png").arg(size));
+    }
+    QApplication::setWindowIcon(icon);
 
     TLngU lng(TLngU::ResourceFolderFor(QCoreApplication::applicationDirPath().toStdString()));
     if (!lng.Load(TSettings::DefaultLanguage)) {
@@ -22,8 +60,7 @@ int main(int argc, char** argv)
     // Whatever another language lacks is shown in English.
     lng.KeepAsFallback();
 
-    TAForm about;
-    TForm1 form(lng, about);
+    TForm1 form(lng);
     form.SetStartSettings(OSettingsStore::Read());
     form.show();
     return QApplication::exec();

@@ -1,11 +1,16 @@
 #include "about.h"
 
+#include "OWindowPlace.h"
+
 #include <QDesktopServices>
+#include <QEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 
-TAForm::TAForm()
-    : QDialog(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+TAForm::TAForm(QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint)
 {
     setFixedSize(200, 199);
     Image1 = new OImage(this);
@@ -27,6 +32,27 @@ TAForm::TAForm()
             QDesktopServices::openUrl(QUrl(webPage));
         }
     };
+}
+
+QMargins TAForm::ExpectedFrame()
+{
+    return OWindowPlace::ExpectedFrameExtents(*this);
+}
+
+void TAForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // A window manager may still minimise it on request, and the game it holds with it, or
+    // without it. Either way the box comes straight back: while it is open, the game waits
+    // for it, and nothing else on the screen would say why.
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            show();
+            raise();
+            activateWindow();
+        });
+    }
 }
 
 void TAForm::Show(const QString& page)

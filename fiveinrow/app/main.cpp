@@ -1,12 +1,15 @@
 #include "main.h"
 
 #include "Cnst.h"
+#include "OBoardOverlay.h"
 #include "OSettingsStore.h"
 #include "OWindowPlace.h"
 #include "THeadingFit.h"
 #include "THelpFiles.h"
+#include "THelpViewers.h"
 #include "TSkinNumber.h"
 #include "about.h"
+#include "iq.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -66,7 +70,7 @@ protected:
 
 } // namespace
 
-TForm1::TForm1(TLngU& strings, TAForm& about) : lng(strings), aForm(about)
+TForm1::TForm1(TLngU& strings) : lng(strings)
 {
     setWindowTitle("Quorrel");
     setFocusPolicy(Qt::StrongFocus);
@@ -85,7 +89,6 @@ TForm1::TForm1(TLngU& strings, TAForm& about) : lng(strings), aForm(about)
         return image;
     };
     Skin = hidden("skin.png");
-    setWindowIcon(QPixmap::fromImage(Skin->Picture().copy(Cell, 3 * Cell, Cell, Cell))); // a blue stone
     Ti2 = hidden("ti2.png");
     Ti1 = hidden("ti1.png");
     Ti3 = hidden("ti3.png");
@@ -107,6 +110,7 @@ TForm1::TForm1(TLngU& strings, TAForm& about) : lng(strings), aForm(about)
     Panel1->setAttribute(Qt::WA_NoMousePropagation);
     Im = new OImage(Panel1);
     Im->move(0, 0);
+    overlay = new OBoardOverlay(Panel1);
 
     M1->onMouseDown = [this](QMouseEvent*) { M1Click(); };
     M2->onMouseDown = [this](QMouseEvent*) { M2Click(); };
@@ -145,6 +149,8 @@ TForm1::TForm1(TLngU& strings, TAForm& about) : lng(strings), aForm(about)
 
     BuildMenus();
     FormCreate();
+    // A dialog of the game window: it stays above it and goes with it.
+    aForm = new TAForm(this);
 }
 
 void TForm1::BuildMenus()
@@ -152,9 +158,14 @@ void TForm1::BuildMenus()
     // Owned by the window, so that the window system places them as its popups.
     for (QMenu* menu : {&PopupMenu1, &PopupMenu2, &PopupMenu3}) {
         menu->setParent(this, menu->windowFlags());
+        menu->installEventFilter(this);
     }
     ne = PopupMenu1.addAction(QString());
     QObject::connect(ne, &QAction::triggered, [this] { Button1Click(); });
+    un = PopupMenu1.addAction(QString());
+    QObject::connect(un, &QAction::triggered, [this] { unClick(); });
+    hi = PopupMenu1.addAction(QString());
+    QObject::connect(hi, &QAction::triggered, [this] { hiClick(); });
     PopupMenu1.addSeparator();
     ex = PopupMenu1.addAction(QString());
     QObject::connect(ex, &QAction::triggered, [this] { exClick(); });
@@ -226,6 +237,9 @@ void TForm1::BuildMenus()
     PopupMenu3.addSeparator();
     ab = PopupMenu3.addAction(QString());
     QObject::connect(ab, &QAction::triggered, [this] { abClick(); });
+    for (QMenu* submenu : {la, vv, si, sk, in2}) {
+        submenu->installEventFilter(this);
+    }
 }
 
 void TForm1::FormCreate()
@@ -302,6 +316,7 @@ void TForm1::FormShow()
     skinNumber = s.skin;
     changeskin(TSkinNumber::ItemTag(s.skin));
     kr1Click(s.form);
+    ResumeKeptGame();
 
     // Each switch is set to its opposite and toggled, so the handler sets its check mark; the
     // music starts from the beginning once the device is open.
@@ -331,6 +346,7 @@ void TForm1::FormClose()
     musicPending = false;
     musicFallback.stop();
     OSettingsStore::Write(CurrentSettings());
+    KeepGame();
     music = 0;
     sound = 0;
     QApplication::quit();
@@ -358,6 +374,8 @@ void TForm1::FormKeyDown(QKeyEvent* event)
             haClick();
         } else if (key >= Qt::Key_1 && key <= Qt::Key_9) {
             changeskin(key - Qt::Key_0);
+        } else if (key == Qt::Key_Z) {
+            unClick();
         }
     } else if (mods & Qt::ShiftModifier) {
         if (key >= Qt::Key_F1 && key <= Qt::Key_F5) {
@@ -377,6 +395,24 @@ void TForm1::FormKeyDown(QKeyEvent* event)
         heClick();
     } else if (key == Qt::Key_Escape) {
         showMinimized();
+    } else if (key == Qt::Key_H) {
+        hiClick();
+    } else if (key == Qt::Key_F10) {
+        PopupByKeyboard(0);
+    } else if (key == Qt::Key_Left) {
+        MoveCursor(-1, 0);
+    } else if (key == Qt::Key_Right) {
+        MoveCursor(1, 0);
+    } else if (key == Qt::Key_Up) {
+        MoveCursor(0, -1);
+    } else if (key == Qt::Key_Down) {
+        MoveCursor(0, 1);
+    } else if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (cursorShown) {
+            PlayAt(cursor.x(), cursor.y());
+        } else {
+            MoveCursor(0, 0);
+        }
     }
     event->accept();
 }
@@ -426,16 +462,25 @@ void TForm1::ImMouseDown(QMouseEvent* event)
         Button1Click();
         return;
     }
+    // The mouse plays: the keyboard's cursor steps aside until an arrow key brings it back.
+    if (cursorShown) {
+        cursorShown = false;
+        overlay->SetCursor(std::nullopt);
+    }
     if (Cnst::GameResult != Cnst::InPlay) {
         return;
     }
     const QPoint p = event->position().toPoint();
-    const int x = p.x() / Cell + 1;
-    const int y = p.y() / Cell + 1;
+    PlayAt(p.x() / Cell + 1, p.y() / Cell + 1);
+}
+
+void TForm1::PlayAt(int x, int y)
+{
     const Cnst::TurnOutcome turn = Cnst::PlayerTurn(x, y);
     if (!turn.accepted) {
         return;
     }
+    overlay->ClearHint();
     mytile();
     DrawCell(Im->Canvas(), Cnst::PlayerStone, x, y);
     if (sound == 1) {
@@ -449,15 +494,100 @@ void TForm1::ImMouseDown(QMouseEvent* event)
         update();
         Mline();
     }
+    ShowPlay();
 }
 
 void TForm1::Button1Click()
 {
     skinNumber = TSkinNumber::Advance(skinNumber);
+    overlay->ClearHint();
     Cnst::NewGame();
     DrawNewField();
     mytile();
     update();
+}
+
+void TForm1::unClick()
+{
+    if (!Cnst::Undo()) {
+        return;
+    }
+    // A hint given for the position now gone would mislead.
+    overlay->ClearHint();
+    // Redrawn whole: the winning lines of a game that now goes on are gone with it.
+    DrawNewField();
+    mytile();
+}
+
+void TForm1::hiClick()
+{
+    const iq::CellRef cell = iq::Hint();
+    if (cell.x != 0) {
+        overlay->ShowHint(QPoint(cell.x, cell.y));
+    }
+}
+
+void TForm1::MoveCursor(int dx, int dy)
+{
+    const int n = Cnst::BoardSize;
+    if (!cursorShown) {
+        // It comes back where it was, or first in the middle of the board.
+        cursorShown = true;
+        if (cursor.isNull()) {
+            cursor = QPoint((n + 1) / 2, (n + 1) / 2);
+            dx = 0;
+            dy = 0;
+        }
+    }
+    cursor = QPoint(std::clamp(cursor.x() + dx, 1, n), std::clamp(cursor.y() + dy, 1, n));
+    overlay->SetCursor(cursor);
+}
+
+void TForm1::ShowPlay()
+{
+    const Cnst::Point last = Cnst::LastComputerStone();
+    overlay->SetLastMove(QPoint(last.x, last.y));
+    const Cnst::Ending ending = Cnst::GameEnding();
+    const char* key = ending == Cnst::Ending::PlayerFive     ? "s26"
+                      : ending == Cnst::Ending::ComputerFive ? "s27"
+                      : ending == Cnst::Ending::Draw         ? "s28"
+                      : ending == Cnst::Ending::FullBoard    ? "s29"
+                                                             : nullptr;
+    // Over the half of the board away from the last move, which may be part of a winning line.
+    overlay->SetResult(key == nullptr ? QString() : Text(lng.Value(key)), Cnst::MoveY > Cnst::BoardSize / 2);
+    un->setEnabled(Cnst::TurnsPlayed() > 0);
+    hi->setEnabled(ending == Cnst::Ending::None);
+}
+
+void TForm1::ResumeKeptGame()
+{
+    const std::optional<TSavedGame> kept = OSettingsStore::ReadGame();
+    // A game of another side or level than the settings was not left by this program.
+    if (!kept || kept->size != Cnst::BoardSize || kept->skill != Cnst::Skill) {
+        return;
+    }
+    std::vector<Cnst::Point> moves;
+    for (const TSavedGame::TStone& stone : kept->stones) {
+        moves.push_back({stone.x, stone.y});
+    }
+    Cnst::Resume(kept->size, moves);
+    DrawNewField();
+    mytile();
+}
+
+void TForm1::KeepGame() const
+{
+    std::optional<TSavedGame> game;
+    if (Cnst::GameEnding() == Cnst::Ending::None && Cnst::TurnsPlayed() > 0) {
+        game.emplace();
+        game->size = Cnst::BoardSize;
+        game->skill = Cnst::Skill;
+        game->moves = Cnst::PlayerMoves;
+        for (const Cnst::Point& stone : Cnst::Moves()) {
+            game->stones.push_back({stone.x, stone.y});
+        }
+    }
+    OSettingsStore::WriteGame(game);
 }
 
 void TForm1::exClick()
@@ -479,6 +609,58 @@ void TForm1::PopupAt(QMenu& menu, const OImage& heading)
 {
     const QPoint window = OWindowPlace::ClientOrigin(*this);
     menu.popup(QPoint(window.x() + heading.x(), window.y() + 25));
+}
+
+void TForm1::PopupByKeyboard(int index)
+{
+    const std::array<std::pair<QMenu*, OImage*>, 3> menus{
+        {{&PopupMenu1, M1}, {&PopupMenu2, M2}, {&PopupMenu3, M3}}};
+    const int at = (index + 3) % 3;
+    PopupAt(*menus[at].first, *menus[at].second);
+    // As the Down key chooses it: choosing it directly would open a submenu it leads to.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(menus[at].first, &down);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto* menu = qobject_cast<QMenu*>(watched);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const std::array<QMenu*, 3> tops{&PopupMenu1, &PopupMenu2, &PopupMenu3};
+    int top = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (menu == tops[i] || (menu != nullptr && menu->parent() == tops[i])) {
+            top = i;
+        }
+    }
+    if (menu == nullptr || top < 0) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const bool isTop = menu == tops[top];
+    const QAction* active = menu->activeAction();
+    const bool opensSubmenu = active != nullptr && active->menu() != nullptr;
+    int step = 0;
+    if (key == Qt::Key_Right && !opensSubmenu) {
+        step = 1;
+    } else if (key == Qt::Key_Left && isTop) {
+        step = -1;
+    } else if (key == Qt::Key_F10) {
+        tops[top]->close();
+        return true;
+    }
+    if (step == 0) {
+        return QWidget::eventFilter(watched, event);
+    }
+    // As in a menu bar: the open menu closes, with its submenu, and its neighbour opens.
+    if (!isTop) {
+        menu->close();
+    }
+    tops[top]->close();
+    PopupByKeyboard(top + step);
+    return true;
 }
 
 void TForm1::M1Click()
@@ -627,8 +809,23 @@ void TForm1::heClick()
     // chosen language when it has help of its own.
     const THelpFiles files = THelpFiles::For(languagePath);
     helpPages = QString::fromStdString((lng.ResourceFolder() / files.pages).string());
-    helpPagesTried = false;
-    StartOpener(QString::fromStdString((lng.ResourceFolder() / files.compiled).string()));
+    // The opener is handed only what something here can show: given a file nothing is
+    // registered for, it tries every browser it knows, which can take many seconds, and the
+    // player would have gone on playing before the answer came.
+    switch (THelpViewers::FromEnvironment().FirstStep()) {
+    case THelpViewers::TStep::CompiledHelp:
+        helpPagesTried = false;
+        StartOpener(QString::fromStdString((lng.ResourceFolder() / files.compiled).string()));
+        break;
+    case THelpViewers::TStep::Pages:
+        helpPagesTried = true;
+        StartOpener(helpPages);
+        break;
+    case THelpViewers::TStep::Message:
+        helpPagesTried = true;
+        HelpNotShown();
+        break;
+    }
 }
 
 void TForm1::StartOpener(const QString& target)
@@ -675,12 +872,15 @@ void TForm1::abClick()
     const QMargins frame = OWindowPlace::FrameExtents(*this);
     const QRect main(origin.x() - frame.left(), origin.y() - frame.top(),
                      width() + frame.left() + frame.right(), height() + frame.top() + frame.bottom());
-    const QSize box = aForm.frameGeometry().size().expandedTo(aForm.size());
+    // The box's own frame is asked for before it is first shown, so that the first opening
+    // stands where every later one does; its client area is then placed inside that frame.
+    const QMargins boxFrame = aForm->ExpectedFrame();
+    const QSize box = aForm->size().grownBy(boxFrame);
     const TFormLayout::TPoint at =
         TFormLayout::AboutPosition({main.x(), main.y(), main.width(), main.height()}, box.width(),
                                    box.height(), Cnst::BoardSize, windowForm);
-    aForm.move(at.x, at.y);
-    aForm.Show(Text(TSettings::WebPage(languagePath, QUORREL_WEB_PAGE, QUORREL_WEB_PAGE_RU)));
+    aForm->setGeometry(QRect(QPoint(at.x + boxFrame.left(), at.y + boxFrame.top()), aForm->size()));
+    aForm->Show(Text(TSettings::WebPage(languagePath, QUORREL_WEB_PAGE, QUORREL_WEB_PAGE_RU)));
 }
 
 // ---- languages -------------------------------------------------------------------
@@ -742,8 +942,11 @@ void TForm1::setLng()
     kv1->setText(text("s20"));
     kr1->setText(text("s21"));
     so->setText(Caption(text("s22"), "Alt+S"));
-    aForm.setWindowTitle(text("s10").remove('&'));
+    un->setText(Caption(text("s24"), "Ctrl+Z"));
+    hi->setText(Caption(text("s25"), "H"));
+    aForm->setWindowTitle(text("s10").remove('&'));
     mytile();
+    ShowPlay();
 }
 
 // ---- drawing ---------------------------------------------------------------------
@@ -772,6 +975,11 @@ void TForm1::DrawNewField()
         }
     }
     Im->SetPicture(board);
+    overlay->SetBoardSize(n);
+    if (cursorShown) {
+        MoveCursor(0, 0); // kept on a smaller board
+    }
+    ShowPlay();
 }
 
 void TForm1::ApplyBorder(bool framed)

@@ -22,6 +22,7 @@
 class QAction;
 class QActionGroup;
 class QMessageBox;
+class OBoardOverlay;
 class TAForm;
 
 // The game window: the board, the three headings that open the menus, the move counter,
@@ -29,7 +30,7 @@ class TAForm;
 class TForm1 : public QWidget
 {
 public:
-    TForm1(TLngU& strings, TAForm& about);
+    explicit TForm1(TLngU& strings);
 
     // The settings read at start-up; applied by the first show. The border follows the
     // stored window form from the start.
@@ -46,6 +47,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+    // Keys in the open menus: Left and Right move on to the neighbouring menu.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Events of the form and its components.
@@ -55,6 +58,8 @@ private:
     void FormKeyDown(QKeyEvent* event);
     void ImMouseDown(QMouseEvent* event);
     void Button1Click();
+    void unClick();
+    void hiClick();
     void exClick();
     void excClick();
     void micClick();
@@ -87,6 +92,15 @@ private:
     void Mline();
     void dl(int x1, int y1, int x2, int y2);
 
+    // A player's move on the cell, from the mouse or the keyboard.
+    void PlayAt(int x, int y);
+    // The marks over the board follow the game: the computer's last stone and the result.
+    void ShowPlay();
+    void MoveCursor(int dx, int dy);
+    // The unfinished game kept at the last close, shown as it was left.
+    void ResumeKeptGame();
+    void KeepGame() const;
+
     void SetLevel(int skill, QAction* item);
     void SetBoardSize(int size);
     void ApplyBorder(bool framed);
@@ -97,12 +111,14 @@ private:
     void setLng();
     void BuildMenus();
     void PopupAt(QMenu& menu, const OImage& heading);
+    // Opens the menu of the heading (0 game, 1 options, 2 help) with its first item chosen.
+    void PopupByKeyboard(int index);
     // The help was not shown: its pages are tried next, and when nothing shows them either,
     // a message says where they are.
     void HelpNotShown();
 
     TLngU& lng;
-    TAForm& aForm;
+    TAForm* aForm;
 
     // The components, in their stacking order from the back.
     OImage* com;
@@ -121,6 +137,7 @@ private:
     QPushButton* Button1;
     QFrame* Panel1;
     OImage* Im;
+    OBoardOverlay* overlay;
     OMusic Mp;
     QMenu PopupMenu1;
     QMenu PopupMenu2;
@@ -129,6 +146,8 @@ private:
 
     // Menu items.
     QAction* ne;
+    QAction* un;
+    QAction* hi;
     QAction* ex;
     QMenu* la;
     QMenu* vv;
@@ -171,6 +190,9 @@ private:
     std::string languagePath = TSettings::DefaultLanguage;
     TFormLayout::TLayout layout{};
     bool shown = false;
+    // The keyboard's cursor on the board: shown from the first arrow key until the mouse plays.
+    QPoint cursor{0, 0};
+    bool cursorShown = false;
     // The music device and the tune open once the window has shown its first picture, so
     // that nothing but the window stands between the start and the player seeing it.
     bool musicPending = false;

@@ -18,6 +18,21 @@ int Skill = 2;
 
 namespace {
 
+// What one turn changed, to take it back: the player's stone, the computer's (0, 0 when it
+// placed none) and the last move before the turn. Every turn adds two to StoneCount and one
+// to PlayerMoves and starts from a game in play, so those need no record.
+struct TPlayedTurn
+{
+    std::uint16_t playerX, playerY;
+    std::uint16_t computerX, computerY;
+    std::uint16_t moveXBefore, moveYBefore;
+};
+
+// A turn places at least one stone, so a board of the largest side holds no more turns.
+constexpr int MaxTurns = MaxBoardSize * MaxBoardSize;
+TPlayedTurn turns[MaxTurns];
+int turnCount = 0;
+
 // A 64-bit linear congruential generator; each draw takes its high 32 bits and scales
 // them to the bound, so every draw is exactly one step whatever the bound.
 std::uint64_t randomState = 0x9e3779b97f4a7c15ULL;
@@ -32,6 +47,16 @@ bool OnBoard(int x, int y)
 void Randomize(std::uint64_t seed)
 {
     randomState = seed ^ 0x9e3779b97f4a7c15ULL;
+}
+
+std::uint64_t RandomState()
+{
+    return randomState;
+}
+
+void SetRandomState(std::uint64_t state)
+{
+    randomState = state;
 }
 
 int RandomBelow(int r)
@@ -49,6 +74,7 @@ void NewGame()
     GameResult = InPlay;
     StoneCount = 0;
     PlayerMoves = 0;
+    turnCount = 0;
     const int n = BoardSize;
     for (int i = 0; i <= n + 1; ++i) {
         Board[0][i] = FrameCell;
@@ -69,6 +95,8 @@ TurnOutcome PlayerTurn(int x, int y)
     if (!PlayerMayMove(x, y))
         return outcome;
     outcome.accepted = true;
+    TPlayedTurn& turn = turns[turnCount++];
+    turn = {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), 0, 0, MoveX, MoveY};
 
     PlayerMoves += 1;
     MoveX = static_cast<std::uint16_t>(x);
@@ -85,7 +113,112 @@ TurnOutcome PlayerTurn(int x, int y)
     if (OnBoard(MoveX, MoveY) && Board[MoveX][MoveY] == Empty)
         Board[MoveX][MoveY] = ComputerStone;
     outcome.computerMoved = OnBoard(MoveX, MoveY) && Board[MoveX][MoveY] == ComputerStone;
+    if (outcome.computerMoved) {
+        turn.computerX = MoveX;
+        turn.computerY = MoveY;
+    }
     return outcome;
+}
+
+bool BoardFull()
+{
+    const int n = BoardSize;
+    for (int x = 1; x <= n; ++x)
+        for (int y = 1; y <= n; ++y)
+            if (Board[x][y] == Empty)
+                return false;
+    return true;
+}
+
+Ending GameEnding()
+{
+    switch (GameResult) {
+    case PlayerWon:
+        return Ending::PlayerFive;
+    case ComputerWon:
+        return Ending::ComputerFive;
+    case Draw:
+        return Ending::Draw;
+    default:
+        return BoardFull() ? Ending::FullBoard : Ending::None;
+    }
+}
+
+bool Undo()
+{
+    if (turnCount == 0)
+        return false;
+    const TPlayedTurn& turn = turns[--turnCount];
+    if (turn.computerX != 0)
+        Board[turn.computerX][turn.computerY] = Empty;
+    Board[turn.playerX][turn.playerY] = Empty;
+    StoneCount -= 2;
+    PlayerMoves -= 1;
+    MoveX = turn.moveXBefore;
+    MoveY = turn.moveYBefore;
+    GameResult = InPlay;
+    return true;
+}
+
+int TurnsPlayed()
+{
+    return turnCount;
+}
+
+Point LastComputerStone()
+{
+    if (turnCount == 0)
+        return {};
+    const TPlayedTurn& turn = turns[turnCount - 1];
+    return {turn.computerX, turn.computerY};
+}
+
+std::vector<Point> Moves()
+{
+    std::vector<Point> moves;
+    for (int i = 0; i < turnCount; ++i) {
+        moves.push_back({turns[i].playerX, turns[i].playerY});
+        if (turns[i].computerX != 0)
+            moves.push_back({turns[i].computerX, turns[i].computerY});
+    }
+    return moves;
+}
+
+bool Resume(int size, const std::vector<Point>& moves)
+{
+    if (size >= MinBoardSize && size <= MaxBoardSize)
+        BoardSize = static_cast<std::uint16_t>(size);
+    NewGame();
+    const auto refuse = [] {
+        NewGame();
+        return false;
+    };
+    if (BoardSize != size || moves.size() % 2 != 0)
+        return refuse();
+    for (std::size_t i = 0; i < moves.size(); i += 2) {
+        const Point player = moves[i];
+        const Point computer = moves[i + 1];
+        if (!OnBoard(player.x, player.y) || Board[player.x][player.y] != Empty)
+            return refuse();
+        Board[player.x][player.y] = PlayerStone;
+        if (!OnBoard(computer.x, computer.y) || Board[computer.x][computer.y] != Empty)
+            return refuse();
+        Board[computer.x][computer.y] = ComputerStone;
+        turns[turnCount++] = {static_cast<std::uint16_t>(player.x),
+                              static_cast<std::uint16_t>(player.y),
+                              static_cast<std::uint16_t>(computer.x),
+                              static_cast<std::uint16_t>(computer.y),
+                              MoveX,
+                              MoveY};
+        MoveX = static_cast<std::uint16_t>(computer.x);
+        MoveY = static_cast<std::uint16_t>(computer.y);
+        StoneCount += 2;
+        PlayerMoves += 1;
+    }
+    // Only a game that would still be going on was kept.
+    if (iq::HasFive(PlayerStone) || iq::HasFive(ComputerStone) || BoardFull())
+        return refuse();
+    return true;
 }
 
 WinningLines WinningRuns(int x, int y)
@@ -111,7 +244,9 @@ WinningLines WinningRuns(int x, int y)
     const int downLeft = count(-1, 1);
     const int upLeft = count(-1, -1);
 
-    const auto add = [&](int x1, int y1, int x2, int y2) { lines.segments[lines.count++] = {x1, y1, x2, y2}; };
+    const auto add = [&](int x1, int y1, int x2, int y2) {
+        lines.segments[lines.count++] = {x1, y1, x2, y2};
+    };
     if (up + down > 3)
         add(x, y - up, x, y + down);
     if (left + right > 3)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // The state of one five-in-a-row game, shared by the rules, the opponent and the window.
 // Like the rest of the game it is module-level: one game per program.
@@ -10,9 +11,21 @@ constexpr int GridSide = 102;
 constexpr int MaxBoardSize = 100;
 constexpr int MinBoardSize = 5;
 
-enum Cell : std::uint8_t { Empty = 0, PlayerStone = 1, ComputerStone = 2, FrameCell = 255 };
+enum Cell : std::uint8_t
+{
+    Empty = 0,
+    PlayerStone = 1,
+    ComputerStone = 2,
+    FrameCell = 255
+};
 
-enum Result : std::uint16_t { InPlay = 0, PlayerWon = 1, ComputerWon = 2, Draw = 100 };
+enum Result : std::uint16_t
+{
+    InPlay = 0,
+    PlayerWon = 1,
+    ComputerWon = 2,
+    Draw = 100
+};
 
 // Board[x][y]: x the column from the left, y the row from the top; the playing cells are
 // 1..BoardSize on both axes and the ring around them holds FrameCell. Column-major, so
@@ -23,7 +36,7 @@ extern std::uint16_t BoardSize;  // N, the side of the playing area (default 10)
 extern std::uint16_t GameResult; // a Result
 extern std::uint16_t MoveX;      // the cell of the last move
 extern std::uint16_t MoveY;
-extern std::int32_t StoneCount;  // stones of both sides, for the draw test
+extern std::int32_t StoneCount; // stones of both sides, for the draw test
 extern std::uint16_t PlayerMoves;
 extern int Skill; // 1 weakest .. 3 strongest (default 2)
 
@@ -32,15 +45,29 @@ extern int Skill; // 1 weakest .. 3 strongest (default 2)
 void Randomize(std::uint64_t seed);
 int RandomBelow(int r);
 
-// Empties the board of the current BoardSize and writes its frame; MoveX and MoveY keep
-// their values.
+// The generator's whole state, so that a look ahead (the hint) leaves the game's sequence
+// of draws as it was.
+std::uint64_t RandomState();
+void SetRandomState(std::uint64_t state);
+
+// A playing cell; (0, 0) stands for none.
+struct Point
+{
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+// Empties the board of the current BoardSize and writes its frame, and forgets the turns
+// played; MoveX and MoveY keep their values.
 void NewGame();
 
 // True when the game is in play and the playing cell (x, y) is empty.
 bool PlayerMayMove(int x, int y);
 
 // What one player's turn did.
-struct TurnOutcome {
+struct TurnOutcome
+{
     bool accepted = false;      // false: the move was refused and nothing changed
     bool computerMoved = false; // the computer put a stone on (MoveX, MoveY)
 };
@@ -50,12 +77,55 @@ struct TurnOutcome {
 // nothing, a cell outside 1..BoardSize, an occupied cell or a finished game.
 TurnOutcome PlayerTurn(int x, int y);
 
+// How a game has ended, for the window to say so.
+enum class Ending
+{
+    None,
+    PlayerFive,
+    ComputerFive,
+    Draw,
+    FullBoard
+};
+
+// No playing cell is empty.
+bool BoardFull();
+
+// Ended by a five, a draw, or a board the computer's reply filled (which leaves GameResult
+// at InPlay, but no cell for the player).
+Ending GameEnding();
+
+// Takes back the last turn: the player's stone and the computer's reply, if it made one.
+// Everything the turn changed returns to what it was before it, so a finished game goes
+// on. False, changing nothing, when no turn has been played since the game started.
+bool Undo();
+
+// The turns played since the game started.
+int TurnsPlayed();
+
+// The computer's stone of the last turn; none when no turn was played or the last one got
+// no reply (a player's five, a draw).
+Point LastComputerStone();
+
+// The stones in the order they were played: the player's and the computer's reply, turn by
+// turn.
+std::vector<Point> Moves();
+
+// Sets up, on an empty board of the side, the unfinished game whose stones were played in
+// this order (the player's first, then alternately), with its counters and turns as if it
+// had been played, so that it can be taken back as well. Refuses, leaving an empty board of
+// the side (or of the current side, for a side outside 5..MaxBoardSize), a list that names
+// a cell outside the board or twice, does not end with the computer's reply, or holds a
+// five or fills the board.
+bool Resume(int size, const std::vector<Point>& moves);
+
 // One run of five or more equal stones through the last move, from one end to the other.
-struct Segment {
+struct Segment
+{
     int x1, y1, x2, y2;
 };
 
-struct WinningLines {
+struct WinningLines
+{
     int count = 0;
     Segment segments[4];
 };

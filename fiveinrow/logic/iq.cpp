@@ -16,7 +16,8 @@ namespace {
 CellList sharedList;
 
 // One pass over windows: the side and stone count looked for, and what it found.
-struct WindowScan {
+struct WindowScan
+{
     int side;
     int n;
     CellList& list;
@@ -98,6 +99,46 @@ void Place(CellRef cell)
     Board[cell.x][cell.y] = Cnst::ComputerStone;
     Cnst::MoveX = cell.x;
     Cnst::MoveY = cell.y;
+}
+
+// The cell the priority search picks for side own: for n = 4 down to 1, a cell of its own
+// windows of n stones (attack) before one of the other side's (defence).
+struct Choice
+{
+    CellRef cell{0, 0};
+    bool found = false;
+    bool attack = false;
+};
+
+Choice Prioritised(int own, int other)
+{
+    CellList& list = sharedList;
+    for (int n = 4; n >= 1; --n) {
+        int count = FindCells(own, n, list);
+        if (count > 0)
+            return {ChooseCell(list, count), true, true};
+        count = FindCells(other, n, list);
+        if (count > 0)
+            return {ChooseCell(list, count), true, false};
+    }
+    return {};
+}
+
+// Any empty cell, drawn at random; (0, 0) on a full board.
+CellRef RandomEmptyCell()
+{
+    // A stone count out of step with the board must not turn the search for a free cell
+    // into an endless loop.
+    if (Cnst::BoardFull())
+        return {0, 0};
+    const int n = Cnst::BoardSize;
+    int x = 0;
+    int y = 0;
+    do {
+        x = 1 + Cnst::RandomBelow(n);
+        y = 1 + Cnst::RandomBelow(n);
+    } while (Board[x][y] != Cnst::Empty);
+    return {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)};
 }
 
 } // namespace
@@ -187,22 +228,12 @@ void CompMove()
     }
     Cnst::MoveX = 0;
     Cnst::MoveY = 0;
-    bool moved = false;
-    for (int n = 4; n >= 1 && !moved; --n) {
-        int count = FindCells(Cnst::ComputerStone, n, list);
-        if (count > 0) {
-            Place(ChooseCell(list, count));
-            moved = true;
-            if (FindCells(Cnst::ComputerStone, 5, list) >= 1) {
-                Cnst::GameResult = Cnst::ComputerWon;
-                return;
-            }
-        } else {
-            count = FindCells(Cnst::PlayerStone, n, list);
-            if (count > 0) {
-                Place(ChooseCell(list, count));
-                moved = true;
-            }
+    const Choice choice = Prioritised(Cnst::ComputerStone, Cnst::PlayerStone);
+    if (choice.found) {
+        Place(choice.cell);
+        if (choice.attack && FindCells(Cnst::ComputerStone, 5, list) >= 1) {
+            Cnst::GameResult = Cnst::ComputerWon;
+            return;
         }
     }
 
@@ -211,26 +242,26 @@ void CompMove()
         Cnst::GameResult = Cnst::Draw;
         return;
     }
-    if (moved)
+    if (choice.found)
         return;
 
-    // A stone count out of step with the board must not turn the search for a free cell
-    // into an endless loop.
-    bool anyEmpty = false;
-    for (int x = 1; x <= n && !anyEmpty; ++x)
-        for (int y = 1; y <= n && !anyEmpty; ++y)
-            anyEmpty = Board[x][y] == Cnst::Empty;
-    if (!anyEmpty)
-        return;
+    const CellRef cell = RandomEmptyCell();
+    Cnst::MoveX = cell.x;
+    Cnst::MoveY = cell.y;
+}
 
-    int x = 0;
-    int y = 0;
-    do {
-        x = 1 + Cnst::RandomBelow(n);
-        y = 1 + Cnst::RandomBelow(n);
-    } while (Board[x][y] != Cnst::Empty);
-    Cnst::MoveX = static_cast<std::uint16_t>(x);
-    Cnst::MoveY = static_cast<std::uint16_t>(y);
+CellRef Hint()
+{
+    if (Cnst::GameEnding() != Cnst::Ending::None)
+        return {0, 0};
+    const int skill = Cnst::Skill;
+    const std::uint64_t random = Cnst::RandomState();
+    Cnst::Skill = 3;
+    const Choice choice = Prioritised(Cnst::PlayerStone, Cnst::ComputerStone);
+    const CellRef cell = choice.found ? choice.cell : RandomEmptyCell();
+    Cnst::Skill = skill;
+    Cnst::SetRandomState(random);
+    return cell;
 }
 
 } // namespace iq

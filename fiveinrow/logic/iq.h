@@ -6,21 +6,25 @@
 // the board, with occasional weaker choices at the two lower skill levels.
 namespace iq {
 
-struct CellRef {
+struct CellRef
+{
     std::uint16_t x;
     std::uint16_t y;
 };
 
 // A list of cells, filled from slot 1 on. It holds every entry that a crowded board of
 // the largest side can produce, so no side the game accepts can overflow it.
-struct CellList {
-    static constexpr int Capacity = 4 * (2 * 100 * 96 + 2 * 96 * 96); // every window of side 100, 4 empty cells each
+struct CellList
+{
+    static constexpr int Capacity =
+        4 * (2 * 100 * 96 + 2 * 96 * 96); // every window of side 100, 4 empty cells each
     CellRef cells[Capacity + 1];
     CellRef& operator[](int i) { return cells[i]; }
     const CellRef& operator[](int i) const { return cells[i]; }
 };
 
-struct SkillRow {
+struct SkillRow
+{
     double lapseFactor;
     int lapseRange;
 };
@@ -47,6 +51,11 @@ CellRef PickCrowded(const CellRef* candidates, int count);
 
 // The computer's turn after the player's stone (see Cnst::PlayerTurn for the whole turn).
 void CompMove();
+
+// The cell the strongest level would choose for the player in the current position: the
+// computer's reply with the sides swapped, lapses never taken. (0, 0) when the game is
+// over. Changes nothing: neither the board nor the random generator's sequence.
+CellRef Hint();
 
 // The shared list the opponent reuses on every turn.
 CellList& SharedCellList();

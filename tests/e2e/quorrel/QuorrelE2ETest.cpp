@@ -846,3 +846,455 @@ TEST_F(QuorrelWindowManagerTest, TheFramedWindowOffersNoMaximise)
 }
 
 } // namespace
+
+namespace {
+
+// Every pixel of the window's client area, to compare two pictures of it.
+std::vector<int> ClientPicture(const TShot& shot, const TGeometry& g)
+{
+    std::vector<int> pixels;
+    pixels.reserve(static_cast<std::size_t>(g.width) * g.height);
+    for (int y = g.y; y < g.y + g.height; ++y) {
+        for (int x = g.x; x < g.x + g.width; ++x) {
+            const TRgb p = shot.At(x, y);
+            pixels.push_back(p.r << 16 | p.g << 8 | p.b);
+        }
+    }
+    return pixels;
+}
+
+// The moves of a 10 x 10 game at level 3 that the player wins with his ninth stone.
+const std::vector<std::pair<int, int>> WinningMoves = {{6, 6}, {7, 7}, {5, 7}, {4, 6}, {4, 8},
+                                                       {8, 6}, {6, 8}, {7, 9}, {3, 5}};
+// The moves of a 5 x 5 game at level 3 that the player's thirteenth stone ends in a draw.
+const std::vector<std::pair<int, int>> DrawnMoves = {{2, 5}, {5, 4}, {3, 1}, {3, 4}, {1, 3}, {2, 4}, {5, 5},
+                                                     {4, 4}, {4, 1}, {2, 3}, {4, 2}, {3, 3}, {5, 3}};
+
+// The play of a game as the player sees it: the window's picture after each move.
+class QuorrelPlayE2ETest : public QuorrelE2ETest
+{
+protected:
+    // Where the board lies in the client area, and its side.
+    int left = 24;
+    int top = 60;
+    int n = 10;
+
+    int Stones(const TShot& shot) { return n * n - CountCells(shot, Geometry(), left, top, n, &TRgb::Light); }
+
+    // The client area's picture once two pictures in a row agree: the window has drawn all.
+    std::vector<int> SteadyPicture()
+    {
+        std::vector<int> last;
+        std::vector<int> now;
+        WaitUntil([&] {
+            last = std::move(now);
+            now = ClientPicture(Shot(), Geometry());
+            return now == last;
+        });
+        return now;
+    }
+
+    // A click on the cell, waiting for the stones the turn leaves on the board.
+    void Play(int cx, int cy, int stonesAfter)
+    {
+        const auto [x, y] = CellCentre(Geometry(), left, top, cx, cy);
+        Click(x, y);
+        Output({"xdotool", "mousemove", "0", "0"});
+        ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == stonesAfter; })) << cx << ", " << cy;
+    }
+
+    // Dark pixels, as of letters, in the band of the board centred on the line below row
+    // `row`, which holds no stone's middle.
+    int DarkAcrossRowLine(int row)
+    {
+        const TShot shot = Shot();
+        const TGeometry g = Geometry();
+        int dark = 0;
+        for (int y = 20 * row - 4; y <= 20 * row + 4; ++y) {
+            for (int x = 0; x < 20 * n; ++x) {
+                dark += shot.At(g.x + left + x, g.y + top + y).Dark() ? 1 : 0;
+            }
+        }
+        return dark;
+    }
+};
+
+TEST_F(QuorrelPlayE2ETest, UndoGivesBackThePictureBeforeAMoveAndItsReplyAlsoAfterAWin)
+{
+    Store("Skill=3\nMusic=0\nSound=0\n");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+    const std::vector<int> empty = SteadyPicture();
+    Play(5, 5, 2);
+    const std::vector<int> afterFirst = SteadyPicture();
+    Play(7, 3, 4);
+    ASSERT_NE(SteadyPicture(), afterFirst);
+
+    Key("ctrl+z");
+    EXPECT_TRUE(WaitUntil([&] { return ClientPicture(Shot(), Geometry()) == afterFirst; }))
+        << "the second move and its reply are gone, the counter says 1, the mark is back on the first reply";
+    Key("ctrl+z");
+    EXPECT_TRUE(WaitUntil([&] { return ClientPicture(Shot(), Geometry()) == empty; }))
+        << "back to the empty board";
+    Key("ctrl+z");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(ClientPicture(Shot(), Geometry()), empty) << "nothing more to take back";
+
+    // A won game: the result and the winning line go with the winning move, and play goes on
+    // from the move before it.
+    for (std::size_t i = 0; i + 1 < WinningMoves.size(); ++i) {
+        Play(WinningMoves[i].first, WinningMoves[i].second, static_cast<int>(2 * (i + 1)));
+    }
+    const std::vector<int> beforeWin = SteadyPicture();
+    Play(WinningMoves.back().first, WinningMoves.back().second, 17);
+    EXPECT_TRUE(WaitUntil([&] { return DarkAcrossRowLine(9) > 20; })) << "the result is shown on the board";
+    Key("ctrl+z");
+    EXPECT_TRUE(WaitUntil([&] { return ClientPicture(Shot(), Geometry()) == beforeWin; }));
+    Play(WinningMoves.back().first, WinningMoves.back().second, 17);
+    EXPECT_TRUE(WaitUntil([&] { return DarkAcrossRowLine(9) > 20; })) << "won again";
+    Key("alt+x");
+    EXPECT_TRUE(Exited());
+}
+
+// Arrows move the cursor, Return and Space place a stone, F10 reaches the menu: a whole game
+// and the next one started without the mouse, in German.
+TEST_F(QuorrelPlayE2ETest, AWholeGameByKeyboardAlone)
+{
+    Store("Skill=3\nSize=5\nMusic=0\nSound=0\nLang=languages\\\\German.lng\n");
+    ASSERT_TRUE(Start());
+    left = 5 - 1 + 70;
+    top = 5 + 33 + 25;
+    n = 5;
+    ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+    Output({"xdotool", "mousemove", "0", "0"});
+
+    // The first arrow shows the cursor, a yellow frame, in the middle of the board.
+    Key("Up");
+    const auto yellow = [&](int cx, int cy) {
+        const TGeometry g = Geometry();
+        const TRgb p = Shot().At(g.x + left + 20 * (cx - 1) + 2, g.y + top + 20 * (cy - 1) + 10);
+        return p.r > 200 && p.g > 170 && p.b < 90;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return yellow(3, 3); })) << "the cursor shows";
+
+    int cx = 3;
+    int cy = 3;
+    for (std::size_t i = 0; i < DrawnMoves.size(); ++i) {
+        const auto [tx, ty] = DrawnMoves[i];
+        std::string keys;
+        for (; cx < tx; ++cx) {
+            keys += " Right";
+        }
+        for (; cx > tx; --cx) {
+            keys += " Left";
+        }
+        for (; cy < ty; ++cy) {
+            keys += " Down";
+        }
+        for (; cy > ty; --cy) {
+            keys += " Up";
+        }
+        keys += i % 2 == 0 ? " Return" : " space";
+        Output({"xdotool", "windowfocus", "--sync", window});
+        e2e::Shell("xdotool key --delay 30" + keys);
+        const int stones = i + 1 < DrawnMoves.size() ? static_cast<int>(2 * (i + 1)) : 25;
+        ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == stones; })) << "move " << i + 1;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return DarkAcrossRowLine(4) > 20; })) << "the draw is said on the board";
+
+    // F10 opens the game menu with its first item chosen: a new game.
+    Key("F10");
+    std::this_thread::sleep_for(300ms);
+    KeyRaw("Return");
+    EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0 && DarkAcrossRowLine(4) == 0; }));
+    Key("alt+x");
+    EXPECT_TRUE(Exited());
+}
+
+// H, or the game menu's item, shows a green disc on a free cell for a while, and only then.
+TEST_F(QuorrelPlayE2ETest, AHintShowsForAboutTwoSeconds)
+{
+    Store("Skill=3\nMusic=0\nSound=0\n");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+    Play(5, 5, 2);
+    const auto greenPixels = [&] {
+        const TShot shot = Shot();
+        const TGeometry g = Geometry();
+        int green = 0;
+        for (int y = 0; y < 20 * n; ++y) {
+            for (int x = 0; x < 20 * n; ++x) {
+                green += shot.At(g.x + left + x, g.y + top + y).Green() ? 1 : 0;
+            }
+        }
+        return green;
+    };
+    ASSERT_EQ(greenPixels(), 0);
+    for (const char* how : {"key", "menu"}) {
+        SCOPED_TRACE(how);
+        if (std::string(how) == "key") {
+            Key("h");
+        } else {
+            // The game menu: new game, undo, hint.
+            Key("F10");
+            std::this_thread::sleep_for(300ms);
+            for (const char* key : {"Down", "Down", "Return"}) {
+                KeyRaw(key);
+                std::this_thread::sleep_for(100ms);
+            }
+        }
+        const auto shown = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitUntil([&] { return greenPixels() > 40; })) << "the hint shows";
+        EXPECT_TRUE(WaitUntil([&] { return greenPixels() == 0; }, 6000ms)) << "and goes";
+        const auto lasted = std::chrono::steady_clock::now() - shown;
+        EXPECT_GT(lasted, 1500ms);
+    }
+    EXPECT_EQ(Stones(Shot()), 2) << "a hint places nothing";
+    Key("alt+x");
+    EXPECT_TRUE(Exited());
+}
+
+TEST_F(QuorrelPlayE2ETest, AGameLeftUnfinishedIsShownAsItWasAtTheNextStart)
+{
+    // The rounded window, a 15 x 15 board, the square stones, level 1, in Russian.
+    Store("Skill=1\nSize=15\nForm=0\nSkin=8\nMusic=0\nSound=0\nLang=languages\\\\Russian.lng\n");
+    ASSERT_TRUE(Start());
+    left = 30;
+    top = 55;
+    n = 15;
+    ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+    Play(8, 8, 2);
+    Play(3, 12, 4);
+    Play(12, 3, 6);
+    const std::vector<int> left_behind = SteadyPicture();
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+    EXPECT_EQ(Stored().size(), 7u) << "the settings stay the seven values";
+
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(WaitUntil([&] { return ClientPicture(Shot(), Geometry()) == left_behind; }))
+        << "the same stones, counter and mark";
+    // The game goes on from there, and its turns can still be taken back.
+    for (int i = 0; i < 3; ++i) {
+        Key("ctrl+z");
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+
+    // Taken back to the empty board, there is no game to keep.
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+}
+
+TEST_F(QuorrelPlayE2ETest, AFinishedGameIsNotKept)
+{
+    Store("Skill=3\nMusic=0\nSound=0\n");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+    for (std::size_t i = 0; i < WinningMoves.size(); ++i) {
+        Play(WinningMoves[i].first, WinningMoves[i].second,
+             static_cast<int>(2 * (i + 1)) - (i + 1 == WinningMoves.size() ? 1 : 0));
+    }
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+    ASSERT_TRUE(Start());
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+    EXPECT_EQ(DarkAcrossRowLine(9), 0);
+    Key("alt+x");
+    EXPECT_TRUE(Exited());
+}
+
+TEST_F(QuorrelE2ETest, TheWindowIsTiedToItsMenuEntryAndCarriesTheGamesIcon)
+{
+    ASSERT_TRUE(Start());
+    std::ifstream entry(QUORREL_DESKTOP_FILE);
+    std::string line;
+    std::string wmClass;
+    while (std::getline(entry, line)) {
+        if (line.starts_with("StartupWMClass=")) {
+            wmClass = line.substr(15);
+        }
+    }
+    ASSERT_FALSE(wmClass.empty()) << "the desktop entry names the window's class";
+    EXPECT_NE(Output({"xprop", "-id", window, "WM_CLASS"}).find("\"" + wmClass + "\""), std::string::npos);
+    // The game's icon in several sizes, not a single 20 x 20 stone.
+    const std::string icons = Output({"xprop", "-id", window, "_NET_WM_ICON"});
+    for (const char* size : {"Icon (16 x 16)", "Icon (32 x 32)", "Icon (48 x 48)"}) {
+        EXPECT_NE(icons.find(size), std::string::npos) << size;
+    }
+    EXPECT_EQ(icons.find("Icon (20 x 20)"), std::string::npos);
+    Key("alt+x");
+    EXPECT_TRUE(Exited());
+}
+
+TEST(QuorrelWithoutADisplayTest, SaysSoInOneLineAndEndsWithCodeTwo)
+{
+    for (const char* display : {"", ":139"}) {
+        SCOPED_TRACE(display[0] == '\0' ? "no display named" : "a display no server serves");
+        const std::string environment =
+            std::string("env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ") +
+            (display[0] == '\0' ? "-u DISPLAY" : std::string("DISPLAY=") + display);
+        const std::string text =
+            e2e::Output(environment + " '" QUORREL_PROGRAM "' 2>&1 >/dev/null; echo \"exit $?\"");
+        std::istringstream lines(text);
+        std::vector<std::string> said;
+        for (std::string line; std::getline(lines, line);) {
+            said.push_back(line);
+        }
+        ASSERT_EQ(said.size(), 2u) << text;
+        EXPECT_NE(said[0].find("display"), std::string::npos) << said[0];
+        EXPECT_EQ(said[1], "exit 2");
+    }
+}
+
+} // namespace
+
+namespace {
+
+class QuorrelMenuKeysTest : public QuorrelE2ETest
+{
+protected:
+    void SetUp() override
+    {
+        SetUpSession({1366, 768});
+        if (IsSkipped()) {
+            return;
+        }
+        ASSERT_TRUE(e2e::StartWindowManager(manager)) << "the window manager did not start";
+    }
+
+    std::string Property(const std::string& id, const std::string& name)
+    {
+        return Output({"xprop", "-id", id, name});
+    }
+
+    // The numbers of a property, in order.
+    static std::vector<int> Numbers(const std::string& text)
+    {
+        std::vector<int> numbers;
+        const auto equals = text.find('=');
+        std::istringstream values(equals == std::string::npos ? std::string() : text.substr(equals + 1));
+        std::string item;
+        while (std::getline(values, item, ',')) {
+            numbers.push_back(static_cast<int>(std::strtol(item.c_str(), nullptr, 0)));
+        }
+        return numbers;
+    }
+
+    // The open menu: a mapped window the manager leaves alone.
+    std::optional<TGeometry> Menu()
+    {
+        std::istringstream children(Output({"xwininfo", "-root", "-children"}));
+        std::string line;
+        while (std::getline(children, line)) {
+            const auto id = line.find("0x");
+            if (id == std::string::npos || line.find_first_not_of(' ') != id || line[0] != ' ') {
+                continue;
+            }
+            const std::string child = line.substr(id, line.find(' ', id) - id);
+            const std::string info = Output({"xwininfo", "-id", child});
+            if (info.find("IsViewable") == std::string::npos ||
+                info.find("Override Redirect State: yes") == std::string::npos) {
+                continue;
+            }
+            const TGeometry g = e2e::ClientArea(child);
+            if (g.width > 20 && g.height > 20) {
+                return g;
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool StartManaged()
+    {
+        return Start() && WaitUntil([&] {
+                   return Property(window, "_NET_FRAME_EXTENTS").find(" = ") != std::string::npos;
+               });
+    }
+};
+
+TEST_F(QuorrelMenuKeysTest, F10OpensTheGameMenuAndLeftAndRightGoToItsNeighbours)
+{
+    ASSERT_TRUE(StartManaged());
+    const TGeometry g = Geometry();
+    std::optional<TGeometry> menu;
+    const auto menuAt = [&](const std::function<bool(const TGeometry&)>& where) {
+        return WaitUntil([&] { return (menu = Menu()).has_value() && where(*menu); });
+    };
+    const auto game = [&](const TGeometry& m) { return m.x == g.x + 5 && m.y == g.y + 25; };
+    const auto options = [&](const TGeometry& m) { return m.x > g.x + 30 && m.x <= g.x + 70; };
+    const auto help = [&](const TGeometry& m) { return m.x > g.x + 70; };
+    Key("F10");
+    ASSERT_TRUE(menuAt(game)) << "the game menu";
+    KeyRaw("Right");
+    ASSERT_TRUE(menuAt(options)) << "options";
+    KeyRaw("Left");
+    ASSERT_TRUE(menuAt(game)) << "back to the game menu";
+    KeyRaw("Left");
+    ASSERT_TRUE(menuAt(help)) << "round to help";
+    KeyRaw("Right");
+    ASSERT_TRUE(menuAt(game)) << "round to the game menu";
+    KeyRaw("Escape");
+    EXPECT_TRUE(WaitUntil([&] { return !Menu(); }));
+    Key("alt+x");
+    EXPECT_TRUE(Exited());
+}
+
+TEST_F(QuorrelMenuKeysTest, TheAboutBoxIsADialogOfTheGameThatCannotBeMinimised)
+{
+    ASSERT_TRUE(StartManaged());
+    const TGeometry g = Geometry();
+    std::optional<TGeometry> first;
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(testing::Message() << "opening " << opening);
+        // Help > About by the keyboard: round to the help menu, past the help and the web page.
+        Key("F10");
+        ASSERT_TRUE(WaitUntil([&] { return Menu().has_value(); }));
+        for (const char* key : {"Left", "Down", "Down", "Return"}) {
+            KeyRaw(key);
+            std::this_thread::sleep_for(150ms);
+        }
+        std::string about;
+        ASSERT_TRUE(WaitUntil([&] {
+            about = Output({"xdotool", "search", "--onlyvisible", "--name", "^About$"});
+            return !about.empty();
+        }));
+        about = about.substr(0, about.find('\n'));
+        // Motif hints: flags, functions, decorations. Neither minimise (8) nor maximise (16) among
+        // the functions, nor their buttons (32, 64) among the decorations.
+        const std::vector<int> motif = Numbers(Property(about, "_MOTIF_WM_HINTS"));
+        ASSERT_GE(motif.size(), 3u);
+        EXPECT_TRUE((motif[0] & 1) && (motif[1] & (8 | 16 | 1)) == 0) << "functions " << motif[1];
+        EXPECT_TRUE((motif[0] & 2) && (motif[2] & (32 | 64 | 1)) == 0) << "decorations " << motif[2];
+        EXPECT_NE(Property(about, "WM_TRANSIENT_FOR").find("window id"), std::string::npos)
+            << "it belongs to the game window";
+        // Asked to minimise all the same, it comes back with the game it holds.
+        Output({"xdotool", "windowminimize", about});
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(WaitUntil([&] {
+            return Output({"xwininfo", "-id", about}).find("IsViewable") != std::string::npos &&
+                   Output({"xwininfo", "-id", window}).find("IsViewable") != std::string::npos;
+        })) << "shown again, over the game";
+
+        // Centred across the window, and in the same place from the first opening on.
+        const TGeometry box = e2e::ClientArea(about);
+        EXPECT_NEAR(box.x + box.width / 2, g.x + g.width / 2, 2);
+        if (first) {
+            EXPECT_EQ(box.x, first->x);
+            EXPECT_EQ(box.y, first->y);
+        }
+        first = box;
+        KeyRaw("Escape");
+        ASSERT_TRUE(WaitUntil([&] {
+            return Output({"xdotool", "search", "--onlyvisible", "--name", "^About$"}).empty();
+        }));
+    }
+    Key("alt+x");
+    EXPECT_TRUE(Exited());
+}
+
+} // namespace

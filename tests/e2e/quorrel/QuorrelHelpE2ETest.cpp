@@ -1,7 +1,8 @@
 // Quorrel's help under a virtual display: F1 hands the help file of the chosen language to
-// xdg-open, falls back to its pages, and when nothing can show either, a message in that
-// language says where the pages are. The program runs from a copy of its folder with a home
-// of its own and an xdg-open of the test's making first on PATH.
+// xdg-open when a viewer is registered for it, else its pages when there is a browser, and
+// when nothing can show either, a message in that language says where the pages are. The
+// program runs from a copy of its folder with a home of its own, the applications the test
+// registers there, and an xdg-open of the test's making first on PATH.
 #include "XSession.h"
 
 #include <algorithm>
@@ -111,6 +112,21 @@ protected:
         }
     }
 
+    // Applications in the home's applications folder, by what they open: "help" a viewer of
+    // compiled help files, "web" a browser. Their programs are never run: the test's xdg-open
+    // stands in for whatever would start them.
+    void Register(const std::vector<std::string>& kinds)
+    {
+        const fs::path applications = home / ".local" / "share" / "applications";
+        fs::create_directories(applications);
+        for (const std::string& kind : kinds) {
+            const std::string type = kind == "help" ? "application/vnd.ms-htmlhelp" : "text/html";
+            std::ofstream(applications / ("test-" + kind + ".desktop"))
+                << "[Desktop Entry]\nType=Application\nName=" << kind << "\nExec=true %f\nMimeType=" << type
+                << ";\n";
+        }
+    }
+
     std::vector<std::string> Calls() const
     {
         std::ifstream in(calls);
@@ -198,6 +214,7 @@ TEST_F(QuorrelHelpE2ETest, F1OpensTheCompiledHelpOfTheChosenLanguage)
     };
     fs::copy_file(program / "Languages" / "English.lng", program / "Languages" / "French.lng");
     FakeXdgOpen(0);
+    Register({"help", "web"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         EXPECT_TRUE(fs::is_regular_file(program / c.compiled)) << "the help is in the program folder";
@@ -226,7 +243,7 @@ TEST_F(QuorrelHelpE2ETest, WhenNothingCanShowTheHelpF1SaysWhereItIsWithoutHoldin
         std::vector<std::string> tried;
         std::string pages;
     } cases[] = {
-        // xdg-open finds nothing for the help file, nor for its pages.
+        // The viewers registered for the help file and for its pages fail to show them.
         {"languages\\German.lng",
          "German.lng",
          3,
@@ -235,6 +252,7 @@ TEST_F(QuorrelHelpE2ETest, WhenNothingCanShowTheHelpF1SaysWhereItIsWithoutHoldin
         // There is no xdg-open at all.
         {"languages\\Russian.lng", "Russian.lng", std::nullopt, {}, "help/ru/index.html"},
     };
+    Register({"help", "web"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         fs::remove(calls);
@@ -297,6 +315,52 @@ TEST_F(QuorrelHelpE2ETest, WhenNothingCanShowTheHelpF1SaysWhereItIsWithoutHoldin
         EXPECT_EQ(game->Wait(20s), 0) << "Alt+X closes the game while the box is open";
         game.reset();
     }
+}
+
+// Without a viewer for the help file, its pages go to the browser straight away.
+TEST_F(QuorrelHelpE2ETest, WithoutAHelpViewerF1OpensThePagesFirst)
+{
+    FakeXdgOpen(0);
+    Register({"web"});
+    ChooseLanguage("languages\\Russian.lng");
+    ASSERT_TRUE(Start());
+    Key(window, "F1");
+    ASSERT_TRUE(WaitFor([&] { return Calls().size() == 1; }, 20s)) << "F1 runs xdg-open";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(Calls(), std::vector<std::string>{(program / "help/ru/index.html").string()});
+}
+
+// With nothing registered to show the help or its pages and no browser, the opener would try
+// every browser it knows before failing, for many seconds: F1 says where the help is at once,
+// and never hands it to the opener.
+TEST_F(QuorrelHelpE2ETest, WithNothingToShowTheHelpF1AnswersAtOnce)
+{
+    const fs::path script = bin / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> " << Quoted(calls.string())
+                          << "\nsleep 20\nexit 4\n";
+    fs::permissions(script, fs::perms::owner_all);
+    gamePath = bin.string() + ":" + savedPath;
+    unsetenv("BROWSER");
+    ChooseLanguage("languages\\German.lng");
+    ASSERT_TRUE(Start());
+    const std::vector<std::string> before = QuorrelWindows();
+    Key(window, "F1");
+    const auto pressed = std::chrono::steady_clock::now();
+    std::string box;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const std::string& id : QuorrelWindows())
+                if (std::find(before.begin(), before.end(), id) == before.end() && ClientArea(id).width > 100)
+                    box = id;
+            return !box.empty();
+        },
+        20s))
+        << "a message box titled Quorrel appears";
+    // A generous bound for a busy machine: the opener's tries take many times as long.
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 3s) << "the message comes at once";
+    EXPECT_TRUE(Calls().empty()) << "the opener was not asked";
+    Key(window, "alt+x");
+    EXPECT_EQ(game->Wait(20s), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "LngU.h"
 #include "TFormLayout.h"
 #include "THeadingFit.h"
+#include "TResultText.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -102,6 +103,46 @@ TEST(HeadingRoomTest, TheRoomEndsBeforeTheMinimiseGlyphOrInsideTheOutline)
     const TSpan rounded = HeadingRoom(Compute(5, RoundedForm), 5, RoundedForm);
     EXPECT_LT(rounded.right, 166 - 3 - 5);
     EXPECT_EQ(rounded.left, 15);
+}
+
+// The word at the end of a game, on the board of every size: whole, in type large enough to
+// read, and in lines lower than a cell, so that the letters stay clear of the stones.
+TEST_F(HeadingFitTest, EveryShippedLanguagesResultsFitEveryBoardWhole)
+{
+    TLngU lng(QUORREL_LANGUAGES_DIR);
+    for (const char* language : {"English", "German", "Russian"}) {
+        ASSERT_TRUE(lng.Load(std::string(language) + ".lng")) << language;
+        for (const char* key : {"s26", "s27", "s28", "s29"}) {
+            const QString text = QString::fromStdString(lng.Value(key));
+            ASSERT_FALSE(text.isEmpty()) << language << " " << key;
+            for (const int size : Sizes) {
+                const std::string where = std::string(language) + ", " + key + ", " + std::to_string(size);
+                const TResultText::TFit fit = TResultText::Fit(text, CellSize * size);
+                EXPECT_TRUE(fit.whole) << where;
+                EXPECT_EQ(fit.lines.join(' '), text.simplified()) << where;
+                EXPECT_LE(fit.lines.size(), size < 15 ? TResultText::MaxLines : 1)
+                    << where << ": one line where there is room";
+                EXPECT_GE(fit.font.pixelSize(), TResultText::SmallestPixels) << where;
+                const QFontMetrics metrics(fit.font);
+                EXPECT_LT(metrics.height(), CellSize - 2) << where;
+                for (const QString& line : fit.lines)
+                    EXPECT_LE(metrics.horizontalAdvance(line), CellSize * size - 2 * TResultText::Margin)
+                        << where;
+            }
+        }
+    }
+}
+
+TEST_F(HeadingFitTest, AResultTooLongForTheBoardIsCutToItsLines)
+{
+    const TResultText::TFit fit =
+        TResultText::Fit(QString(40, 'W') + " and " + QString(40, 'W'), CellSize * 5);
+    EXPECT_FALSE(fit.whole);
+    EXPECT_EQ(fit.font.pixelSize(), TResultText::SmallestPixels);
+    EXPECT_LE(fit.lines.size(), TResultText::MaxLines);
+    const QFontMetrics metrics(fit.font);
+    for (const QString& line : fit.lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), CellSize * 5 - 2 * TResultText::Margin);
 }
 
 } // namespace

@@ -174,3 +174,96 @@ TEST_F(OSettingsStoreTest, AStoreFileThatIsNotAPlainFileIsNeitherReadNorWritten)
 }
 
 } // namespace
+
+namespace {
+
+fs::path GameFile()
+{
+    return fs::path(std::getenv("XDG_CONFIG_HOME")) / "Orbelin" / "Quorrel-game.conf";
+}
+
+TSavedGame AGame()
+{
+    TSavedGame game;
+    game.size = 15;
+    game.skill = 3;
+    game.moves = 2;
+    game.stones = {{8, 8}, {7, 7}, {9, 9}, {10, 10}};
+    return game;
+}
+
+} // namespace
+
+TEST_F(OSettingsStoreTest, AnUnfinishedGameReadsBackAsWrittenBesideTheSevenSettings)
+{
+    ASSERT_TRUE(OSettingsStore::Write(TSettings()));
+    ASSERT_TRUE(OSettingsStore::WriteGame(AGame()));
+    EXPECT_EQ(OSettingsStore::ReadGame(), AGame());
+
+    // The settings file holds its seven values and nothing of the game.
+    std::ifstream in(File());
+    int lines = 0;
+    for (std::string line; std::getline(in, line);)
+        lines += line.find('=') != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 7);
+
+    // A game written over another replaces it; none forgets it.
+    TSavedGame other = AGame();
+    other.size = 5;
+    other.moves = 1;
+    other.stones = {{3, 3}, {1, 1}};
+    ASSERT_TRUE(OSettingsStore::WriteGame(other));
+    EXPECT_EQ(OSettingsStore::ReadGame(), other);
+    ASSERT_TRUE(OSettingsStore::WriteGame(std::nullopt));
+    EXPECT_FALSE(fs::exists(GameFile()));
+    EXPECT_EQ(OSettingsStore::ReadGame(), std::nullopt);
+    EXPECT_TRUE(OSettingsStore::WriteGame(std::nullopt)) << "forgetting no game is no failure";
+}
+
+TEST_F(OSettingsStoreTest, AKeptGameWithAnyDamagedValueIsIgnored)
+{
+    const std::string whole = "Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9 10:10\n";
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"no size", "Skill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9 10:10\n"},
+        {"a size the game does not offer", "Size=12\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9 10:10\n"},
+        {"a size that is no number", "Size=fifteen\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9 10:10\n"},
+        {"a number with more after it", "Size=15x\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9 10:10\n"},
+        {"a level out of range", "Size=15\nSkill=4\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9 10:10\n"},
+        {"the computer to move", "Size=15\nSkill=3\nTurn=2\nMoves=2\nStones=8:8 7:7 9:9 10:10\n"},
+        {"a move count out of step", "Size=15\nSkill=3\nTurn=1\nMoves=3\nStones=8:8 7:7 9:9 10:10\n"},
+        {"no moves", "Size=15\nSkill=3\nTurn=1\nMoves=0\nStones=\n"},
+        {"a stone without its reply", "Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9\n"},
+        {"a stone that is no cell", "Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:nine 10:10\n"},
+        {"a stone with a sign", "Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:-9 10:10\n"},
+        {"a list where the stones belong",
+         "Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8, 7:7, 9:9, 10:10\n"},
+        {"no stones", "Size=15\nSkill=3\nTurn=1\nMoves=2\n"},
+        {"bytes that are no text",
+         std::string("Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9 10:10\xff\xfe\n")},
+    };
+    std::ofstream(GameFile()) << "[General]\n" << whole;
+    ASSERT_EQ(OSettingsStore::ReadGame(), AGame()) << "the whole file reads";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(GameFile()) << "[General]\n" << c.text;
+        EXPECT_EQ(OSettingsStore::ReadGame(), std::nullopt);
+    }
+}
+
+TEST_F(OSettingsStoreTest, AGameFileThatIsNotAPlainFileIsNeitherReadNorWritten)
+{
+    fs::create_directory(GameFile());
+    EXPECT_EQ(OSettingsStore::ReadGame(), std::nullopt);
+    EXPECT_FALSE(OSettingsStore::WriteGame(AGame()));
+    EXPECT_FALSE(OSettingsStore::WriteGame(std::nullopt));
+    EXPECT_TRUE(fs::is_directory(GameFile()));
+    fs::remove(GameFile());
+    ASSERT_EQ(mkfifo(GameFile().c_str(), 0600), 0);
+    EXPECT_EQ(OSettingsStore::ReadGame(), std::nullopt) << "a pipe in its place does not block the start";
+    EXPECT_FALSE(OSettingsStore::WriteGame(AGame()));
+    EXPECT_EQ(fs::symlink_status(GameFile()).type(), fs::file_type::fifo);
+}

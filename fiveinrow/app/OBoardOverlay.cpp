@@ -1,0 +1,145 @@
+#include "OBoardOverlay.h"
+
+#include "TFormLayout.h"
+#include "TResultText.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+namespace {
+
+constexpr int Cell = TFormLayout::CellSize;
+
+QRect CellRect(QPoint cell)
+{
+    return {(cell.x() - 1) * Cell, (cell.y() - 1) * Cell, Cell, Cell};
+}
+
+} // namespace
+
+OBoardOverlay::OBoardOverlay(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    hintTimer.setSingleShot(true);
+    hintTimer.setInterval(HintMilliseconds);
+    QObject::connect(&hintTimer, &QTimer::timeout, [this] { ClearHint(); });
+}
+
+void OBoardOverlay::SetBoardSize(int n)
+{
+    boardSize = n;
+    setGeometry(0, 0, Cell * n, Cell * n);
+    raise();
+    update();
+}
+
+void OBoardOverlay::SetLastMove(QPoint cell)
+{
+    if (cell != lastMove) {
+        lastMove = cell;
+        update();
+    }
+}
+
+void OBoardOverlay::SetCursor(std::optional<QPoint> cell)
+{
+    if (cell != cursor) {
+        cursor = cell;
+        update();
+    }
+}
+
+void OBoardOverlay::ShowHint(QPoint cell)
+{
+    hint = cell;
+    hintTimer.start();
+    update();
+}
+
+void OBoardOverlay::ClearHint()
+{
+    hintTimer.stop();
+    if (!hint.isNull()) {
+        hint = QPoint();
+        update();
+    }
+}
+
+void OBoardOverlay::SetResult(const QString& text, bool atTop)
+{
+    if (text != result || atTop != resultAtTop) {
+        result = text;
+        resultAtTop = atTop;
+        update();
+    }
+}
+
+void OBoardOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    // The computer's latest stone: a small flag in the cell's corner, clear of the stone, which
+    // every skin draws in the middle of a light cell. Its dark edge keeps it apart from a
+    // stone of its own colour.
+    if (!lastMove.isNull()) {
+        const QPointF corner = CellRect(lastMove).topLeft();
+        QPainterPath flag;
+        flag.moveTo(corner + QPointF(1.5, 1.5));
+        flag.lineTo(corner + QPointF(11, 1.5));
+        flag.lineTo(corner + QPointF(1.5, 11));
+        flag.closeSubpath();
+        painter.setPen(QPen(QColor(70, 20, 0), 1));
+        painter.setBrush(QColor(255, 120, 0));
+        painter.drawPath(flag);
+    }
+
+    if (!hint.isNull()) {
+        const QRectF disc = QRectF(CellRect(hint)).adjusted(2.5, 2.5, -2.5, -2.5);
+        painter.setPen(QPen(QColor(0, 90, 0), 2));
+        painter.setBrush(QColor(40, 200, 40, 130));
+        painter.drawEllipse(disc);
+    }
+
+    // The cursor of the keyboard: a yellow frame between two dark ones, seen on light cells and
+    // on dark stones alike.
+    if (cursor) {
+        const QRectF cell = QRectF(CellRect(*cursor));
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(20, 20, 20), 1));
+        painter.drawRect(cell.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.drawRect(cell.adjusted(3.5, 3.5, -3.5, -3.5));
+        painter.setPen(QPen(QColor(255, 215, 0), 2));
+        painter.drawRect(cell.adjusted(2, 2, -2, -2));
+    }
+
+    // The result on a light band over the rows it takes, which leaves light cells light and
+    // dark stones dark beneath it.
+    if (!result.isEmpty()) {
+        const TResultText::TFit fit = TResultText::Fit(result, width());
+        const int lines = static_cast<int>(fit.lines.size());
+        const int firstLine = resultAtTop ? 1 : std::max(1, boardSize - lines);
+        const QRect band(0, Cell * firstLine - Cell / 2, width(), Cell * lines);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 120));
+        painter.drawRect(band);
+        painter.setFont(fit.font);
+        const QFontMetrics metrics(fit.font);
+        for (int i = 0; i < lines; ++i) {
+            const int middle = Cell * (firstLine + i);
+            const QRect line(TResultText::Margin, middle - metrics.height() / 2,
+                             width() - 2 * TResultText::Margin, metrics.height());
+            // A light halo keeps the letters apart from whatever stone lies under them.
+            painter.setPen(QColor(255, 255, 255, 220));
+            for (const QPoint offset : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)}) {
+                painter.drawText(line.translated(offset), Qt::AlignCenter, fit.lines[i]);
+            }
+            painter.setPen(QColor(20, 20, 20));
+            painter.drawText(line, Qt::AlignCenter, fit.lines[i]);
+        }
+    }
+}

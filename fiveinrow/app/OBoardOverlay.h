@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFont>
+#include <QPoint>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+
+// What is shown over the board without being part of its picture: the mark on the computer's
+// latest stone, the keyboard's cursor, a hint for a while, and the word at the end of a game.
+// It lies over the board image and lets every press through to it.
+class OBoardOverlay : public QWidget
+{
+public:
+    static constexpr int HintMilliseconds = 2000;
+
+    explicit OBoardOverlay(QWidget* parent);
+
+    // Board cells count from (1, 1) at the top left, as in the rules; (0, 0) is none.
+    void SetBoardSize(int n);
+    void SetLastMove(QPoint cell);
+    void SetCursor(std::optional<QPoint> cell);
+    void ShowHint(QPoint cell);
+    void ClearHint();
+    // An empty text shows none; atTop puts it over the upper rows, else over the lower ones.
+    void SetResult(const QString& text, bool atTop);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int boardSize = 10;
+    QPoint lastMove;
+    std::optional<QPoint> cursor;
+    QPoint hint;
+    QTimer hintTimer;
+    QString result;
+    bool resultAtTop = false;
+};

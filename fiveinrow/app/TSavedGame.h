@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// An unfinished game as it is kept from one run to the next: the board side, the level, whose
+// move is next, the move counter and the stones in the order they were played, the player's
+// first and then alternately. Only the values' agreement with one another is checked here;
+// whether the stones make a game the rules could have reached is for the rules to say.
+struct TSavedGame
+{
+    struct TStone
+    {
+        int x = 0;
+        int y = 0;
+        bool operator==(const TStone&) const = default;
+    };
+
+    static constexpr int PlayersTurn = 1;
+
+    int size = 0;
+    int skill = 0;
+    int turn = PlayersTurn;
+    int moves = 0;
+    std::vector<TStone> stones;
+
+    // "x:y x:y ...", in the order played.
+    std::string StonesText() const;
+    // The stones of such a text; none when any part of it is not one.
+    static std::optional<std::vector<TStone>> ParseStones(const std::string& text);
+
+    // A side the game offers, a level, the player to move, and for each of the player's
+    // moves his stone and the computer's reply.
+    bool Consistent() const;
+
+    bool operator==(const TSavedGame&) const = default;
+};

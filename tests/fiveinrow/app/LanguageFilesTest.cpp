@@ -1,0 +1,76 @@
+// The language files the game ships: every caption in every one of them, and access letters
+// that never repeat within a menu.
+#include "LngU.h"
+#include "TMenuKeys.h"
+
+#include <QString>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> ShippedLanguages()
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(QUORREL_LANGUAGES_DIR))
+        if (entry.path().extension() == ".lng")
+            files.push_back(entry.path().filename().string());
+    return files;
+}
+
+TEST(LanguageFilesTest, AccessLetterIsTheCharacterAfterTheFirstSingleAmpersand)
+{
+    const std::map<std::string, std::string> cases = {
+        {"&New game", "N"}, {"E&xit", "x"},       {"Spiels&tärke", "t"},    {"Ü&ber", "b"},
+        {"&Über", "Ü"},     {"В&ыход", "ы"},      {"Salt && &pepper", "p"}, {"No letter", ""},
+        {"Ends in &", ""},  {"Only && here", ""},
+    };
+    for (const auto& [caption, letter] : cases)
+        EXPECT_EQ(TMenuKeys::AccessLetter(caption), letter) << caption;
+}
+
+TEST(LanguageFilesTest, EveryMenuMarksEachAccessLetterOnceInEveryLanguage)
+{
+    const std::vector<std::string> files = ShippedLanguages();
+    ASSERT_GE(files.size(), 3u);
+    TLngU lng(QUORREL_LANGUAGES_DIR);
+    for (const std::string& file : files) {
+        ASSERT_TRUE(lng.Load(file)) << file;
+        for (const TMenuKeys::TMenu& menu : TMenuKeys::Menus()) {
+            std::map<QString, std::string> taken;
+            for (const std::string_view key : menu.keys) {
+                const std::string caption = lng.Value(std::string(key));
+                const std::string letter = TMenuKeys::AccessLetter(caption);
+                EXPECT_FALSE(letter.empty()) << file << ", " << key << " marks no access letter";
+                // Letters are matched without regard to case, as the menus do.
+                const QString folded = QString::fromStdString(letter).toCaseFolded();
+                const auto [at, fresh] = taken.emplace(folded, caption);
+                EXPECT_TRUE(fresh) << file << ", " << menu.name << " menu: \"" << caption << "\" and \""
+                                   << at->second << "\" both mark " << letter;
+            }
+        }
+    }
+}
+
+TEST(LanguageFilesTest, EveryLanguageHasEveryCaptionOfTheEnglishFile)
+{
+    TLngU english(QUORREL_LANGUAGES_DIR);
+    ASSERT_TRUE(english.Load("English.lng"));
+    std::vector<std::string> keys;
+    for (int i = 1; !english.Value("s" + std::to_string(i)).empty(); ++i)
+        keys.push_back("s" + std::to_string(i));
+    ASSERT_GE(keys.size(), 29u) << "through the captions of undo, hint and the results";
+    for (const std::string& file : ShippedLanguages()) {
+        TLngU lng(QUORREL_LANGUAGES_DIR);
+        ASSERT_TRUE(lng.Load(file));
+        for (const std::string& key : keys)
+            EXPECT_TRUE(TLngU::IsUsableText(lng.Value(key))) << file << " lacks " << key;
+    }
+}
+
+} // namespace

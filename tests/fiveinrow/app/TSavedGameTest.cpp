@@ -1,0 +1,65 @@
+#include "TSavedGame.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TStones = std::vector<TSavedGame::TStone>;
+
+TEST(TSavedGameTest, StonesTextReadsBackAsWritten)
+{
+    TSavedGame game;
+    game.stones = {{1, 1}, {25, 25}, {10, 3}, {4, 17}};
+    EXPECT_EQ(game.StonesText(), "1:1 25:25 10:3 4:17");
+    EXPECT_EQ(TSavedGame::ParseStones(game.StonesText()), game.stones);
+    EXPECT_EQ(TSavedGame::ParseStones(""), TStones{});
+    EXPECT_EQ(TSavedGame::ParseStones("  3:4   5:6 "), (TStones{{3, 4}, {5, 6}}))
+        << "spaces between are spaces";
+}
+
+TEST(TSavedGameTest, AnythingButCellsIsNoListOfStones)
+{
+    for (const char* text :
+         {"3", "3:", ":4", "3:4:5", "a:4", "3:b", "-3:4", "+3:4", "3.0:4", "1000:1", "3,4", "3:4,"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(TSavedGame::ParseStones(text), std::nullopt);
+    }
+}
+
+TEST(TSavedGameTest, ConsistentWhenTheValuesAgree)
+{
+    TSavedGame good;
+    good.size = 10;
+    good.skill = 2;
+    good.moves = 1;
+    good.stones = {{5, 5}, {4, 4}};
+    EXPECT_TRUE(good.Consistent());
+    const struct
+    {
+        const char* name;
+        void (*spoil)(TSavedGame&);
+    } cases[] = {
+        {"size 12", [](TSavedGame& g) { g.size = 12; }},
+        {"size 30", [](TSavedGame& g) { g.size = 30; }},
+        {"level 0", [](TSavedGame& g) { g.skill = 0; }},
+        {"level 4", [](TSavedGame& g) { g.skill = 4; }},
+        {"the computer's turn", [](TSavedGame& g) { g.turn = 2; }},
+        {"no moves", [](TSavedGame& g) { g.moves = 0, g.stones.clear(); }},
+        {"more moves than stones", [](TSavedGame& g) { g.moves = 2; }},
+        {"a stone without reply",
+         [](TSavedGame& g) {
+             g.stones.push_back({1, 1});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSavedGame game = good;
+        c.spoil(game);
+        EXPECT_FALSE(game.Consistent());
+    }
+}
+
+} // namespace
