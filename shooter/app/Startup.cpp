@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +46,12 @@ int TDrizzlewick::Run()
                     platform->PostQuit(failure);
             }
         });
+        // A signal during the intro ends the loop with the intro still open; the newest
+        // window goes first, a dialog before its owner.
+        const std::vector<OWindow*> left = OWindow::LiveWindows();
+        for (auto window = left.rbegin(); window != left.rend(); ++window)
+            if (OWindow::IsLiveWindow(*window))
+                (*window)->Close();
         if (failure != exitNormal)
             return failure;
         SaveSettings();

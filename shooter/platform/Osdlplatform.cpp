@@ -304,7 +304,9 @@ void OSdlPlatform::AttachWindow(TWindowId id, TWindowRecord& record)
         [](SDL_Window*, const SDL_Point* point, void* data) {
             const auto* self = static_cast<const TWindowRecord*>(data);
             const TPoint scene = ToScene(*self, point->x, point->y);
-            const bool drag = self->enabled && self->dragTest && self->dragTest(scene.x, scene.y);
+            // A window filling the screen stays where it is.
+            const bool drag =
+                self->enabled && !self->fullScreen && self->dragTest && self->dragTest(scene.x, scene.y);
             return drag ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
         },
         &record);
