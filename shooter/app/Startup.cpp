@@ -4,6 +4,7 @@
 #include "Oplatform.h"
 #include "Rand.h"
 #include "ResourcePath.h"
+#include "Resources.h"
 #include "SealedFile.h"
 #include "Settings.h"
 #include "Wndintro.h"
@@ -54,7 +55,8 @@ int TDrizzlewick::Run()
                 (*window)->Close();
         if (failure != exitNormal)
             return failure;
-        SaveSettings();
+        if (std::error_code reason; !SaveSettings(SettingsFilePath(), &reason))
+            TellSaveProblem("The settings", SettingsFilePath(), reason, nullptr);
         return code;
     } catch (const LoadFileError& error) {
         if (OWindow::IsLiveWindow(playWindow))

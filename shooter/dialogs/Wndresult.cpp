@@ -4,6 +4,7 @@
 #include "HighScores.h"
 #include "Ocontrol.h"
 #include "Otext.h"
+#include "Resources.h"
 #include "Wnddialog.h"
 
 #include <string>
@@ -56,8 +57,16 @@ void OWndResult::OnControlEvent(OControl* control, int code)
     if (code != OControl::eventClicked || (control != okButton && control != cancelButton))
         return;
     // RecordScore keeps tabs and line breaks of a pasted name out of the table's lines.
-    if (control == okButton)
-        RecordScore(nameField->GetText(), finalScore, std::to_string(levelNumber));
+    if (control == okButton) {
+        const TTableChange change =
+            RecordScore(nameField->GetText(), finalScore, std::to_string(levelNumber));
+        if (!change.keptAside.empty())
+            TellDamagedTable(TableFilePath(), change.keptAside, this);
+        if (change.unreadable)
+            TellUnreadableTable(TableFilePath(), change.reason, this);
+        else if (!change.written)
+            TellSaveProblem("Your score", TableFilePath(), change.reason, this);
+    }
     if (auto* const game = IsLiveWindow(owner) ? dynamic_cast<OGameWindow*>(owner) : nullptr)
         game->RestartGame();
     PostClose();

@@ -2,6 +2,7 @@
 
 #include "HighScores.h"
 #include "Ocontrol.h"
+#include "Resources.h"
 #include "Wnddialog.h"
 #include "Wndscores.h"
 
@@ -25,7 +26,10 @@ void OWndScoresClear::OnControlEvent(OControl* control, int code)
     if (code != OControl::eventClicked)
         return;
     if (control == yesButton) {
-        ClearLevel(levelText);
+        // A failed clearing goes untold, as it always has; a damaged table kept aside
+        // is told, since its lost records are in that copy.
+        if (const TTableChange change = ClearLevel(levelText); !change.keptAside.empty())
+            TellDamagedTable(TableFilePath(), change.keptAside, this);
         if (auto* const scores = IsLiveWindow(owner) ? dynamic_cast<OWndScores*>(owner) : nullptr)
             scores->ClearRows();
         PostClose();

@@ -1,7 +1,11 @@
 #include "Resources.h"
 
 #include "Oplatform.h"
+#include "Owindow.h"
 #include "Settings.h"
+
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -14,7 +18,58 @@ void Play(std::string_view path, TSoundMode mode)
         platform->PlaySound(path, mode);
 }
 
+// Shows text once per key in the run.
+void TellOnce(const std::string& key, const std::string& text, const OWindow* window)
+{
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    {
+        const std::scoped_lock guard(mutex);
+        if (!told.insert(key).second)
+            return;
+    }
+    OPlatform* const platform = OPlatform::Current();
+    if (!platform)
+        return;
+    const TWindowId parent = window && OWindow::IsLiveWindow(window) ? window->PlatformWindow() : 0;
+    platform->ShowMessageBox("Drizzlewick", text, parent);
+}
+
 } // namespace
+
+void TellSaveProblem(std::string_view what, const std::filesystem::path& file, const std::error_code& reason,
+                     const OWindow* window)
+{
+    const std::string why = reason ? reason.message() : "the file could not be written";
+    TellOnce(std::string(what) + '\n' + file.string() + '\n' + why,
+             std::string(what) + " could not be saved to " + file.string() + ": " + why + ".", window);
+}
+
+void TellUnreadableTable(const std::filesystem::path& file, const std::error_code& reason,
+                         const OWindow* window)
+{
+    // A pipe, a device or a folder in the file's place is refused as not a plain file.
+    const std::string why =
+        reason == std::errc::invalid_argument || reason == std::errc::is_a_directory || !reason
+            ? "it is not a plain file"
+            : reason.message();
+    TellOnce("unreadable\n" + file.string() + '\n' + why,
+             "Your score could not be recorded: the high-score table " + file.string() + " cannot be read (" +
+                 why + "), so it is left as it is.",
+             window);
+}
+
+void TellDamagedTable(const std::filesystem::path& file, const std::filesystem::path& keptAside,
+                      const OWindow* window)
+{
+    TellOnce(
+        "damaged\n" + file.string() + '\n' + keptAside.string(),
+        "The high-score table " + file.string() +
+            " was damaged. The records that could still be read are kept in it; the damaged file is kept "
+            "as " +
+            keptAside.string() + ".",
+        window);
+}
 
 void PlaySoundOnce(std::string_view path)
 {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <filesystem>
+#include <string>
 #include <string_view>
+#include <system_error>
+
+class OWindow;
 
 // Sounds and the shell. Sound names are written the game's way ("WAV\Fly.wav"); every
 // sound follows the player's SoundOn setting, and a missing file or a machine without
@@ -13,3 +18,16 @@ void PlaySoundNow(std::string_view path);
 // Hands a document or web address to the desktop's default application; a failure is
 // ignored.
 void OpenDocument(std::string_view address);
+
+// Tells the player in a message box (over window, or on its own) that something the
+// game keeps could not be kept: what, the file and the reason. Each kind of failure is
+// told once in a run; the game goes on either way.
+void TellSaveProblem(std::string_view what, const std::filesystem::path& file, const std::error_code& reason,
+                     const OWindow* window);
+// A score not recorded because the table is there but cannot be read; it is left as it is.
+void TellUnreadableTable(const std::filesystem::path& file, const std::error_code& reason,
+                         const OWindow* window);
+// The same for a table that was damaged: the records that could be read were kept, and
+// the damaged file is kept under keptAside.
+void TellDamagedTable(const std::filesystem::path& file, const std::filesystem::path& keptAside,
+                      const OWindow* window);

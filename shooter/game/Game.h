@@ -177,7 +177,8 @@ public:
     // Rebuilds the game from a saved text; false (with a clean, empty game state) when the
     // text breaks the rules of the file.
     bool RestoreGameText(std::string_view text);
-    void SaveGame() const;
+    // Returns whether the game was written (or AutoSave is off); reason says why not.
+    bool SaveGame(std::error_code* reason = nullptr) const;
     bool RestoreGame();
 
     // Game state.

@@ -112,11 +112,11 @@ bool OGameWindow::RestoreGameText(std::string_view text)
     return true;
 }
 
-void OGameWindow::SaveGame() const
+bool OGameWindow::SaveGame(std::error_code* reason) const
 {
     if (!AutoSave)
-        return;
-    TScoresTable().WriteText(PlayerFilePath("state.dat"), SaveGameText());
+        return true;
+    return TScoresTable().WriteText(PlayerFilePath("state.dat"), SaveGameText(), reason);
 }
 
 bool OGameWindow::RestoreGame()

@@ -3,6 +3,7 @@
 #include "Ocontrol.h"
 #include "Oplatform.h"
 #include "Otext.h"
+#include "ResourcePath.h"
 #include "Resources.h"
 #include "Settings.h"
 #include "VirtualKeys.h"
@@ -182,7 +183,8 @@ void OGameWindow::OnKeyDown(int key, int x, int y)
         // The tick asks again at every idle tick while the exit is requested; once is
         // enough.
         exitRequested = false;
-        SaveGame();
+        if (std::error_code reason; !SaveGame(&reason))
+            TellSaveProblem("The game in play", PlayerFilePath("state.dat"), reason, this);
         closeConfirmed = true;
         PostClose();
     }

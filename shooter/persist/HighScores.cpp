@@ -1,6 +1,7 @@
 #include "HighScores.h"
 
 #include "ResourcePath.h"
+#include "SealedFile.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -78,16 +79,62 @@ std::string ProposePlayerName(std::string_view level, const std::filesystem::pat
     return name;
 }
 
-void RecordScore(std::string_view name, int score, std::string_view level, const std::filesystem::path& path)
+std::filesystem::path KeepDamagedTable(const std::filesystem::path& path, std::error_code& reason)
+{
+    for (int number = 1; number < 1000; ++number) {
+        std::filesystem::path aside = path;
+        aside += number == 1 ? ".damaged" : ".damaged." + std::to_string(number);
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(aside, error)))
+            continue;
+        // A copy, not a move: should the new table not be written after all, the old
+        // one is still where the game looks for it.
+        std::filesystem::copy_file(path, aside, error);
+        if (!error)
+            return aside;
+        reason = error;
+        return {};
+    }
+    reason = std::make_error_code(std::errc::file_exists);
+    return {};
+}
+
+namespace {
+
+// Reads the table for a change, lets change do it, and writes it back, as RecordScore
+// says.
+template <typename TChange> TTableChange ChangeTable(const std::filesystem::path& path, TChange change)
+{
+    TTableChange outcome;
+    const TFolderLock lock(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
+    TScoresTable table;
+    const TTableRead read = table.LoadForChange(path, &outcome.reason);
+    if (read == TTableRead::unreadable) {
+        outcome.unreadable = true;
+        return outcome;
+    }
+    if (read == TTableRead::damaged) {
+        outcome.keptAside = KeepDamagedTable(path, outcome.reason);
+        if (outcome.keptAside.empty())
+            return outcome;
+    }
+    change(table);
+    outcome.written = table.Save(path, &outcome.reason);
+    return outcome;
+}
+
+} // namespace
+
+TTableChange RecordScore(std::string_view name, int score, std::string_view level,
+                         const std::filesystem::path& path)
 {
     std::string safeName(name);
     std::replace_if(
         safeName.begin(), safeName.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
     PlayerName = safeName;
-    TScoresTable table;
-    table.Load(path);
-    table.AddLine(TodayDate() + '\t' + safeName + '\t' + std::string(level) + '\t' + std::to_string(score));
-    table.Save(path);
+    const std::string line =
+        TodayDate() + '\t' + safeName + '\t' + std::string(level) + '\t' + std::to_string(score);
+    return ChangeTable(path, [&line](TScoresTable& table) { table.AddLine(line); });
 }
 
 std::vector<TScoreRow> ReadTopTen(TScoresTable& table, std::string_view level,
@@ -106,10 +153,7 @@ std::vector<TScoreRow> TopTen(const TScoresTable& table, std::string_view level)
     return rows;
 }
 
-void ClearLevel(std::string_view level, const std::filesystem::path& path)
+TTableChange ClearLevel(std::string_view level, const std::filesystem::path& path)
 {
-    TScoresTable table;
-    table.Load(path);
-    table.RemoveLevel(level);
-    table.Save(path);
+    return ChangeTable(path, [level](TScoresTable& table) { table.RemoveLevel(level); });
 }

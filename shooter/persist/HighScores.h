@@ -21,6 +21,20 @@ struct TScoreRow
     int score = 0;
 };
 
+// What became of a change to the table, for the player to be told.
+struct TTableChange
+{
+    // The change is in the file.
+    bool written = false;
+    // The file was damaged: what it was is kept under this name beside it (empty when it
+    // was whole or missing).
+    std::filesystem::path keptAside;
+    // Why the change is not in the file: the file could not be read (it is left as it is),
+    // the damaged file could not be kept aside, or the writing failed.
+    std::error_code reason;
+    bool unreadable = false;
+};
+
 // "table.dat" in the program's folder.
 std::filesystem::path TableFilePath();
 
@@ -36,8 +50,12 @@ std::string ProposePlayerName(std::string_view level, const std::filesystem::pat
 // Adds the score under today's local date and saves the table, which keeps no more than
 // ten records for one name and level. Tabs, carriage returns and line feeds in the name
 // (a pasted name may hold them) become spaces, since they would break the file's lines.
-void RecordScore(std::string_view name, int score, std::string_view level,
-                 const std::filesystem::path& path = TableFilePath());
+// The file is read, changed and written under the folder's lock, so that two copies of the
+// game never lose each other's records. A file that cannot be read is never written over;
+// a damaged one is first kept aside whole (KeepDamagedTable), and its records before the
+// damage are written back with the new one.
+TTableChange RecordScore(std::string_view name, int score, std::string_view level,
+                         const std::filesystem::path& path = TableFilePath());
 
 // Loads the file into table and returns the level's ten best rows, as TopTen does.
 std::vector<TScoreRow> ReadTopTen(TScoresTable& table, std::string_view level,
@@ -47,5 +65,11 @@ std::vector<TScoreRow> ReadTopTen(TScoresTable& table, std::string_view level,
 // inserted last comes first.
 std::vector<TScoreRow> TopTen(const TScoresTable& table, std::string_view level);
 
-// Removes the level's records from the file; the other levels are written back.
-void ClearLevel(std::string_view level, const std::filesystem::path& path = TableFilePath());
+// Removes the level's records from the file; the other levels are written back, as
+// RecordScore writes them.
+TTableChange ClearLevel(std::string_view level, const std::filesystem::path& path = TableFilePath());
+
+// Copies a damaged table to the first free name of "table.dat.damaged",
+// "table.dat.damaged.2", ... beside it, so that no earlier copy is written over; the
+// name taken, or empty (with the reason) when the copy could not be made.
+std::filesystem::path KeepDamagedTable(const std::filesystem::path& path, std::error_code& reason);

@@ -6,6 +6,16 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+// What reading a table for a change found.
+enum class TTableRead
+{
+    missing,    // no file yet: a new one is made
+    intact,     // every record read
+    damaged,    // the records before the damage read; the rest is lost unless kept aside
+    unreadable, // a file is there that cannot be read (no permission, not a plain file)
+};
 
 // One high-score record. The fields are byte strings without tab, carriage return or line
 // feed; the score is the record's key in TScoresTable::records.
@@ -25,13 +35,26 @@ class TScoresTable
 public:
     TScoresTable();
 
-    // The sealed-file read and write under this table's key.
+    // The sealed-file read and write under this table's key. WriteText returns whether the
+    // file was written; reason (when given) says why not.
     bool ReadText(const std::filesystem::path& path, std::string& text) const;
-    void WriteText(const std::filesystem::path& path, std::string_view text) const;
+    bool WriteText(const std::filesystem::path& path, std::string_view text,
+                   std::error_code* reason = nullptr) const;
 
     // Reads the file and adds its records to those already held; always returns 1. A
     // missing or damaged file adds what its text still yields.
     int Load(const std::filesystem::path& path);
+
+    // Reads the file for a change that is to be written back, and says what it found: of
+    // a damaged file only the whole records before the damage are taken (what follows
+    // a damaged block would be garbage, and the garbage would be written back as records).
+    // reason (when given) says why an unreadable file could not be read.
+    TTableRead LoadForChange(const std::filesystem::path& path, std::error_code* reason = nullptr);
+
+    // The whole records at the start of a text, up to the first line that is not one: a
+    // date of three numbers joined by '-', a name, a level 1, 2 or 3 and a score, each line
+    // ended by a line feed.
+    static std::string_view WholeRecords(std::string_view text);
 
     // Adds the records of a table text in line order. Lines with other than exactly three
     // tabs are dropped; carriage returns are skipped; a last line without line feed counts.
@@ -48,8 +71,9 @@ public:
     // and no more than ten records for one name and level.
     std::string Text();
 
-    // Writes Text() as a sealed file. The records themselves are left as they are.
-    void Save(const std::filesystem::path& path);
+    // Writes Text() as a sealed file. The records themselves are left as they are. Returns
+    // whether the file was written; reason (when given) says why not.
+    bool Save(const std::filesystem::path& path, std::error_code* reason = nullptr);
 
     int Count() const;
 

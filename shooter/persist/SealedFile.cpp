@@ -4,16 +4,22 @@
 #include "Crc32.h"
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -31,25 +37,32 @@ std::span<const std::uint8_t> Bytes(std::string_view text)
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes)
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
+                   std::error_code& reason)
 {
+    const auto fail = [&reason](std::errc why) {
+        reason = std::make_error_code(why);
+        return false;
+    };
 #ifdef _WIN32
     const TFileHandle file(std::fopen(path.string().c_str(), "rb"));
+    if (!file)
+        return fail(static_cast<std::errc>(errno));
 #else
     // Not waiting for a writer on a pipe; the type is checked on what was opened.
     const int descriptor = open(path.string().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
-        return false;
+        return fail(static_cast<std::errc>(errno));
     struct stat info = {};
     if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
         static_cast<std::uint64_t>(info.st_size) > maxCbcInput + 4) {
         close(descriptor);
-        return false;
+        return fail(S_ISDIR(info.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument);
     }
     const TFileHandle file(fdopen(descriptor, "rb"));
     if (!file) {
         close(descriptor);
-        return false;
+        return fail(static_cast<std::errc>(errno));
     }
 #endif
     std::uint8_t chunk[4096];
@@ -57,10 +70,36 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
     while ((count = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
         bytes.insert(bytes.end(), chunk, chunk + count);
         if (bytes.size() > maxCbcInput + 4)
-            return false;
+            return fail(std::errc::file_too_large);
     }
-    return std::ferror(file.get()) == 0;
+    if (std::ferror(file.get()) != 0)
+        return fail(std::errc::io_error);
+    return true;
 }
+
+// The process's hold of each folder's lock: its descriptor and how often it is taken.
+struct TLockHold
+{
+    int descriptor = -1;
+    int count = 0;
+};
+
+std::mutex& LockMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, TLockHold>& LockHolds()
+{
+    static std::map<std::string, TLockHold> holds;
+    return holds;
+}
+
+// How long a writer waits for another copy of the game to finish its write.
+constexpr auto lockPatience = std::chrono::seconds(5);
+// A temporary file untouched this long belongs to no writer any more.
+constexpr auto leftoverAge = std::chrono::hours(1);
 
 bool FlushToDisk(std::FILE* file)
 {
@@ -85,15 +124,40 @@ std::filesystem::path TemporarySibling(const std::filesystem::path& path)
     return temporary;
 }
 
-bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+bool WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                  std::error_code& reason)
 {
+    errno = 0;
     // "x": never reuse a file that is already there.
     TFileHandle file(std::fopen(path.string().c_str(), "wbx"));
-    if (!file)
+    if (!file) {
+        reason = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
         return false;
+    }
+    errno = 0;
     const bool written =
         std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() && FlushToDisk(file.get());
-    return std::fclose(file.release()) == 0 && written;
+    const bool closed = std::fclose(file.release()) == 0;
+    if (written && closed)
+        return true;
+    reason = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+    return false;
+}
+
+// The file a path names: itself, or for a symbolic link the file it leads to (which need
+// not be there yet).
+std::filesystem::path WrittenFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
+        return path;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+    return error ? path : target;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& path)
+{
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
 // Whether name is what TemporarySibling makes of target's name: target, a dot, eight hex
@@ -112,35 +176,118 @@ bool IsTemporaryOf(const std::string& name, const std::string& target)
 
 } // namespace
 
+TFolderLock::TFolderLock(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::weakly_canonical(folder, error);
+    key = (error ? folder : absolute).string();
+    const std::scoped_lock guard(LockMutex());
+    TLockHold& hold = LockHolds()[key];
+    if (hold.count > 0) {
+        ++hold.count;
+        held = hold.descriptor >= 0;
+        return;
+    }
+#ifndef _WIN32
+    hold.descriptor = open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (hold.descriptor >= 0) {
+        const auto end = std::chrono::steady_clock::now() + lockPatience;
+        while (flock(hold.descriptor, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= end) {
+                close(hold.descriptor);
+                hold.descriptor = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+#endif
+    hold.count = 1;
+    held = hold.descriptor >= 0;
+}
+
+TFolderLock::~TFolderLock()
+{
+    const std::scoped_lock guard(LockMutex());
+    const auto found = LockHolds().find(key);
+    if (found == LockHolds().end() || --found->second.count > 0)
+        return;
+#ifndef _WIN32
+    if (found->second.descriptor >= 0)
+        close(found->second.descriptor);
+#endif
+    LockHolds().erase(found);
+}
+
 void RemoveLeftoverTemporaries(const std::filesystem::path& path)
 {
-    const std::string target = path.filename().string();
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    const std::filesystem::path file = WrittenFile(path);
+    const std::string target = file.filename().string();
+    const std::filesystem::path folder = FolderOf(file);
+    const TFolderLock lock(folder);
     std::error_code error;
+    const auto now = std::filesystem::file_time_type::clock::now();
     std::vector<std::filesystem::path> leftovers;
     for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error))
-        if (IsTemporaryOf(entry->path().filename().string(), target))
+         entry.increment(error)) {
+        if (!IsTemporaryOf(entry->path().filename().string(), target))
+            continue;
+        std::error_code stale;
+        const auto written = std::filesystem::last_write_time(entry->path(), stale);
+        if (lock.Held() || (!stale && now - written > leftoverAge))
             leftovers.push_back(entry->path());
+    }
     for (const std::filesystem::path& leftover : leftovers)
         std::filesystem::remove(leftover, error);
 }
 
-bool ReplaceFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+bool ReplaceFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                      std::error_code* reason)
 {
-    RemoveLeftoverTemporaries(path);
-    const std::filesystem::path temporary = TemporarySibling(path);
+    const std::filesystem::path file = WrittenFile(path);
+    const TFolderLock lock(FolderOf(file));
+    RemoveLeftoverTemporaries(file);
+    const std::filesystem::path temporary = TemporarySibling(file);
     std::error_code error;
-    if (!WriteNewFile(temporary, bytes)) {
-        std::filesystem::remove(temporary, error);
+    if (!WriteNewFile(temporary, bytes, error)) {
+        if (reason)
+            *reason = error;
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
         return false;
     }
-    std::filesystem::rename(temporary, path, error);
+    std::filesystem::rename(temporary, file, error);
     if (error) {
-        std::filesystem::remove(temporary, error);
+        if (reason)
+            *reason = error;
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
         return false;
     }
     return true;
+}
+
+bool ReadFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
+                   std::error_code* reason)
+{
+    std::error_code error;
+    if (ReadWholeFile(path, bytes, error))
+        return true;
+    if (reason)
+        *reason = error;
+    return false;
+}
+
+std::string RecoverSealedText(std::span<const std::uint8_t> bytes, const TFileKey& key)
+{
+    // A file of whole blocks and its checksum has four bytes more than its blocks; a cut
+    // one keeps what whole blocks it has.
+    const std::size_t blocks = bytes.size() % 8 == 4 ? bytes.size() - 4 : bytes.size() - bytes.size() % 8;
+    if (blocks == 0 || blocks > maxCbcInput)
+        return {};
+    std::vector<std::uint8_t> plain(blocks + 8);
+    CbcDecrypt(bytes.first(blocks), plain, key);
+    return std::string(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(blocks));
 }
 
 bool WriteOutputFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
@@ -192,7 +339,8 @@ SealState UnsealFile(const std::filesystem::path& path, const TFileKey& key, std
                      std::FILE* report)
 {
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    std::error_code ignored;
+    if (!ReadWholeFile(path, bytes, ignored))
         return SealState::unreadable;
     return UnsealBytes(bytes, key, text, report);
 }
@@ -202,15 +350,19 @@ bool ReadSealedFile(const std::filesystem::path& path, const TFileKey& key, std:
     return UnsealFile(path, key, text) == SealState::intact;
 }
 
-bool WriteSealedFile(const std::filesystem::path& path, const TFileKey& key, std::string_view text)
+bool WriteSealedFile(const std::filesystem::path& path, const TFileKey& key, std::string_view text,
+                     std::error_code* reason)
 {
-    if (text.size() > maxCbcInput)
+    if (text.size() > maxCbcInput) {
+        if (reason)
+            *reason = std::make_error_code(std::errc::file_too_large);
         return false;
+    }
     const std::uint32_t crc = Crc32(Bytes(text), fileCrcPolynomial);
     std::vector<std::uint8_t> bytes(text.size() + 8 + 4);
     const int length = CbcEncrypt(Bytes(text), std::span(bytes).first(text.size() + 8), key);
     bytes.resize(static_cast<std::size_t>(length));
     for (int shift = 0; shift < 32; shift += 8)
         bytes.push_back(static_cast<std::uint8_t>(crc >> shift));
-    return ReplaceFileBytes(path, bytes);
+    return ReplaceFileBytes(path, bytes, reason);
 }

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 // A sealed file is the CBC ciphertext of its text (see Cbc.h) followed by the Crc32 of the
 // plain text as four little-endian bytes; there is no header. Files are read and written
@@ -31,19 +33,55 @@ SealState UnsealBytes(std::span<const std::uint8_t> bytes, const TFileKey& key, 
 SealState UnsealFile(const std::filesystem::path& path, const TFileKey& key, std::string& text,
                      std::FILE* report = stdout);
 
+// Reads a whole plain file (at most a sealed file's largest size) as UnsealFile does;
+// false, with the reason, when it is not there, not a plain file, or cannot be read.
+bool ReadFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
+                   std::error_code* reason = nullptr);
+
+// What a damaged sealed file still holds: the text of every whole block it has,
+// deciphered, whatever its length byte and checksum say. Blocks after a damaged one
+// decipher well again, but the text stops making sense where the damage is; the caller
+// decides how much of it to trust.
+std::string RecoverSealedText(std::span<const std::uint8_t> bytes, const TFileKey& key);
+
+// The player's files of one folder are read and written by one process at a time: two
+// copies of the game sharing a folder take turns through an advisory lock (flock) of
+// the folder, held while one of them reads, changes and writes a file. The same process
+// may take it again while it holds it. A lock that cannot be had within a few seconds
+// (a copy that stopped while holding it) is gone without: Held() then says so.
+class TFolderLock
+{
+public:
+    explicit TFolderLock(const std::filesystem::path& folder);
+    ~TFolderLock();
+    TFolderLock(const TFolderLock&) = delete;
+    TFolderLock& operator=(const TFolderLock&) = delete;
+
+    bool Held() const { return held; }
+
+private:
+    std::string key;
+    bool held = false;
+};
+
 // True only for an intact file. A damaged file still leaves its deciphered text in text,
 // since callers parse whatever they receive.
 bool ReadSealedFile(const std::filesystem::path& path, const TFileKey& key, std::string& text);
 
 // Replaces the file at path with bytes: they go to a new file in the same folder, which is
 // flushed to disk and then renamed over the old one, so a full disk or a crash never leaves a
-// half-written file; when anything fails the old file stays as it was.
-bool ReplaceFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// half-written file; when anything fails the old file stays as it was, and reason (when
+// given) says why. A path that is a symbolic link is written at the file it points to, and
+// the link stays. The folder's lock is held meanwhile.
+bool ReplaceFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                      std::error_code* reason = nullptr);
 
 // A save killed between writing its new file and renaming it leaves that file behind under a
 // name of its own. These are removed for the file at path: by every ReplaceFileBytes of it,
 // and by the game at start-up for the files it saves, so that they never pile up on a
-// small disk. Other files of the folder are left alone.
+// small disk. Only what no writer is working on goes: every writer holds the folder's
+// lock, so with the lock held all are leftovers; without it (the lock could not be had)
+// only those untouched for an hour. Other files of the folder are left alone.
 void RemoveLeftoverTemporaries(const std::filesystem::path& path);
 
 // Writes an output a person named: a plain file, or one not there yet, is replaced as
@@ -54,5 +92,6 @@ bool WriteOutputFile(const std::filesystem::path& path, std::span<const std::uin
 // Seals text into the file at path. The sealed bytes go to a new file in the same folder
 // first, which is flushed to disk and then renamed over the old one, so a crash or a full
 // disk never leaves a half-written file behind; when anything fails the old file stays as
-// it was. Returns whether the file was replaced.
-bool WriteSealedFile(const std::filesystem::path& path, const TFileKey& key, std::string_view text);
+// it was. Returns whether the file was replaced; reason (when given) says why not.
+bool WriteSealedFile(const std::filesystem::path& path, const TFileKey& key, std::string_view text,
+                     std::error_code* reason = nullptr);

@@ -60,7 +60,7 @@ void LoadSettings(const std::filesystem::path& path)
     ApplySettingsText(text);
 }
 
-void SaveSettings(const std::filesystem::path& path)
+bool SaveSettings(const std::filesystem::path& path, std::error_code* reason)
 {
-    TScoresTable().WriteText(path, SettingsText());
+    return TScoresTable().WriteText(path, SettingsText(), reason);
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // The player's settings, kept for the whole run and between runs in "state0.dat".
 extern int SkillLevel; // 0 "Amateur", 1 "Artist", 2 "Maestro"
@@ -17,7 +18,8 @@ std::filesystem::path SettingsFilePath();
 void LoadSettings(const std::filesystem::path& path = SettingsFilePath());
 
 // Writes the settings in their text form.
-void SaveSettings(const std::filesystem::path& path = SettingsFilePath());
+// Returns whether they were written; reason (when given) says why not.
+bool SaveSettings(const std::filesystem::path& path = SettingsFilePath(), std::error_code* reason = nullptr);
 
 // Reads "level TAB sound TAB autosave TAB" into the settings. An empty field keeps the
 // setting as it is; a field that is no number reads as 0; a level outside 0..2 becomes 0;

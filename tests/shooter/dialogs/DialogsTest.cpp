@@ -395,6 +395,28 @@ TEST_F(OptionsTest, TabArrowsAndSpaceWorkTheBoxes)
     EXPECT_EQ(SkillLevel, 0);
 }
 
+// A score that cannot be recorded is told, once in a run, and the game goes on; a table
+// that cannot be read is left as it is.
+TEST_F(ResultTest, AScoreThatCannotBeRecordedIsTold)
+{
+    std::filesystem::remove(TableFilePath());
+    std::filesystem::create_directory(TableFilePath());
+    for (const int score : {120, 130}) {
+        OWndResult* const result = EndGame(score);
+        ASSERT_NE(result, nullptr);
+        Key(result, VirtualKey::Enter);
+        EXPECT_EQ(Find<OWndResult>(), nullptr);
+        EXPECT_EQ(game->score, 0) << "the next game starts all the same";
+    }
+    const auto boxes = platform.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1U) << "told once";
+    EXPECT_EQ(boxes[0].caption, "Drizzlewick");
+    EXPECT_NE(boxes[0].text.find(TableFilePath().string()), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("cannot be read"), std::string::npos) << boxes[0].text;
+    EXPECT_TRUE(std::filesystem::is_directory(TableFilePath()));
+    std::filesystem::remove(TableFilePath());
+}
+
 class ScoresTest : public PlayTest
 {
 protected:

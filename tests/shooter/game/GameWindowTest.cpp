@@ -281,6 +281,29 @@ TEST_F(DesktopCloseTest, KeepsTheGameAsQuitDoes)
     }
 }
 
+// A game that cannot be saved on the way out is told; the program still ends.
+TEST_F(DesktopCloseTest, AGameThatCannotBeSavedIsTold)
+{
+    AutoSave = true;
+    ASSERT_TRUE(Settle());
+    std::filesystem::remove(PlayerFilePath("state.dat"));
+    std::filesystem::create_directory(PlayerFilePath("state.dat"));
+    Send(game, TEventKind::Close, 0, 0, 0);
+    for (int tick = 0; tick < 2000 && OWindow::IsLiveWindow(game); ++tick) {
+        Step();
+        Pump();
+    }
+    EXPECT_FALSE(OWindow::IsLiveWindow(game));
+    game = nullptr;
+    const auto boxes = platform.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_NE(
+        boxes[0].text.find("The game in play could not be saved to " + PlayerFilePath("state.dat").string()),
+        std::string::npos)
+        << boxes[0].text;
+    std::filesystem::remove(PlayerFilePath("state.dat"));
+}
+
 // A close that comes while a dialog is open (a signal reaches the window even then)
 // answers the dialog: a finished game's score is recorded under the name the result
 // window shows, and the next game is what is saved.
