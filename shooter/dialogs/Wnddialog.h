@@ -57,6 +57,35 @@ private:
     const OGraph* ringAround = nullptr;
 };
 
+// The clip files of the dialogs' pictures and buttons, each named once: the dialogs
+// build their scenes from these, and the play window loads every one of them at its start,
+// so that a missing or damaged one is reported then, not when a dialog should open (a
+// closing that would do nothing, a won game with no result).
+namespace DialogArt {
+inline constexpr const char* smallBackground = "DAT\\Obj\\p_small.dat";
+inline constexpr const char* tallBackground = "DAT\\Obj\\p_setup.dat";
+inline constexpr const char* helpBackground = "DAT\\Obj\\p_help.dat";
+inline constexpr const char* exitPicture = "DAT\\Obj\\Exit.dat";
+inline constexpr const char* exitHand = "DAT\\Obj\\ExitHand.dat";
+inline constexpr const char* resultHeading = "DAT\\Obj\\Over.dat";
+inline constexpr const char* optionsHeading = "DAT\\Obj\\setup.dat";
+inline constexpr const char* scoresHeading = "DAT\\Obj\\top_10.dat";
+inline constexpr const char* levelPlate = "DAT\\Obj\\levels.dat";
+inline constexpr const char* scoresGrid = "DAT\\Obj\\setka.dat";
+inline constexpr const char* yesButton = "DAT\\Buttons\\Yes.dat";
+inline constexpr const char* noButton = "DAT\\Buttons\\No.dat";
+inline constexpr const char* okButton = "DAT\\Buttons\\Ok.dat";
+inline constexpr const char* cancelButton = "DAT\\Buttons\\Cancel.dat";
+inline constexpr const char* playButton = "DAT\\Buttons\\Play.dat";
+inline constexpr const char* quitButton = "DAT\\Buttons\\Quit.dat";
+inline constexpr const char* moreButton = "DAT\\Buttons\\More.dat";
+inline constexpr const char* clearButton = "DAT\\Buttons\\Clear.dat";
+inline constexpr const char* all[] = {
+    smallBackground, tallBackground, helpBackground, exitPicture, exitHand,   resultHeading,
+    optionsHeading,  scoresHeading,  levelPlate,     scoresGrid,  yesButton,  noButton,
+    okButton,        cancelButton,   playButton,     quitButton,  moreButton, clearButton};
+} // namespace DialogArt
+
 // Frame style of every dialog: no caption, not resizable, a dialog frame.
 constexpr int dialogFrameStyle = 7;
 

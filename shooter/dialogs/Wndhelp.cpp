@@ -35,9 +35,9 @@ bool OWndHelp::Create()
     version->SetFont(0, 12, 400, "Arial");
     version->SetPosition(sceneWidth - 30, sceneHeight - 10, -1);
     AddObject(version);
-    AddDialogBackground(this, "DAT\\Obj\\p_help.dat");
-    playButton = AddButton(this, "DAT\\Buttons\\Play.dat", 430, 390);
-    moreButton = AddButton(this, "DAT\\Buttons\\More.dat", 245, 390);
+    AddDialogBackground(this, DialogArt::helpBackground);
+    playButton = AddButton(this, DialogArt::playButton, 430, 390);
+    moreButton = AddButton(this, DialogArt::moreButton, 245, 390);
     // Enter plays on: the standard buttons take no focus unless one is given it.
     playButton->focusable = true;
     SetFocus(playButton);

@@ -42,10 +42,10 @@ bool OWndOptions::Create()
     savedAutoSave = AutoSave;
     savedSound = SoundOn;
 
-    AddDialogBackground(this, "DAT\\Obj\\p_setup.dat");
-    AddClip(this, "DAT\\Obj\\setup.dat")->SetPosition(120, 10, 0);
-    okButton = AddButton(this, "DAT\\Buttons\\Ok.dat", 70, 330);
-    cancelButton = AddButton(this, "DAT\\Buttons\\Cancel.dat", 210, 330);
+    AddDialogBackground(this, DialogArt::tallBackground);
+    AddClip(this, DialogArt::optionsHeading)->SetPosition(120, 10, 0);
+    okButton = AddButton(this, DialogArt::okButton, 70, 330);
+    cancelButton = AddButton(this, DialogArt::cancelButton, 210, 330);
     soundBox = MakeBox("DAT\\obj\\chk1.dat", "DAT\\obj\\chk2.dat", 72, 50);
     autoSaveBox = MakeBox("DAT\\obj\\chk1.dat", "DAT\\obj\\chk2.dat", soundBox->relPos.x,
                           soundBox->relPos.y + soundBox->size.height + 5);

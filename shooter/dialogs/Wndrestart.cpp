@@ -8,10 +8,10 @@
 bool OWndRest::Create()
 {
     const std::scoped_lock guard(EngineLock());
-    AddDialogBackground(this, "DAT\\Obj\\p_small.dat");
+    AddDialogBackground(this, DialogArt::smallBackground);
     AddConfirmationText(this, "Are you sure?");
-    yesButton = AddButton(this, "DAT\\Buttons\\Yes.dat", 70, 170);
-    noButton = AddButton(this, "DAT\\Buttons\\No.dat", 210, 170);
+    yesButton = AddButton(this, DialogArt::yesButton, 70, 170);
+    noButton = AddButton(this, DialogArt::noButton, 210, 170);
     rate = dialogTickRate;
     SetKeyButtons(yesButton, noButton);
     return OWindow::Create();

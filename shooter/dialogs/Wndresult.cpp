@@ -23,8 +23,8 @@ OText* AddResultText(OWindow* window, const char* text, double x, double y)
 bool OWndResult::Create()
 {
     const std::scoped_lock guard(EngineLock());
-    AddDialogBackground(this, "DAT\\Obj\\p_small.dat");
-    AddClip(this, "DAT\\Obj\\Over.dat")->SetPosition(90, 15, 0);
+    AddDialogBackground(this, DialogArt::smallBackground);
+    AddClip(this, DialogArt::resultHeading)->SetPosition(90, 15, 0);
     AddResultText(this, "Score:", 40, 60);
     AddResultText(this, std::to_string(finalScore).c_str(), 140, 60);
     AddResultText(this, "Enter your name:", 40, 100);
@@ -38,8 +38,8 @@ bool OWndResult::Create()
         text->selBackColour = 82;
     AddObject(nameField);
 
-    okButton = AddButton(this, "DAT\\Buttons\\Ok.dat", 70, 170);
-    cancelButton = AddButton(this, "DAT\\Buttons\\Cancel.dat", 210, 170);
+    okButton = AddButton(this, DialogArt::okButton, 70, 170);
+    cancelButton = AddButton(this, DialogArt::cancelButton, 210, 170);
     SetKeyButtons(okButton, cancelButton);
     // The player types the name at once: the proposal is selected, so that the first
     // character typed replaces it, and Enter confirms it as it stands.

@@ -12,12 +12,12 @@
 bool OWndScores::Create()
 {
     const std::scoped_lock guard(EngineLock());
-    AddDialogBackground(this, "DAT\\Obj\\p_setup.dat");
-    AddClip(this, "DAT\\Obj\\top_10.dat")->SetPosition(100, 20, 0);
-    OClip* const plate = AddClip(this, "DAT\\Obj\\levels.dat");
+    AddDialogBackground(this, DialogArt::tallBackground);
+    AddClip(this, DialogArt::scoresHeading)->SetPosition(100, 20, 0);
+    OClip* const plate = AddClip(this, DialogArt::levelPlate);
     plate->SetPosition(200, 15, 0);
     plate->ShowFrame(SkillLevel, true);
-    AddClip(this, "DAT\\Obj\\setka.dat")->SetPosition(15, 80, -1);
+    AddClip(this, DialogArt::scoresGrid)->SetPosition(15, 80, -1);
 
     nameTexts.clear();
     scoreTexts.clear();
@@ -47,8 +47,8 @@ bool OWndScores::Create()
         points->SetVisible(true);
     }
 
-    playButton = AddButton(this, "DAT\\Buttons\\Play.dat", 70, 335);
-    clearButton = AddButton(this, "DAT\\Buttons\\Clear.dat", 210, 335);
+    playButton = AddButton(this, DialogArt::playButton, 70, 335);
+    clearButton = AddButton(this, DialogArt::clearButton, 210, 335);
     // Enter plays on: the standard buttons take no focus unless one is given it.
     playButton->focusable = true;
     SetFocus(playButton);

@@ -9,10 +9,10 @@
 bool OWndScoresClear::Create()
 {
     const std::scoped_lock guard(EngineLock());
-    AddDialogBackground(this, "DAT\\Obj\\p_small.dat");
+    AddDialogBackground(this, DialogArt::smallBackground);
     AddConfirmationText(this, "Delete all records?");
-    yesButton = AddButton(this, "DAT\\Buttons\\Yes.dat", 210, 170);
-    noButton = AddButton(this, "DAT\\Buttons\\No.dat", 70, 170);
+    yesButton = AddButton(this, DialogArt::yesButton, 210, 170);
+    noButton = AddButton(this, DialogArt::noButton, 70, 170);
     Redraw(false);
     rate = dialogTickRate;
     SetKeyButtons(yesButton, noButton);

@@ -16,6 +16,9 @@
 #include "Wndscores.h"
 
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <string>
 
 namespace {
@@ -119,6 +122,23 @@ bool OGameWindow::Create()
         drop->SetVisible(false);
         misfireDrops[static_cast<std::size_t>(k)] = drop;
     }
+
+    // The dialogs' pictures are checked now: a dialog that cannot be built later would
+    // leave a close button that does nothing or a won game without its result.
+    for (const char* const path : DialogArt::all) {
+        auto* const clip = new OClip;
+        const bool loaded = clip->LoadFile(path);
+        clip->Release();
+        if (!loaded) {
+            createState = createResourceMissing;
+            throw LoadFileError(path);
+        }
+    }
+#ifdef __GLIBC__
+    // The checked pictures are large and gone again; their memory goes back to the system
+    // rather than waiting in the heap for pictures that may never come.
+    malloc_trim(0);
+#endif
 
     rate = 50;
     loading->Release();

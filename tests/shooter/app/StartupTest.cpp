@@ -53,6 +53,10 @@ TEST_F(StartupTest, MissingClipIsReportedWithItsPathAndNothingIsWritten)
     const std::vector<TCase> cases = {
         {"digits.dat", "ERROR", "Could not read clip: " + (obj / "digits.dat").string()},
         {"Tub.dat", "ERROR", "Could not read clip: " + (obj / "Tub.dat").string()},
+        // The dialogs' pictures are checked at the start too: without them the close
+        // button would do nothing and a won game would show no result.
+        {"Exit.dat", "ERROR", "Could not read clip: " + (obj / "Exit.dat").string()},
+        {"Over.dat", "ERROR", "Could not read clip: " + (obj / "Over.dat").string()},
         {"intro.dat", "", "Could not read clip"},
     };
     // A DAT folder of the test's own, so that a file can go missing.
