@@ -56,15 +56,23 @@ protected:
 
     void Send(OWindow* window, TEventKind kind, int key, int x, int y)
     {
-        platform.InjectEvent({.kind = kind, .window = window->PlatformWindow(), .key = key, .x = x, .y = y});
+        SendTo(window->PlatformWindow(), kind, key, x, y);
+    }
+
+    // The window may be gone by the time the input's second half comes (a dialog that a
+    // key or a click closes): the input goes to its window of the platform, as it would.
+    void SendTo(TWindowId window, TEventKind kind, int key, int x, int y)
+    {
+        platform.InjectEvent({.kind = kind, .window = window, .key = key, .x = x, .y = y});
         Pump();
     }
 
     void ClickAt(OWindow* window, int x, int y)
     {
-        Send(window, TEventKind::MouseMove, 0, x, y);
-        Send(window, TEventKind::ButtonDown, VirtualKey::LeftButton, x, y);
-        Send(window, TEventKind::ButtonUp, VirtualKey::LeftButton, x, y);
+        const TWindowId id = window->PlatformWindow();
+        SendTo(id, TEventKind::MouseMove, 0, x, y);
+        SendTo(id, TEventKind::ButtonDown, VirtualKey::LeftButton, x, y);
+        SendTo(id, TEventKind::ButtonUp, VirtualKey::LeftButton, x, y);
     }
 
     // A click in the middle of a control of the window.
@@ -77,8 +85,9 @@ protected:
 
     void Key(OWindow* window, int key)
     {
-        Send(window, TEventKind::KeyDown, key, 0, 0);
-        Send(window, TEventKind::KeyUp, key, 0, 0);
+        const TWindowId id = window->PlatformWindow();
+        SendTo(id, TEventKind::KeyDown, key, 0, 0);
+        SendTo(id, TEventKind::KeyUp, key, 0, 0);
     }
 
     bool quit = false;
