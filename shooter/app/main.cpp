@@ -44,7 +44,9 @@ int main(int argc, char** argv)
     });
     const std::unique_ptr<OSdlPlatform> platform = OSdlPlatform::Open();
     if (!platform) {
-        std::fputs("Drizzlewick needs a graphical desktop to open its window on.\n", stderr);
+        std::fputs("Drizzlewick needs a graphical desktop: set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) to "
+                   "one that is running.\n",
+                   stderr);
         return TDrizzlewick::exitWindowFailed;
     }
     OPlatform::SetCurrent(platform.get());

@@ -221,6 +221,23 @@ std::unique_ptr<OSdlPlatform> OSdlPlatform::Open()
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A game that waits for the player's move must not keep the screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Without a desktop to show it on, SDL would fall back to a driver that draws nowhere
+    // and the game would run unseen for ever: only a driver the player named is taken
+    // without one.
+    const auto named = [](const char* variable) {
+        const char* const value = std::getenv(variable);
+        return value != nullptr && *value != '\0';
+    };
+    if (!named("SDL_VIDEODRIVER")) {
+        // The desktop's own display or none: an X server that cannot be reached must not
+        // send SDL on to the next driver it knows.
+        if (named("DISPLAY"))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        else if (named("WAYLAND_DISPLAY"))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        else
+            return nullptr;
+    }
     InstallXErrorFilter();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return nullptr;

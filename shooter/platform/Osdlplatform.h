@@ -23,8 +23,9 @@ class OSdlPlatform final : public OPlatform
 {
 public:
     // Opens SDL on the calling thread, which becomes the main thread. Returns none when
-    // there is no display to open windows on. Without an audio device the platform is
-    // opened all the same and stays silent.
+    // there is no display to open windows on: none named (DISPLAY, WAYLAND_DISPLAY, or a
+    // driver in SDL_VIDEODRIVER), or the one named cannot be reached. Without an audio
+    // device the platform is opened all the same and stays silent.
     static std::unique_ptr<OSdlPlatform> Open();
     ~OSdlPlatform() override;
 
