@@ -135,6 +135,23 @@ begin_exit() {
   fi
 }
 
+# Presses Return on every window of the program but the play window and its dialogs (the
+# message boxes), noting their text in the log.
+messages=0
+answer_message_boxes() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    local WIDTH=0 HEIGHT=0
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -E '^(WIDTH|HEIGHT)=')"
+    if ((WIDTH == 800 && HEIGHT == 600)) || ((WIDTH == 339 && (HEIGHT == 413 || HEIGHT == 259))); then
+      continue
+    fi
+    ((++messages))
+    echo "round $round: a message box answered" >>"$logs/messages.txt"
+    x windowactivate --sync "$id" key Return
+  done
+}
+
 # Waits for the program to end; its exit code, or 124 when it had to be killed. (A process
 # counts as ended once it is a zombie or gone: the shell may reap it at any moment.)
 ended() {
@@ -146,6 +163,11 @@ finish() {
   local tries
   for ((tries = 0; tries < ${1:-200}; ++tries)); do
     ended && break
+    # A save that failed (a full or read-only disk) is told in a message box, which
+    # waits for the player: it is read into the log and answered.
+    if [[ $game == drizzlewick ]] && ((tries % 10 == 9)); then
+      answer_message_boxes
+    fi
     sleep 0.1
   done
   if ! ended; then
@@ -300,6 +322,6 @@ for scenario in kill-play kill-exit kill-write full read-only; do
   summary+=" $scenario ${tally[$scenario]:-0} (${kills[$scenario]:-0} killed),"
 done
 ((problems == 0)) && rm -f "$logs"/run-*.log
-printf 'faults %s: seed %s, %d rounds:%s %d starts after leftovers of a killed save, %d problems\n' \
-  "$game" "$seed" "$rounds" "${summary%,}" "$leftovers_seen" "$problems"
+printf 'faults %s: seed %s, %d rounds:%s %d starts after leftovers of a killed save, %d message boxes answered, %d problems\n' \
+  "$game" "$seed" "$rounds" "${summary%,}" "$leftovers_seen" "$messages" "$problems"
 ((problems == 0))
