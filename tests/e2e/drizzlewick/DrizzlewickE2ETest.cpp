@@ -382,7 +382,8 @@ TEST(DrizzlewickProgram, ResultHighScoresAndOptions)
         Shell("xdotool mousemove --sync " + At(result->area, 168, 144) +
               " click 1 sleep 0.2 key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
               "BackSpace BackSpace BackSpace BackSpace"));
-    ASSERT_TRUE(Shell("xdotool type --delay 80 'Жора'"));
+    // xdotool reads its text in the locale's encoding: UTF-8 here, whatever the machine's is.
+    ASSERT_TRUE(Shell("LC_ALL=C.UTF-8 xdotool type --delay 80 'Жора'"));
     ASSERT_TRUE(ClickAt(result->area, 125, 188));
     ASSERT_TRUE(WaitUntilGone(339, 259, 3s));
     EXPECT_EQ(Output(scoresOfLevel + "1"), "Жора\t122\n");
