@@ -219,6 +219,10 @@ std::unique_ptr<OSdlPlatform> OSdlPlatform::Open()
     // A game that waits for the player's move must not keep the screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     InstallXErrorFilter();
+    // On Wayland the window names its menu entry by its application id, which SDL takes from
+    // this variable (else from the program's file name); the compositor then shows the entry's
+    // name and icon for it, as the window's class does on X11.
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "example.orbelin.Drizzlewick", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return nullptr;
     // Without gamepads the game is played as well: a failure here only leaves them out.

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -53,7 +54,7 @@ public:
         server.emplace(std::vector<std::string>{
             "/usr/bin/weston", "--backend=x11-backend.so", "--use-pixman", "--socket=" + socket,
             "--width=" + std::to_string(size.width), "--height=" + std::to_string(size.height),
-            "--config=" + config.string(), "--log=" + (runtime / "weston.log").string()});
+            "--config=" + config.string(), "--logger-scopes=log,proto", "--log=" + Log().string()});
         xDisplay = *display.name;
         // Up once the shell has drawn the desktop.
         for (int i = 0; i < 200 && !ready; ++i) {
@@ -91,6 +92,24 @@ public:
         if (!Shell("DISPLAY=" + xDisplay + " import -window root -depth 8 ppm:" + file.string()))
             return std::nullopt;
         return ReadScreenshot(file);
+    }
+
+    // The compositor's log, with every protocol message its clients sent.
+    fs::path Log() const { return runtime / "weston.log"; }
+
+    // Whether a client has sent the request, as the log writes it (such as
+    // xdg_toplevel@12.set_app_id("example")), within the limit.
+    bool WaitUntilRequested(const std::string& request, std::chrono::milliseconds limit = 10s) const
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            std::ifstream in(Log());
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (text.find(request) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
     }
 
     // Whether what shows on the desktop comes to fit, within the limit. A window is told from

@@ -47,7 +47,7 @@ const std::string savedGame = [] {
 TEST(WaylandDesktop, TheShooterShowsItsIntroAndEndsOnSigtermKeepingTheGameInPlay)
 {
     const TWaylandCompositor desktop;
-    ASSERT_TRUE(desktop.ready) << "weston did not start; see " << (desktop.runtime / "weston.log");
+    ASSERT_TRUE(desktop.ready) << "weston did not start; see " << desktop.Log();
     // A program folder of the test's own, with a game in play saved in it.
     const TScratch folder("drizzlewick-wayland");
     fs::copy_file(DRIZZLEWICK_PROGRAM, folder.path / "drizzlewick");
@@ -65,6 +65,8 @@ TEST(WaylandDesktop, TheShooterShowsItsIntroAndEndsOnSigtermKeepingTheGameInPlay
         << "the intro shows";
     ASSERT_TRUE(desktop.WaitUntilShown([](TShownArea a) { return a.width == 800 && a.height == 600; }))
         << "the play window shows";
+    EXPECT_TRUE(desktop.WaitUntilRequested("set_app_id(\"example.orbelin.Drizzlewick\")"))
+        << "the window names its menu entry, whose name and icon the desktop shows for it";
 
     kill(game->pid, SIGTERM);
     EXPECT_EQ(game->Wait(10s), 0) << "SIGTERM ends the program normally";
@@ -86,7 +88,7 @@ TEST(WaylandDesktop, TheShooterShowsItsIntroAndEndsOnSigtermKeepingTheGameInPlay
 TEST(WaylandDesktop, QuorrelShowsItsWindowAndEndsOnSigtermWritingItsSettings)
 {
     const TWaylandCompositor desktop;
-    ASSERT_TRUE(desktop.ready) << "weston did not start; see " << (desktop.runtime / "weston.log");
+    ASSERT_TRUE(desktop.ready) << "weston did not start; see " << desktop.Log();
     const TScratch home("quorrel-wayland");
     setenv("HOME", home.path.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home.path / ".config").c_str(), 1);
@@ -97,6 +99,8 @@ TEST(WaylandDesktop, QuorrelShowsItsWindowAndEndsOnSigtermWritingItsSettings)
     std::optional<TChild> game(std::vector<std::string>{QUORREL_PROGRAM});
     ASSERT_TRUE(desktop.WaitUntilShown([](TShownArea a) { return a.width > 200 && a.height > 200; }))
         << "the window shows";
+    EXPECT_TRUE(desktop.WaitUntilRequested("set_app_id(\"example.orbelin.Quorrel\")"))
+        << "the window names its menu entry";
 
     kill(game->pid, SIGTERM);
     EXPECT_EQ(game->Wait(10s), 0) << "SIGTERM ends the program normally";
