@@ -6,8 +6,8 @@ option(BUILD_BENCHMARKS "Build the Google Benchmark programs" ON)
 set(SANITIZE "" CACHE STRING "Sanitizer build: empty, address (with undefined), thread or fuzzer")
 
 add_compile_options(-Wall -Wextra -Wpedantic)
-# Warnings fail the build under CI. ./x passes the choice on every configure, so that a tree
-# configured before by hand follows CI=true too; by hand it starts from the environment.
+# Warnings fail the build under CI. ./x turns them on at every configure under CI=true, so that
+# a tree configured before follows it too; a new tree starts from the environment.
 if("$ENV{CI}" STREQUAL "true")
   set(warnings_as_errors_default ON)
 else()
