@@ -6,8 +6,37 @@ option(BUILD_BENCHMARKS "Build the Google Benchmark programs" ON)
 set(SANITIZE "" CACHE STRING "Sanitizer build: empty, address (with undefined), thread or fuzzer")
 
 add_compile_options(-Wall -Wextra -Wpedantic)
-if(DEFINED ENV{CI} AND "$ENV{CI}" STREQUAL "true")
+# Warnings fail the build under CI. ./x turns them on at every configure under CI=true, so that
+# a tree configured before follows it too; a new tree starts from the environment.
+if("$ENV{CI}" STREQUAL "true")
+  set(warnings_as_errors_default ON)
+else()
+  set(warnings_as_errors_default OFF)
+endif()
+option(WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ${warnings_as_errors_default})
+if(WARNINGS_AS_ERRORS)
   add_compile_options(-Werror)
+endif()
+
+# Hardened the Debian way: the flags dpkg-buildflags gives with every hardening feature on
+# (stack protector, _FORTIFY_SOURCE, format checks, full RELRO and immediate binding), so that
+# what is shipped is built as Debian builds its own packages. Optimisation and debug
+# information stay the build type's, and paths stay whole for the debugger.
+option(HARDEN "Build with Debian's hardening flags from dpkg-buildflags" OFF)
+if(HARDEN)
+  find_program(DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
+  foreach(kind IN ITEMS CPPFLAGS CXXFLAGS LDFLAGS)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+                            "${DPKG_BUILDFLAGS}" --get ${kind}
+                    OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    list(FILTER flags EXCLUDE REGEX "^-(g[0-9]*|O[0-9sz]?|ffile-prefix-map=.*|fdebug-prefix-map=.*)$")
+    if(kind STREQUAL "LDFLAGS")
+      add_link_options(${flags})
+    else()
+      add_compile_options(${flags})
+    endif()
+  endforeach()
 endif()
 
 if(SANITIZE STREQUAL "address")

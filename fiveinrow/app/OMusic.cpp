@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,10 @@ constexpr const char* SystemSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr std::size_t MaxMusicBytes = 8u << 20;
 constexpr std::size_t MaxSoundBytes = 16u << 20;
 constexpr std::size_t MaxSoundFontBytes = 32u << 20;
+
+// ALSA writes every device it tried and failed to open to standard error; on a machine
+// without a sound card the game plays silent and says nothing, as it does for a missing file.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 } // namespace
 
@@ -52,6 +57,7 @@ bool OMusic::Open(const std::filesystem::path& musicFile)
     Close();
     // Qt owns the process's signals; SDL must not take SIGINT and SIGTERM from it.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    snd_lib_error_set_handler(QuietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return false;
     }

@@ -2,6 +2,7 @@
 // about box, reads the settings and runs until the window closes.
 #include "LngU.h"
 #include "OSettingsStore.h"
+#include "OSignalClose.h"
 #include "main.h"
 
 #include <QApplication>
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
 
     TForm1 form(lng);
     form.SetStartSettings(OSettingsStore::Read());
+    // The desktop's requests to end close the window as the player would.
+    const OSignalClose signalClose([&form](int) { form.close(); });
     form.show();
     return QApplication::exec();
 }

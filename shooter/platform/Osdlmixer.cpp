@@ -2,10 +2,15 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 namespace {
 
 constexpr int effectChannel = 0;
+
+// ALSA writes every device it tried and failed to open to standard error; on a machine
+// without a sound card the game plays silent and says nothing, as it does for a missing sound.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 } // namespace
 
@@ -16,6 +21,7 @@ void OSdlMixer::TChunkCloser::operator()(Mix_Chunk* chunk) const
 
 std::unique_ptr<OSdlMixer> OSdlMixer::Open()
 {
+    snd_lib_error_set_handler(QuietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return nullptr;
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {

@@ -216,9 +216,6 @@ std::unique_ptr<OSdlPlatform> OSdlPlatform::Open()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A click that activates a window also acts in it, as players expect.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // The window surface stays the window system's own framebuffer: an accelerated one
-    // would make SDL recreate the window, which drops its shape.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A game that waits for the player's move must not keep the screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Without a desktop to show it on, SDL would fall back to a driver that draws nowhere
@@ -239,6 +236,10 @@ std::unique_ptr<OSdlPlatform> OSdlPlatform::Open()
             return nullptr;
     }
     InstallXErrorFilter();
+    // On Wayland the window names its menu entry by its application id, which SDL takes from
+    // this variable (else from the program's file name); the compositor then shows the entry's
+    // name and icon for it, as the window's class does on X11.
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "example.orbelin.Drizzlewick", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return nullptr;
     // Without gamepads the game is played as well: a failure here only leaves them out.
@@ -250,9 +251,13 @@ std::unique_ptr<OSdlPlatform> OSdlPlatform::Open()
         return nullptr;
     }
     const char* const driver = SDL_GetCurrentVideoDriver();
-    const int scale = driver != nullptr && std::string_view(driver) == "x11"
-                          ? DesktopScale()
-                          : DesktopScaleFrom(std::getenv("GDK_SCALE"), {});
+    const bool x11 = driver != nullptr && std::string_view(driver) == "x11";
+    // On X11 the window surface stays the window system's own framebuffer: an accelerated
+    // one would make SDL recreate the window, which drops its shape. Wayland has no such
+    // framebuffer and no shapes; there SDL's surface goes through a texture.
+    if (x11)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const int scale = x11 ? DesktopScale() : DesktopScaleFrom(std::getenv("GDK_SCALE"), {});
     return std::unique_ptr<OSdlPlatform>(
         new OSdlPlatform(postedType, scale, std::make_unique<OSoundPlayer>(OSdlMixer::Open())));
 }

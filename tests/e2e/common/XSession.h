@@ -247,12 +247,9 @@ struct TScreenshot
     }
 };
 
-// The whole screen; prefix names the scratch file.
-inline std::optional<TScreenshot> Screenshot(const std::string& prefix)
+// A picture in the binary PPM form with 8 bits a channel, which is removed once read.
+inline std::optional<TScreenshot> ReadScreenshot(const fs::path& file)
 {
-    const fs::path file = fs::temp_directory_path() / (prefix + std::to_string(getpid()) + ".ppm");
-    if (std::system(("import -window root -depth 8 ppm:" + file.string()).c_str()) != 0)
-        return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     std::string magic;
     int maximum = 0;
@@ -265,6 +262,15 @@ inline std::optional<TScreenshot> Screenshot(const std::string& prefix)
     in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
     fs::remove(file);
     return shot;
+}
+
+// The whole screen; prefix names the scratch file.
+inline std::optional<TScreenshot> Screenshot(const std::string& prefix)
+{
+    const fs::path file = fs::temp_directory_path() / (prefix + std::to_string(getpid()) + ".ppm");
+    if (std::system(("import -window root -depth 8 ppm:" + file.string()).c_str()) != 0)
+        return std::nullopt;
+    return ReadScreenshot(file);
 }
 
 } // namespace e2e

@@ -382,7 +382,8 @@ TEST(DrizzlewickProgram, ResultHighScoresAndOptions)
         Shell("xdotool mousemove --sync " + At(result->area, 168, 144) +
               " click 1 sleep 0.2 key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
               "BackSpace BackSpace BackSpace BackSpace"));
-    ASSERT_TRUE(Shell("xdotool type --delay 80 'Жора'"));
+    // xdotool reads its text in the locale's encoding: UTF-8 here, whatever the machine's is.
+    ASSERT_TRUE(Shell("LC_ALL=C.UTF-8 xdotool type --delay 80 'Жора'"));
     ASSERT_TRUE(ClickAt(result->area, 125, 188));
     ASSERT_TRUE(WaitUntilGone(339, 259, 3s));
     EXPECT_EQ(Output(scoresOfLevel + "1"), "Жора\t122\n");
@@ -666,6 +667,53 @@ TEST(InstalledGames, RunFromTheirPrefixWhereverItIsAndKeepThePlayersFilesApart)
     }
     EXPECT_TRUE(shown) << "the installed Quorrel finds its languages in the moved tree";
     fs::remove_all(root);
+}
+
+// On a machine without a sound card both games start silent and say nothing: no line of the
+// sound library's about the devices it could not open. Such a machine is made here whatever
+// this one has: ALSA reads an empty configuration, and no sound server answers.
+TEST(BothGames, StartQuietlyWithoutASoundCard)
+{
+    TVirtualDisplay display(88);
+    if (!display.name)
+        GTEST_SKIP() << "no virtual X server could be started";
+    const TProgramFolder folder;
+    const fs::path home = folder.path / "home";
+    fs::create_directories(home);
+    fs::permissions(home, fs::perms::owner_all, fs::perm_options::replace);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    const fs::path noDevices = folder.path / "alsa.conf";
+    std::ofstream(noDevices) << "";
+    setenv("ALSA_CONFIG_PATH", noDevices.c_str(), 1);
+    setenv("PULSE_SERVER", ("unix:" + (folder.path / "no-server").string()).c_str(), 1);
+    unsetenv("SDL_AUDIODRIVER");
+
+    const std::string quorrel = std::string(BUILD_DIR) + "/quorrel/quorrel";
+    for (const auto& [program, title] : {std::pair{folder.Program().string(), std::string("Drizzlewick")},
+                                         std::pair{quorrel, std::string("Quorrel")}}) {
+        SCOPED_TRACE(title);
+        const fs::path said = folder.path / "stderr.txt";
+        // The program itself, its standard error kept in a file.
+        std::optional<TChild> game(
+            std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", program, said.string()});
+        bool shown = false;
+        for (int i = 0; i < 200 && !shown; ++i) {
+            shown = !Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").empty();
+            std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_TRUE(shown) << "the game starts";
+        std::this_thread::sleep_for(500ms);
+        kill(game->pid, SIGTERM);
+        EXPECT_EQ(game->Wait(10s), 0);
+        game.reset();
+        std::ifstream in(said);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "") << "nothing is said";
+    }
+    unsetenv("ALSA_CONFIG_PATH");
+    unsetenv("PULSE_SERVER");
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "XSession.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1087,6 +1089,33 @@ TEST_F(QuorrelPlayE2ETest, AGameLeftUnfinishedIsShownAsItWasAtTheNextStart)
     EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
     Key("alt+x");
     ASSERT_TRUE(Exited());
+}
+
+// The desktop ends a program with SIGTERM at logout and SIGHUP when the session goes: either
+// is the window's close, with the settings written and the game kept, and a normal end.
+TEST_F(QuorrelPlayE2ETest, TheSystemsRequestToEndIsTheWindowsClose)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        // No settings and no game kept from the round before.
+        fs::remove_all(SettingsFile().parent_path());
+        Store("Skill=3\nMusic=0\nSound=0\n");
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+        Play(8, 8, 2);
+        const std::vector<int> left_behind = SteadyPicture();
+        kill(program->pid, signal);
+        int code = -1;
+        ASSERT_TRUE(Exited(&code));
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(Stored().size(), 7u) << "the settings are written, all seven";
+
+        ASSERT_TRUE(Start());
+        EXPECT_TRUE(WaitUntil([&] { return ClientPicture(Shot(), Geometry()) == left_behind; }))
+            << "the game is kept";
+        Key("alt+x");
+        ASSERT_TRUE(Exited());
+    }
 }
 
 TEST_F(QuorrelPlayE2ETest, AFinishedGameIsNotKept)
