@@ -86,6 +86,8 @@ public:
     static TScenePoint FireVelocity(int fromX, int fromY, int x, int y);
     // Whether a drop at (dropX, dropY) touches a ball at (ballX, ballY) (whole pixels).
     static bool Touches(int dropX, int dropY, int ballX, int ballY);
+    // Whether a click at (x, y) is on the board, where it fires.
+    static bool InFireArea(int x, int y);
     // Whether a drop of the given width flying at vx from x meets a side wall now.
     static bool MeetsWall(double x, double width, double vx);
     // Whether a drop that sticks at y leaves the board at the bottom.

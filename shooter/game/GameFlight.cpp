@@ -42,7 +42,7 @@ void OGameWindow::TakeAimFromPointer()
     int x = 0;
     int y = 0;
     GetCursorScenePos(x, y);
-    if (x >= areaLeft && x <= areaRight && y >= areaTop && y <= areaBottom) {
+    if (InFireArea(x, y)) {
         keyAim.SetAngle(std::atan((x - pivotX) / std::max(pivotY - y, 1e-10)) * 180 / std::numbers::pi);
         return;
     }
@@ -80,7 +80,7 @@ void OGameWindow::FireAlongAim()
         int x = 0;
         int y = 0;
         GetCursorScenePos(x, y);
-        if (x >= areaLeft && x <= areaRight && y >= areaTop && y <= areaBottom) {
+        if (InFireArea(x, y)) {
             Fire(x, y);
             return;
         }
@@ -116,6 +116,11 @@ bool OGameWindow::Touches(int dropX, int dropY, int ballX, int ballY)
     return dx * dx + dy * dy < touchDistance * touchDistance;
 }
 
+bool OGameWindow::InFireArea(int x, int y)
+{
+    return x >= areaLeft && x <= areaRight && y >= areaTop && y <= areaBottom;
+}
+
 bool OGameWindow::MeetsWall(double x, double width, double vx)
 {
     return (x + width - 10 > areaRight && vx > 0) || (x < areaLeft && vx < 0);
@@ -128,7 +133,7 @@ bool OGameWindow::SticksTooLow(double y)
 
 void OGameWindow::Fire(int x, int y)
 {
-    if (x < areaLeft || x > areaRight || y < areaTop || y > areaBottom)
+    if (!InFireArea(x, y))
         return;
     if (!IsLiveObject(currentBall) || currentBall->ballState != OBall::Ready)
         return;

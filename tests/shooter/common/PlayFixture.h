@@ -6,6 +6,19 @@
 #include "VirtualKeys.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
+
+// The records of "table.dat" as "name level score" lines, best first.
+inline std::vector<std::string> Records()
+{
+    TScoresTable table;
+    table.Load(TableFilePath());
+    std::vector<std::string> lines;
+    for (auto it = table.records.rbegin(); it != table.records.rend(); ++it)
+        lines.push_back(it->second.name + " " + it->second.level + " " + std::to_string(it->first));
+    return lines;
+}
 
 // The play window with its dialogs on the headless platform: messages are handled as the
 // message loop handles them, and clicks and keys arrive as the player gives them.

@@ -15,17 +15,6 @@
 
 namespace {
 
-// The records of "table.dat" as "name level score" lines, best first.
-std::vector<std::string> Records()
-{
-    TScoresTable table;
-    table.Load(TableFilePath());
-    std::vector<std::string> lines;
-    for (auto it = table.records.rbegin(); it != table.records.rend(); ++it)
-        lines.push_back(it->second.name + " " + it->second.level + " " + std::to_string(it->first));
-    return lines;
-}
-
 class OptionsTest : public PlayTest
 {
 protected:
