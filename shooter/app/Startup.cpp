@@ -10,6 +10,7 @@
 #include "Wndintro.h"
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ std::uint32_t StartSeed()
 
 void ShowMessage(std::string_view caption, std::string_view text)
 {
+    // Also on the standard error, where a terminal or the desktop's journal keeps it.
+    std::fprintf(stderr, "drizzlewick: %.*s\n", static_cast<int>(text.size()), text.data());
     if (OPlatform* const platform = OPlatform::Current())
         platform->ShowMessageBox(caption, text, 0);
 }

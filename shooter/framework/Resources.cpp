@@ -4,6 +4,7 @@
 #include "Owindow.h"
 #include "Settings.h"
 
+#include <cstdio>
 #include <mutex>
 #include <set>
 
@@ -28,6 +29,9 @@ void TellOnce(const std::string& key, const std::string& text, const OWindow* wi
         if (!told.insert(key).second)
             return;
     }
+    // The same words go to the standard error too: a message box is gone once answered, while
+    // a terminal or the desktop's journal keeps them for later.
+    std::fprintf(stderr, "drizzlewick: %s\n", text.c_str());
     OPlatform* const platform = OPlatform::Current();
     if (!platform)
         return;

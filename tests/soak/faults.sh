@@ -4,6 +4,8 @@
 #
 #   faults.sh drizzlewick|quorrel ROUNDS [SEED]
 #
+# FAULT_SCENARIOS, a list of the scenarios below, limits the rounds to those.
+#
 # The files live on a tmpfs of the run's own (mount -t tmpfs: we run as root; a file-size
 # limit would only model a full disk, not a read-only one, and a loop image needs a
 # filesystem tool besides). Each round does one of:
@@ -13,6 +15,9 @@
 #               the middle of writing a file
 #   full        the file system full to the last few pages, then the game's own exit
 #   read-only   the file system remounted read-only while the game runs, then its exit
+#   race        (the shooter) two copies on the one folder each win a game, and their names
+#               are confirmed at the same moment while every flush and rename of both takes
+#               a while, as on a slow disk: both records must be in the table
 # After each round every file that was there is still there and reads back whole and in
 # range (the old one or the new one); the next round's start must not trip over anything
 # a killed one left, and a clean exit leaves no temporary file behind.
@@ -54,18 +59,20 @@ echo "faults $game: seed $seed, $rounds rounds, display $DISPLAY, logs in $logs"
 
 x() { xdotool "$@" >/dev/null 2>&1; }
 
+# Starts the game; a second copy in the same round logs to a file of its own.
 pid=0
 start_program() {
+  local log="$logs/run-$round${1:-}.log"
   if [[ $game == drizzlewick ]]; then
-    (cd "$data" && exec "$program") >/dev/null 2>"$logs/run-$round.log" &
+    (cd "$data" && exec "$program") >/dev/null 2>"$log" &
   else
-    (cd "$soak_work" && exec "$program") >/dev/null 2>"$logs/run-$round.log" &
+    (cd "$soak_work" && exec "$program") >/dev/null 2>"$log" &
   fi
   pid=$!
 }
 
-# The program's visible window of that size; sets wx wy.
-wx=0 wy=0
+# The program's visible window of that size; sets wx wy and its id wid.
+wx=0 wy=0 wid=""
 wait_window() {
   local width="$1" height="${2:-0}" tries id
   for ((tries = 0; tries < ${3:-150}; ++tries)); do
@@ -74,7 +81,7 @@ wait_window() {
       local X=0 Y=0 WIDTH=0 HEIGHT=0
       eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
       if [[ $width == any ]] || ((WIDTH == width && HEIGHT == height)); then
-        wx=$X wy=$Y
+        wx=$X wy=$Y wid=$id
         return 0
       fi
     done
@@ -124,6 +131,8 @@ begin_exit() {
       if ((tries % 2 == 0)); then x windowactivate --sync "$other" key Escape; else x windowactivate --sync "$other" key Return; fi
       sleep 0.5
     done
+    # Another copy's window may lie over this one.
+    wait_window 800 600 10 && x windowactivate --sync "$wid"
     x mousemove $((wx + 777)) $((wy + 17)) sleep 0.1 click 1
     wait_window 339 413 60 || return 1
     x mousemove $((wx + 260)) $((wy + 225)) sleep 0.1 click 1
@@ -135,17 +144,15 @@ begin_exit() {
   fi
 }
 
-# Presses Return on every window of the program but the play window and its dialogs (the
-# message boxes), noting their text in the log.
+# Presses Return on every message box the shooter shows (its windows of a size none of its
+# own windows has), noting them in the log. The toolkit's message box is a window of a
+# process of its own, with a name xdotool does not find, so the window tree is read.
 messages=0
 answer_message_boxes() {
   local id
-  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-    local WIDTH=0 HEIGHT=0
-    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -E '^(WIDTH|HEIGHT)=')"
-    if ((WIDTH == 800 && HEIGHT == 600)) || ((WIDTH == 339 && (HEIGHT == 413 || HEIGHT == 259))); then
-      continue
-    fi
+  for id in $(xwininfo -root -tree 2>/dev/null |
+    sed -nE 's/^ *(0x[0-9a-f]+) "(Drizzlewick|ERROR)": \(.*\) +([0-9]+x[0-9]+)\+.*/\1 \3/p' |
+    awk '$2 != "800x600" && $2 != "339x413" && $2 != "339x259" && $2 != "256x333" { print $1 }'); do
     ((++messages))
     echo "round $round: a message box answered" >>"$logs/messages.txt"
     x windowactivate --sync "$id" key Return
@@ -181,6 +188,97 @@ finish() {
   return "$code"
 }
 
+# The race's start: a saved game one shot from a win (two drops of the first colour in the
+# top row, that colour in the launcher) and a table with one record to keep.
+race_files() {
+  local cell text="100"$'\t'"6"$'\t'"6"$'\t'"6"$'\t'"0"$'\t'"1"$'\t'"2"$'\t'"3"$'\t'"4"$'\t'"5"$'\t'
+  for ((cell = 0; cell < 255; ++cell)); do
+    if ((cell == 7 || cell == 8)); then text+="0"$'\t'; else text+="-1"$'\t'; fi
+  done
+  text+="0"$'\t'"2"$'\t'
+  printf '%s' "$text" | "$drizzlewick_data" seal "$data/state.dat" &&
+    printf '2026-1-1\tKeeper\t1\t50\n' | "$drizzlewick_data" seal "$data/table.dat"
+}
+
+# Every name in the table, of every level.
+table_names() {
+  local level
+  for level in 1 2 3; do
+    "$drizzlewick_data" scores "$data/table.dat" "$level" 2>/dev/null | cut -f1
+  done
+}
+
+# The second copy joins the first (pid, already playing); each wins with one shot and
+# types a name of its own; both names are confirmed at the same moment under a slow disk;
+# then the second copy leaves through its exit, and the first is left to the caller's exit.
+race_round() {
+  local first=$pid second names=("Ann$round" "Bob$round") results=() n tracer
+  start_program -second
+  second=$pid
+  if ! reach_play; then
+    problem "round $round (race): the second copy did not reach play (log $logs/run-$round-second.log)"
+    finish 1
+    pid=$first
+    return
+  fi
+  # Every flush and rename of both copies waits 50 to 400 ms before it happens.
+  local delay=$((50000 + RANDOM % 350000))
+  strace -f -q -o /dev/null -p "$first" -p "$second" \
+    -e trace=fsync,fdatasync,rename,renameat,renameat2 \
+    -e inject=fsync,fdatasync,rename,renameat,renameat2:delay_enter="$delay" &
+  tracer=$!
+  sleep 0.5
+  for n in 0 1; do
+    pid=$((n == 0 ? first : second))
+    wait_window 800 600 10 || { problem "round $round (race): copy $n lost its play window"; break; }
+    x windowactivate --sync "$wid" mousemove $((wx + 400)) $((wy + 300)) sleep 0.2 click 1
+  done
+  for n in 0 1; do
+    pid=$((n == 0 ? first : second))
+    if ! wait_window 339 259 100; then
+      problem "round $round (race): copy $n shows no result after its winning shot"
+      continue
+    fi
+    results[n]=$wid
+    # The name field has the focus, its proposal selected: typing replaces it.
+    x windowactivate --sync "$wid" type --delay 40 "${names[n]}"
+  done
+  if [[ -n ${results[0]:-} && -n ${results[1]:-} ]]; then
+    # Both confirmed at once, in either order.
+    local a=$((RANDOM % 2))
+    x windowactivate --sync "${results[a]}" key Return windowactivate --sync "${results[1 - a]}" key Return
+    local tries
+    for ((tries = 0; tries < 100; ++tries)); do
+      local open=0 id
+      for id in "${results[@]}"; do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable' && ((++open))
+      done
+      ((open == 0)) && break
+      sleep 0.1
+    done
+    ((tries < 100)) || problem "round $round (race): a result window stayed open after Return"
+    local got
+    got="$(table_names | sort | tr '\n' ' ')"
+    local name
+    for name in Keeper "${names[@]}"; do
+      [[ " $got" == *" $name "* ]] || problem "round $round (race): $name is not in the table: $got"
+    done
+  fi
+  # The leak check at the exits cannot run under a tracer.
+  kill "$tracer" 2>/dev/null
+  wait "$tracer" 2>/dev/null
+  pid=$second
+  begin_exit
+  finish 300
+  local code=$?
+  ((code == 0)) || problem "round $round (race): the second copy ended with code $code (log $logs/run-$round-second.log)"
+  soak_sanitizer_report "$logs/run-$round-second.log" &&
+    problem "round $round (race): sanitizer report (log $logs/run-$round-second.log)"
+  pid=$first
+  wait_window 800 600 10
+  begin_exit
+}
+
 check_files() {
   if [[ $game == drizzlewick ]]; then
     soak_check_shooter_files "$data"
@@ -206,13 +304,17 @@ finish || problem "the first clean exit ended with code $?"
 check_files >"$logs/check.txt" || problem "first clean exit: $(cat "$logs/check.txt")"
 
 declare -A tally=()
-declare -A killed_in=()
 declare -A kills=()
 leftovers_seen=0
+scenarios=(kill-play kill-exit kill-write kill-write full read-only)
+[[ $game == drizzlewick ]] && scenarios+=(race)
+if [[ -n ${FAULT_SCENARIOS:-} ]]; then
+  read -ra scenarios <<<"$FAULT_SCENARIOS"
+fi
 for ((round = 1; round <= rounds; ++round)); do
-  scenarios=(kill-play kill-exit kill-write kill-write full read-only)
   scenario="${scenarios[RANDOM % ${#scenarios[@]}]}"
   tally[$scenario]=$((${tally[$scenario]:-0} + 1))
+  [[ $scenario == race ]] && race_files
   before="$(files_now)"
   left_before="$(soak_leftovers "$data")"
   start_program
@@ -259,7 +361,6 @@ for ((round = 1; round <= rounds; ++round)); do
       tracer=$!
       sleep 0.5
       begin_exit
-      killed_in["$syscall#$call"]=1
       expect_exit=any
       ;;
     full)
@@ -278,6 +379,9 @@ for ((round = 1; round <= rounds; ++round)); do
       play_a_little
       mount -o remount,ro "$data" || problem "round $round: cannot remount read-only"
       begin_exit
+      ;;
+    race)
+      race_round
       ;;
   esac
   finish 300
@@ -318,7 +422,8 @@ check_files >"$logs/check.txt" || problem "after the last exit: $(cat "$logs/che
 [[ -z "$(soak_leftovers "$data")" ]] || problem "temporary files left after all: $(soak_leftovers "$data" | tr '\n' ' ')"
 
 summary=""
-for scenario in kill-play kill-exit kill-write full read-only; do
+for scenario in kill-play kill-exit kill-write full read-only race; do
+  [[ $game == quorrel && $scenario == race ]] && continue
   summary+=" $scenario ${tally[$scenario]:-0} (${kills[$scenario]:-0} killed),"
 done
 ((problems == 0)) && rm -f "$logs"/run-*.log

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace {
 
@@ -16,16 +17,21 @@ using namespace e2e;
 class TProgramFolder
 {
 public:
-    TProgramFolder()
+    explicit TProgramFolder(const fs::path& under = fs::temp_directory_path())
     {
-        path = fs::temp_directory_path() / ("drizzlewick-e2e-" + std::to_string(getpid()));
+        path = under / ("drizzlewick-e2e-" + std::to_string(getpid()));
         fs::remove_all(path);
         fs::create_directories(path);
         fs::copy_file(DRIZZLEWICK_PROGRAM, path / "drizzlewick");
         for (const char* folder : {"DAT", "CLP", "WAV"})
             fs::create_directory_symlink(fs::path(DRIZZLEWICK_DIR) / folder, path / folder);
     }
-    ~TProgramFolder() { fs::remove_all(path); }
+    // A folder on a disk a test left read-only stays; the disk goes with its mount.
+    ~TProgramFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
     TProgramFolder(const TProgramFolder&) = delete;
     TProgramFolder& operator=(const TProgramFolder&) = delete;
 
@@ -714,6 +720,258 @@ TEST(BothGames, StartQuietlyWithoutASoundCard)
     }
     unsetenv("ALSA_CONFIG_PATH");
     unsetenv("PULSE_SERVER");
+}
+
+// A small disk of the test's own, to be made read-only or filled while a game runs: a tmpfs,
+// so only where the test may mount one (as root).
+class TSmallDisk
+{
+public:
+    TSmallDisk()
+    {
+        path = fs::temp_directory_path() / ("drizzlewick-disk-" + std::to_string(getpid()));
+        fs::create_directories(path);
+        mounted =
+            geteuid() == 0 && Shell("mount -t tmpfs -o size=8m tmpfs " + path.string() + " 2>/dev/null");
+    }
+    ~TSmallDisk()
+    {
+        if (mounted)
+            Shell("umount -l " + path.string());
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+
+    bool MakeReadOnly() const { return Shell("mount -o remount,ro " + path.string()); }
+    bool MakeWritable() const { return Shell("mount -o remount,rw " + path.string()); }
+    // Takes all the room there is: dd stops at the first write the disk refuses.
+    bool Fill() const
+    {
+        Shell("dd if=/dev/zero of=" + (path / "filler").string() + " bs=4k status=none 2>/dev/null");
+        return fs::space(path).available == 0;
+    }
+    void Empty() const { fs::remove(path / "filler"); }
+
+    fs::path path;
+    bool mounted = false;
+};
+
+std::string Slurp(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The shooter in folder, what it says on its standard error kept in said.
+std::vector<std::string> WithStandardErrorIn(const TProgramFolder& folder, const fs::path& said)
+{
+    return {"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", folder.Program().string(), said.string()};
+}
+
+// The message boxes the game shows now: its windows of a size none of its own windows has.
+// (xdotool finds no window by a name the toolkit's message box gives, so the window tree is
+// read instead; its lines run `0x1e00002 "ERROR": ()  433x153+1+20  +296+225`.)
+std::vector<std::string> MessageBoxes()
+{
+    std::vector<std::string> boxes;
+    std::istringstream lines(Output("xwininfo -root -tree 2>/dev/null"));
+    const std::regex window(R"re((0x[0-9a-f]+) "(Drizzlewick|ERROR)": \(.*\)\s+([0-9]+)x([0-9]+)\+)re");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch found;
+        if (!std::regex_search(line, found, window))
+            continue;
+        const int width = std::stoi(found[3]);
+        const int height = std::stoi(found[4]);
+        const std::string id = found[1];
+        const bool own = (width == 800 && height == 600) || (width == 256 && height == 333) ||
+                         (width == 339 && (height == 413 || height == 259));
+        if (!own)
+            boxes.push_back(id);
+    }
+    return boxes;
+}
+
+// Answers the first message box to show within the limit with Return; false when none showed.
+bool AnswerAMessageBox(std::chrono::milliseconds limit = 6s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+        const std::vector<std::string> boxes = MessageBoxes();
+        if (!boxes.empty())
+            return Shell("xdotool windowactivate --sync " + boxes.front() + " key Return");
+        std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+// Waits for the game to end, answering the message boxes it shows on the way; its exit code,
+// none when it did not end.
+std::optional<int> EndAnsweringMessageBoxes(TChild& game, int& answered)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (const std::optional<int> code = game.Wait(100ms))
+            return code;
+        for (const std::string& box : MessageBoxes())
+            answered += Shell("xdotool windowactivate --sync " + box + " key Return");
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> TemporaryFiles(const fs::path& folder)
+{
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".tmp")
+            left.push_back(entry.path().filename().string());
+    return left;
+}
+
+// A score or a game that finds no room or no right to be written is not kept, and the player
+// is told which file and why, then plays on; what the disk held before stays whole, and
+// nothing half-written is left.
+TEST(DrizzlewickProgram, ASaveWithoutRoomOrRightsIsToldAndSpoilsNothing)
+{
+    TVirtualDisplay display(TScreenSize{});
+    if (!display.name)
+        GTEST_SKIP() << "no virtual X server could be started";
+    std::optional<TChild> manager;
+    ASSERT_TRUE(StartWindowManager(manager)) << "the window manager did not start";
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "a full disk" : "a read-only disk");
+        const TSmallDisk disk;
+        if (!disk.mounted)
+            GTEST_SKIP() << "a disk of the test's own needs the right to mount a tmpfs (root): not tried";
+        const TProgramFolder folder(disk.path);
+        ASSERT_TRUE(folder.Seal("state.dat", OneShotFromAWin()));
+        ASSERT_TRUE(folder.Seal("table.dat", "2026-1-1\tKeeper\t1\t50\n"));
+        const std::string table = Slurp(folder.path / "table.dat");
+        const std::string state = Slurp(folder.path / "state.dat");
+        const fs::path said = fs::temp_directory_path() / ("drizzlewick-said-" + std::to_string(getpid()));
+
+        TChild game(WithStandardErrorIn(folder, said));
+        const std::optional<TWindow> play = PlayWindowAfterTheIntro();
+        ASSERT_TRUE(play);
+        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(full ? disk.Fill() : disk.MakeReadOnly());
+        ASSERT_TRUE(ClickAt(play->area, 400, 300));
+        const std::optional<TWindow> result = WaitForWindow(339, 259, 6s);
+        ASSERT_TRUE(result) << "the result window opens at the end of the game";
+        ASSERT_TRUE(ClickAt(result->area, 125, 188));
+        EXPECT_TRUE(AnswerAMessageBox()) << "the score that could not be recorded is told at once";
+        EXPECT_TRUE(WaitUntilGone(339, 259, 3s));
+
+        ASSERT_TRUE(ClickAt(play->area, 777, 17));
+        const std::optional<TWindow> exit = WaitForWindow(339, 413, 6s);
+        ASSERT_TRUE(exit) << "the game goes on: the close button asks";
+        ASSERT_TRUE(ClickAt(exit->area, 260, 225));
+        int answered = 0;
+        EXPECT_EQ(EndAnsweringMessageBoxes(game, answered), 0);
+        EXPECT_GE(answered, 1) << "the game in play that could not be saved is told";
+
+        const std::string reason = full ? "No space left on device" : "Read-only file system";
+        const std::string text = Slurp(said);
+        fs::remove(said);
+        EXPECT_NE(text.find("Your score could not be saved to " + (folder.path / "table.dat").string() +
+                            ": " + reason),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("The game in play could not be saved to " + (folder.path / "state.dat").string() +
+                            ": " + reason),
+                  std::string::npos)
+            << text;
+        if (full)
+            disk.Empty();
+        else
+            ASSERT_TRUE(disk.MakeWritable());
+        EXPECT_EQ(Slurp(folder.path / "table.dat"), table) << "the old records are kept as they were";
+        EXPECT_EQ(Slurp(folder.path / "state.dat"), state);
+        EXPECT_EQ(TemporaryFiles(folder.path), std::vector<std::string>{});
+    }
+}
+
+// A table kept elsewhere through a symbolic link is written at the link's target, and the
+// link stays.
+TEST(DrizzlewickProgram, ATableKeptElsewhereThroughALinkIsWrittenThere)
+{
+    TVirtualDisplay display(TScreenSize{});
+    if (!display.name)
+        GTEST_SKIP() << "no virtual X server could be started";
+    const TProgramFolder folder;
+    fs::create_directories(folder.path / "kept");
+    ASSERT_TRUE(folder.Seal("kept/scores.dat", "2026-1-1\tKeeper\t1\t50\n"));
+    fs::create_symlink("kept/scores.dat", folder.path / "table.dat");
+    ASSERT_TRUE(folder.Seal("state.dat", OneShotFromAWin()));
+
+    TChild game({folder.Program().string()});
+    const std::optional<TWindow> play = PlayWindowAfterTheIntro();
+    ASSERT_TRUE(play);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(ClickAt(play->area, 400, 300));
+    const std::optional<TWindow> result = WaitForWindow(339, 259, 6s);
+    ASSERT_TRUE(result) << "the result window opens at the end of the game";
+    ASSERT_TRUE(ClickAt(result->area, 125, 188));
+    ASSERT_TRUE(WaitUntilGone(339, 259, 3s));
+
+    EXPECT_TRUE(fs::is_symlink(folder.path / "table.dat"));
+    EXPECT_EQ(fs::read_symlink(folder.path / "table.dat"), "kept/scores.dat");
+    const std::string scores = Output(std::string(DRIZZLEWICK_DATA) + " scores " +
+                                      (folder.path / "kept/scores.dat").string() + " 1");
+    EXPECT_NE(scores.find("\t122\n"), std::string::npos) << "the new record is at the target: " << scores;
+    EXPECT_NE(scores.find("Keeper\t50\n"), std::string::npos) << "beside the old one: " << scores;
+    EXPECT_EQ(QuitThroughTheExitConfirmation(game, play->area), 0);
+    EXPECT_EQ(TemporaryFiles(folder.path), std::vector<std::string>{});
+    EXPECT_EQ(TemporaryFiles(folder.path / "kept"), std::vector<std::string>{});
+}
+
+// A damaged picture of a dialog stops the start, as one of the play window's does, and says
+// which file: no game is played that could not be closed or whose result could not be shown.
+TEST(DrizzlewickProgram, ADamagedDialogPictureStopsTheStartAndNamesTheFile)
+{
+    TVirtualDisplay display(TScreenSize{});
+    if (!display.name)
+        GTEST_SKIP() << "no virtual X server could be started";
+    std::optional<TChild> manager;
+    ASSERT_TRUE(StartWindowManager(manager)) << "the window manager did not start";
+    for (const char* clip : {"Exit.dat", "Over.dat"}) {
+        SCOPED_TRACE(clip);
+        const TProgramFolder folder;
+        fs::remove(folder.path / "DAT");
+        fs::copy(fs::path(DRIZZLEWICK_DIR) / "DAT", folder.path / "DAT", fs::copy_options::recursive);
+        const fs::path damaged = folder.path / "DAT" / "Obj" / clip;
+        fs::resize_file(damaged, fs::file_size(damaged) / 2);
+        const fs::path said = folder.path / "said.txt";
+
+        TChild game(WithStandardErrorIn(folder, said));
+        EXPECT_TRUE(AnswerAMessageBox(10s)) << "the error is shown";
+        EXPECT_EQ(game.Wait(10s), 1);
+        const std::string text = Slurp(said);
+        EXPECT_NE(text.find("Could not read clip: "), std::string::npos) << text;
+        EXPECT_NE(text.find("DAT/Obj/" + std::string(clip)), std::string::npos) << text;
+    }
+}
+
+// Without a display the shooter says which variable to set and ends at once with code 2; it
+// does not run on unseen.
+TEST(DrizzlewickProgram, WithoutADisplayItSaysWhatToSetAndEnds)
+{
+    const TProgramFolder folder;
+    const fs::path said = folder.path / "said.txt";
+    std::vector<std::pair<std::string, std::optional<std::string>>> kept;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        kept.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        unsetenv(name);
+    }
+    TChild game(WithStandardErrorIn(folder, said));
+    EXPECT_EQ(game.Wait(10s), 2);
+    const std::string text = Slurp(said);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "one line: " << text;
+    EXPECT_NE(text.find("DISPLAY"), std::string::npos) << text;
+    for (const auto& [name, value] : kept)
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
 }
 
 } // namespace
