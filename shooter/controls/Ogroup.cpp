@@ -62,6 +62,17 @@ void OGroup::Tick(std::uint32_t t)
     OGraph::Tick(t);
 }
 
+bool OGroup::Animates() const
+{
+    // A group ticks its members at its rate, stopped or not; a member that neither moves
+    // nor steps is left as it was.
+    if (OGraph::Animates())
+        return true;
+    return rate > 0 && std::any_of(frames.begin(), frames.end(), [](const OGraph* member) {
+               return IsLiveObject(member) && member->Animates();
+           });
+}
+
 void OGroup::Draw(const RectD& clip)
 {
     if (!visible || !window || frames.empty())

@@ -19,6 +19,7 @@ public:
     OGraph* Clone() override;
     void Tick(std::uint32_t t) override;
     void Draw(const RectD& clip) override;
+    bool Animates() const override;
     void SetVisible(bool value) override;
     // Adds a member; it keeps its own visibility.
     void AddFrame(OGraph* member) override;

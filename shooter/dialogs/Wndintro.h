@@ -22,6 +22,8 @@ public:
     bool Create() override;
     bool DestroyScene() override;
     void Tick(std::uint32_t now) override;
+    // The intro closes itself after its time.
+    bool WantsTicks() const override { return !paused; }
     void OnKeyDown(int key, int x, int y) override;
     void OnKeyUp(int key, int x, int y) override;
 

@@ -1,6 +1,7 @@
 #include "Oclip.h"
 
 #include "Obitmap.h"
+#include "Oplatform.h"
 #include "Owindow.h"
 #include "ResourcePath.h"
 
@@ -21,8 +22,7 @@ constexpr std::size_t imageEntryBytes = 12;
 constexpr std::size_t frameEntryBytes = 32;
 constexpr std::uint16_t imageRecordType = 1;
 
-template <typename T>
-T ReadAt(const std::uint8_t* p)
+template <typename T> T ReadAt(const std::uint8_t* p)
 {
     T value;
     std::memcpy(&value, p, sizeof value);
@@ -55,8 +55,9 @@ int RateFromHeader(float rate)
 
 // Splits the table block into its entries. False when the counts do not fit the block
 // or an entry of an image record lies outside the file.
-bool ParseTable(const std::vector<std::uint8_t>& table, std::uint32_t imageEntries, std::uint32_t frameEntries,
-                std::int64_t fileBytes, std::vector<TImageEntry>& images, std::vector<TFrameEntry>& frames)
+bool ParseTable(const std::vector<std::uint8_t>& table, std::uint32_t imageEntries,
+                std::uint32_t frameEntries, std::int64_t fileBytes, std::vector<TImageEntry>& images,
+                std::vector<TFrameEntry>& frames)
 {
     if (static_cast<std::uint64_t>(imageEntries) * imageEntryBytes > table.size())
         return false;
@@ -94,8 +95,7 @@ bool ParseTable(const std::vector<std::uint8_t>& table, std::uint32_t imageEntri
 
 std::uint32_t MillisecondClock()
 {
-    const auto elapsed = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    return SteadyMilliseconds(std::chrono::steady_clock::now());
 }
 
 OClip::~OClip() = default;
@@ -275,8 +275,7 @@ bool OClip::LoadStream(std::istream& stream, std::int64_t)
 void OClip::Tick(std::uint32_t t)
 {
     now = t;
-    if (count > 0 && !stopped && window &&
-        (t - frameTime) * static_cast<std::uint32_t>(rate) / 1000 >= 1) {
+    if (count > 0 && !stopped && window && (t - frameTime) * static_cast<std::uint32_t>(rate) / 1000 >= 1) {
         if (!ShowFrame(next, true))
             return;
         if (InRange(current) && IsLiveObject(frames[static_cast<std::size_t>(current)]))
@@ -284,6 +283,41 @@ void OClip::Tick(std::uint32_t t)
         frameTime = t;
     }
     OGraph::Tick(t);
+}
+
+bool OClip::Animates() const
+{
+    if (OGraph::Animates())
+        return true;
+    if (count == 0 || stopped || rate <= 0 || window == nullptr)
+        return false;
+    const OGraph* const frame = InRange(current) ? frames[static_cast<std::size_t>(current)] : nullptr;
+    if (IsLiveObject(frame) && frame->Animates())
+        return true;
+    // Some running clips are left exactly as they were by each step: one whose next frame
+    // lies out of range (a button whose first picture was never followed by a script) shows
+    // nothing new and runs no script; one whose step would show the frame it shows, and
+    // whose frame's script would only send it back there (a clip of one frame), neither.
+    if (!InRange(next))
+        return false;
+    if (next != current || !pending.empty() || !IsLiveObject(frame))
+        return true;
+    int after = current + 1 < count ? current + 1 : 0;
+    for (std::size_t i = 0; i < frame->script.size(); ++i) {
+        switch (frame->script[i]) {
+        case scriptGoTo:
+            if (i + 1 < frame->script.size())
+                after = frame->script[++i];
+            break;
+        case scriptStop:
+        case scriptRelease:
+        case scriptGoToAndStop:
+            return true;
+        default:
+            break;
+        }
+    }
+    return after != current;
 }
 
 void OClip::Draw(const RectD& clip)
@@ -372,7 +406,8 @@ bool OClip::ShowFrame(int index, bool immediate)
     }
     if (index != current && InRange(current) && IsLiveObject(frames[static_cast<std::size_t>(current)]))
         frames[static_cast<std::size_t>(current)]->SetVisible(false);
-    if (OGraph* const shown = frames[static_cast<std::size_t>(index)]; IsLiveObject(shown) && index != current)
+    if (OGraph* const shown = frames[static_cast<std::size_t>(index)];
+        IsLiveObject(shown) && index != current)
         shown->SetVisible(true);
     current = index;
     frameTime = now;

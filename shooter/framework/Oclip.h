@@ -53,6 +53,7 @@ public:
     void SetVisible(bool value) override;
     void SetFade(int value) override;
     void ReportChange(OGraph* drawn, bool hidden, RectD rect) override;
+    bool Animates() const override;
     virtual void AddFrame(OGraph* frame);
     virtual void RemoveFrame(OGraph* frame);
 

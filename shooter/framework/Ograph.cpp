@@ -268,6 +268,12 @@ void OGraph::Tick(std::uint32_t now)
     lastTick = now;
 }
 
+bool OGraph::Animates() const
+{
+    constexpr double still = 1e-6;
+    return std::fabs(velocity.x) > still || std::fabs(velocity.y) > still || std::fabs(velocity.z) > still;
+}
+
 void OGraph::Draw(const RectD& clip)
 {
     RectD r = clip;
@@ -385,7 +391,8 @@ void OGraph::ClipToSelf(RectD& r) const
 {
     const RectI own = PixelRect();
     const RectI given = RoundRect(r);
-    r = {static_cast<double>(std::max(own.left, given.left)), static_cast<double>(std::max(own.top, given.top)),
+    r = {static_cast<double>(std::max(own.left, given.left)),
+         static_cast<double>(std::max(own.top, given.top)),
          static_cast<double>(std::min(own.right, given.right)),
          static_cast<double>(std::min(own.bottom, given.bottom))};
     if (IsLiveObject(parent))

@@ -157,6 +157,8 @@ public:
     virtual void SetVisible(bool value);
     virtual void SetFade(int value);
     virtual void ReportChange(OGraph* drawn, bool hidden, RectD rect);
+    // Whether the object's next ticks may change it: it moves, or it steps through frames.
+    virtual bool Animates() const;
 
     // Destroys the object unless it is retained or shared; returns true when it was
     // freed (the caller must then not touch it again).

@@ -4,12 +4,15 @@
 #include "Oclip.h"
 #include "Ocontrol.h"
 #include "Oplatform.h"
+#include "RoundSchedule.h"
 #include "VirtualKeys.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -89,6 +92,10 @@ TPixelBuffer View(TSceneBuffer& buffer)
 
 // The engine thread and what it works with. The tick set is guarded by EngineLock, the
 // rest by the engine's own mutex.
+//
+// Rounds are due on a TRoundSchedule. When no window has anything to animate the thread
+// sleeps until it is woken (input, a window opened, a message handled) and starts a new
+// schedule then.
 struct TEngine
 {
     std::mutex mutex;
@@ -96,6 +103,8 @@ struct TEngine
     std::thread thread;
     bool stop = false;
     bool ended = true;
+    // Set by Wake; cleared by the thread at the start of each round.
+    bool woken = false;
     std::atomic<std::thread::id> mainThread{};
     // The windows the engine thread ticks, ordered by address.
     std::set<OWindow*> tickSet;
@@ -111,7 +120,12 @@ struct TEngine
     void Start();
     // Tells the thread to stop and waits for it at most timeout.
     void Stop(std::chrono::milliseconds timeout);
+    // Ends the thread's sleep, if it sleeps, and has it tick at once.
+    void Wake();
     void Loop();
+    // Whether some window of the tick set will do work in the coming rounds (EngineLock
+    // held).
+    bool SomeWindowAnimates() const;
 };
 
 TEngine& Engine()
@@ -155,15 +169,78 @@ void TEngine::Stop(std::chrono::milliseconds timeout)
         thread.detach();
 }
 
+void TEngine::Wake()
+{
+    const std::scoped_lock guard(mutex);
+    woken = true;
+    changed.notify_all();
+}
+
+// When DRIZZLEWICK_TICK_LOG names a file, the engine thread notes when each round began and
+// writes the times there as it ends, one per line in nanoseconds of the steady clock: the
+// benchmarks' pacing probe reads them. Without it the rounds note nothing.
+class TRoundLog
+{
+public:
+    TRoundLog()
+    {
+        if (const char* const path = std::getenv("DRIZZLEWICK_TICK_LOG"); path != nullptr && *path != '\0') {
+            file = path;
+            // An hour at 50 rounds a second, so that noting a round never allocates.
+            times.reserve(180000);
+        }
+    }
+    ~TRoundLog()
+    {
+        if (file.empty())
+            return;
+        if (FILE* const out = std::fopen(file.c_str(), "w")) {
+            for (const std::int64_t time : times)
+                std::fprintf(out, "%lld\n", static_cast<long long>(time));
+            std::fclose(out);
+        }
+    }
+    TRoundLog(const TRoundLog&) = delete;
+    TRoundLog& operator=(const TRoundLog&) = delete;
+
+    void Note()
+    {
+        if (!file.empty() && times.size() < times.capacity())
+            times.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count());
+    }
+
+private:
+    std::string file;
+    std::vector<std::int64_t> times;
+};
+
+bool TEngine::SomeWindowAnimates() const
+{
+    return std::any_of(tickSet.begin(), tickSet.end(),
+                       [](const OWindow* window) { return !window->disabled && window->WantsTicks(); });
+}
+
 void TEngine::Loop()
 {
     using namespace std::chrono;
-    milliseconds wait{0};
+    TRoundLog log;
+    TRoundSchedule schedule(steady_clock::now());
+    bool asleep = false;
     for (;;) {
         {
             std::unique_lock guard(mutex);
-            if (changed.wait_for(guard, wait, [this] { return stop; }))
+            if (asleep) {
+                changed.wait(guard, [this] { return stop || woken; });
+                schedule.Restart(steady_clock::now());
+            } else {
+                changed.wait_until(guard, schedule.Due(), [this] { return stop; });
+            }
+            if (stop)
                 break;
+            // A wake-up from here on is seen after this round.
+            woken = false;
         }
         // The main thread may hold the lock while it waits for this thread to stop, so
         // the thread asks for the lock again and again rather than blocking on it.
@@ -178,9 +255,10 @@ void TEngine::Loop()
         }
         if (stopping)
             break;
-        const auto start = steady_clock::now();
+        log.Note();
         OPlatform* const platform = OPlatform::Current();
-        const std::uint32_t now = platform ? platform->Milliseconds() : MillisecondClock();
+        const std::uint32_t now =
+            platform ? platform->MillisecondsAt(schedule.Due()) : SteadyMilliseconds(schedule.Due());
         // A copy, because a tick may close windows.
         for (OWindow* const window : std::vector<OWindow*>(tickSet.begin(), tickSet.end()))
             if (tickSet.contains(window) && !window->disabled)
@@ -188,9 +266,9 @@ void TEngine::Loop()
         int fastest = 1;
         for (const OWindow* const window : tickSet)
             fastest = std::max(fastest, window->rate);
+        asleep = !SomeWindowAnimates();
         lock.unlock();
-        const auto spent = duration_cast<milliseconds>(steady_clock::now() - start);
-        wait = std::max(milliseconds(1000 / fastest) - spent, milliseconds(0));
+        schedule.Advance(fastest, steady_clock::now());
     }
     const std::scoped_lock guard(mutex);
     ended = true;
@@ -281,8 +359,10 @@ bool OWindow::Create()
     const std::scoped_lock guard(EngineLock());
     paused = false;
     rate = std::max(rate, 1);
-    if (Engine().Running())
+    if (Engine().Running()) {
         Engine().tickSet.insert(this);
+        Engine().Wake();
+    }
     Redraw(false);
     return true;
 }
@@ -327,6 +407,15 @@ void OWindow::Tick(std::uint32_t now)
         if (IsLiveObject(control))
             control->Tick(now);
     Redraw(false);
+}
+
+bool OWindow::WantsTicks() const
+{
+    if (paused)
+        return false;
+    const auto animates = [](const OGraph* object) { return IsLiveObject(object) && object->Animates(); };
+    return std::any_of(objects.begin(), objects.end(), animates) ||
+           std::any_of(controls.begin(), controls.end(), animates);
 }
 
 void OWindow::RecordChange(OGraph* top, OGraph* drawn, bool hidden, const RectD& rect)
@@ -703,6 +792,10 @@ void OWindow::HandleEvent(const TPlatformEvent& event)
     });
     if (found != windows.end())
         (*found)->HandleMessage(event);
+    // Input and the messages a window posts itself may set something moving; a repaint or
+    // a presentation, which the engine's own rounds ask for, does not.
+    if (event.kind != TEventKind::Present && event.kind != TEventKind::Paint)
+        Engine().Wake();
 }
 
 void OWindow::HandleMessage(const TPlatformEvent& event)

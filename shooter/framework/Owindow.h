@@ -96,6 +96,11 @@ public:
     virtual void OnChar(int ch);
     virtual void RecordChange(OGraph* top, OGraph* drawn, bool hidden, const RectD& rect);
     virtual void OnControlEvent(OControl* control, int code);
+    // Whether the window will do work in the coming ticks: an object moves or animates, or
+    // (in derived windows) something is under way that a tick carries on. When no window
+    // does, the engine thread sleeps until input or a message wakes it; the ticks it skips
+    // would have changed nothing.
+    virtual bool WantsTicks() const;
 
     void AddObject(OGraph* object);
     void RemoveObject(OGraph* object);

@@ -70,6 +70,7 @@ public:
     bool Create() override;
     bool DestroyScene() override;
     void Tick(std::uint32_t now) override;
+    bool WantsTicks() const override;
     void OnMouseMove(int x, int y) override;
     void OnKeyDown(int key, int x, int y) override;
     void OnKeyUp(int key, int x, int y) override;

@@ -229,6 +229,19 @@ bool OGameWindow::ScanCells()
     return idle;
 }
 
+bool OGameWindow::WantsTicks() const
+{
+    if (OWindow::WantsTicks())
+        return true;
+    if (createState != createOk)
+        return false;
+    // What the game's tick carries on by itself: a board at work, the pause after a
+    // penalty, a drop in flight or bouncing, a held key turning the aim, an exit under way.
+    const bool dropOnItsWay = IsLiveObject(currentBall) && (currentBall->ballState == OBall::Moving ||
+                                                            currentBall->ballState == OBall::Bouncing);
+    return busy || pauseStart != 0 || dropOnItsWay || keyAim.Held() != 0 || exitRequested;
+}
+
 void OGameWindow::Tick(std::uint32_t now)
 {
     const std::scoped_lock guard(EngineLock());

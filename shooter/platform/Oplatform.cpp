@@ -10,7 +10,18 @@ std::atomic<OPlatform*> current{nullptr};
 
 } // namespace
 
+std::uint32_t SteadyMilliseconds(std::chrono::steady_clock::time_point moment)
+{
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch());
+    return static_cast<std::uint32_t>(elapsed.count());
+}
+
 OPlatform::OPlatform() = default;
+
+std::uint32_t OPlatform::MillisecondsAt(std::chrono::steady_clock::time_point)
+{
+    return Milliseconds();
+}
 
 OPlatform::~OPlatform()
 {

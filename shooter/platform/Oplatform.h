@@ -3,6 +3,7 @@
 #include "PlatformTypes.h"
 #include "TextFont.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,10 @@
 #include <string_view>
 
 class OTextEngine;
+
+// The system millisecond clock at a moment of the steady (monotonic) clock: milliseconds
+// since the machine started, as an unsigned 32-bit value.
+std::uint32_t SteadyMilliseconds(std::chrono::steady_clock::time_point moment);
 
 // The operating-system layer under the shooter's framework: raw windows, their input as
 // Windows-style messages, presentation of 24-bit buffers, text, clipboard, cursors, message
@@ -100,6 +105,11 @@ public:
 
     // The millisecond clock; it wraps around after 49.7 days.
     virtual std::uint32_t Milliseconds() = 0;
+    // What the clock above reads at a moment of the steady clock. The engine thread stamps
+    // each round with the moment it was due rather than the moment it woke, so that rounds
+    // lie exactly 1000 / rate ms apart whatever the wake-up's delay. A platform that keeps a
+    // clock of its own (a test's, wound by hand) answers with its time now.
+    virtual std::uint32_t MillisecondsAt(std::chrono::steady_clock::time_point moment);
     // Whether the framework's engine thread ticks the windows on this platform, by the
     // clock above. A real desktop always wants it; the headless platform leaves ticking to
     // the test unless the test asks for the thread.

@@ -1020,9 +1020,16 @@ void OSdlPlatform::PostPresent(TWindowId window)
     }
 }
 
+// The steady clock rather than SDL's count since its start: the clips take their times from
+// the same clock when they enter a window, and the engine's rounds are due on it.
 std::uint32_t OSdlPlatform::Milliseconds()
 {
-    return SDL_GetTicks();
+    return SteadyMilliseconds(std::chrono::steady_clock::now());
+}
+
+std::uint32_t OSdlPlatform::MillisecondsAt(std::chrono::steady_clock::time_point moment)
+{
+    return SteadyMilliseconds(moment);
 }
 
 void OSdlPlatform::PlaySound(std::string_view name, TSoundMode mode)

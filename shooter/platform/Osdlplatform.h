@@ -57,6 +57,7 @@ public:
     void PostQuit(int exitCode) override;
     void PostPresent(TWindowId window) override;
     std::uint32_t Milliseconds() override;
+    std::uint32_t MillisecondsAt(std::chrono::steady_clock::time_point moment) override;
     void PlaySound(std::string_view name, TSoundMode mode) override;
     void OpenDocument(std::string_view address) override;
 

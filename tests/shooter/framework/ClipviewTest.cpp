@@ -43,7 +43,8 @@ protected:
         const std::string command = shellPrefix + std::string(CLIPVIEW) + " " + arguments + " >" +
                                     (folder / "out").string() + " 2>" + (folder / "err").string();
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(folder / "out"), ReadText(folder / "err")};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(folder / "out"),
+                ReadText(folder / "err")};
     }
 
     std::filesystem::path folder;
@@ -83,7 +84,8 @@ TEST_F(ClipviewTest, InfoReportsWhatTheLoaderReads)
     ASSERT_TRUE(red.WriteBmp(folder / "red.bmp"));
     const TRun bitmap = Clipview("info " + (folder / "red.bmp").string());
     EXPECT_EQ(bitmap.status, 0) << bitmap.err;
-    EXPECT_EQ(bitmap.out, "{\"kind\":\"bitmap\",\"width\":2,\"height\":2,\"bits\":24,\"colourKey\":16711680}\n");
+    EXPECT_EQ(bitmap.out,
+              "{\"kind\":\"bitmap\",\"width\":2,\"height\":2,\"bits\":24,\"colourKey\":16711680}\n");
 }
 
 TEST_F(ClipviewTest, DamagedFilesFailWithOneLine)

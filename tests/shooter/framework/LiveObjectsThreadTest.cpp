@@ -1,9 +1,8 @@
 #include "Obitmap.h"
 #include "Ograph.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 

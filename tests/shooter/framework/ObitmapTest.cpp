@@ -10,8 +10,8 @@
 namespace {
 
 // An image record as a clip file stores it.
-std::vector<std::uint8_t> Record(std::int32_t width, std::int32_t height, std::array<std::uint8_t, 3> channels,
-                                 std::size_t rowBytes)
+std::vector<std::uint8_t> Record(std::int32_t width, std::int32_t height,
+                                 std::array<std::uint8_t, 3> channels, std::size_t rowBytes)
 {
     std::vector<std::uint8_t> bytes(16 + rowBytes, 0x5A);
     std::memcpy(bytes.data(), &width, 4);
@@ -37,13 +37,14 @@ TEST_F(FrameworkTest, ImageRecordsGiveTheirSizeDepthAndKey)
         int bits, stride;
         bool topDown;
     } cases[] = {
-        {2, 2, {8, 8, 8}, 24, 8, false},   {3, 1, {5, 6, 5}, 16, 8, false}, {3, 1, {5, 5, 5}, 15, 8, false},
-        {2, -3, {8, 8, 8}, 24, 8, true},   {1, 1, {8, 0, 0}, 8, 4, false},  {5, 2, {8, 8, 16}, 32, 20, false},
+        {2, 2, {8, 8, 8}, 24, 8, false}, {3, 1, {5, 6, 5}, 16, 8, false}, {3, 1, {5, 5, 5}, 15, 8, false},
+        {2, -3, {8, 8, 8}, 24, 8, true}, {1, 1, {8, 0, 0}, 8, 4, false},  {5, 2, {8, 8, 16}, 32, 20, false},
     };
     for (const auto& c : cases) {
         auto* bitmap = new OBitmap;
         const std::size_t rows = static_cast<std::size_t>(std::abs(c.height) * c.stride);
-        ASSERT_TRUE(LoadRecord(bitmap, Record(c.width, c.height, c.channels, rows))) << c.width << "x" << c.height;
+        ASSERT_TRUE(LoadRecord(bitmap, Record(c.width, c.height, c.channels, rows)))
+            << c.width << "x" << c.height;
         EXPECT_EQ(bitmap->BitCount(), c.bits);
         EXPECT_EQ(bitmap->stride, c.stride);
         EXPECT_EQ(bitmap->header->sizeImage, rows);
@@ -129,7 +130,8 @@ TEST_F(FrameworkTest, BmpFilesReadTheirPaletteAndTakeTheKeyFromTheFirstStoredPix
         EXPECT_EQ(bitmap->colourKey, c.key) << c.what;
         EXPECT_EQ(bitmap->header->clrUsed, c.coloursUsed) << c.what;
         if (c.coloursUsed > 0) {
-            EXPECT_EQ(bitmap->Palette()[4 * (c.coloursUsed - 1)], static_cast<std::uint8_t>(c.coloursUsed - 1));
+            EXPECT_EQ(bitmap->Palette()[4 * (c.coloursUsed - 1)],
+                      static_cast<std::uint8_t>(c.coloursUsed - 1));
         }
         EXPECT_DOUBLE_EQ(bitmap->size.width, 2);
         EXPECT_DOUBLE_EQ(bitmap->size.height, 2);

@@ -1,6 +1,7 @@
+#include "Oclip.h"
+
 #include "FrameworkTestSupport.h"
 #include "Obitmap.h"
-#include "Oclip.h"
 
 #include <cmath>
 #include <cstring>
@@ -30,10 +31,7 @@ std::vector<std::uint8_t> With32(std::vector<std::uint8_t> bytes, std::size_t at
 class ClipTest : public FrameworkTest
 {
 protected:
-    OClip* Load(const TClipBuilder& builder)
-    {
-        return AddClip(window, Fixture("clip.clp", builder.Bytes()));
-    }
+    OClip* Load(const TClipBuilder& builder) { return AddClip(window, Fixture("clip.clp", builder.Bytes())); }
 
     // Steps a running clip once per second of clock and gives the frames it shows; stops
     // early when the clip has released itself.
@@ -56,7 +54,11 @@ TEST_F(ClipTest, HeaderRateIsTruncatedTowardZero)
     {
         float rate;
         int expected;
-    } cases[] = {{6.9f, 6}, {-2.0f, 0}, {0.5f, 0}, {25.0f, 25}, {std::numeric_limits<float>::quiet_NaN(), 0},
+    } cases[] = {{6.9f, 6},
+                 {-2.0f, 0},
+                 {0.5f, 0},
+                 {25.0f, 25},
+                 {std::numeric_limits<float>::quiet_NaN(), 0},
                  {1e20f, std::numeric_limits<int>::max()}};
     for (const auto& c : cases) {
         auto* clip = new OClip;
@@ -111,6 +113,56 @@ TEST_F(ClipTest, FrameScriptsSteerTheAnimation)
             clip->Release();
         window->Redraw(false);
         EXPECT_TRUE(window->DisplayList().empty()) << c.what;
+    }
+}
+
+// A clip tells whether its next ticks may change it; the engine sleeps on its word. Whatever
+// a clip that says no is ticked, it stays as it was.
+TEST_F(ClipTest, AClipThatSaysItRestsIsLeftAsItWasByItsTicks)
+{
+    constexpr std::int32_t goTo = OClip::scriptGoTo;
+    constexpr std::int32_t stop = OClip::scriptStop;
+    const struct
+    {
+        const char* what;
+        std::vector<std::vector<std::int32_t>> scripts;
+        int rate;
+        bool stopped;
+        int next; // -2: as the scripts leave it
+        double velocity;
+        bool animates;
+    } cases[] = {
+        {"running through its frames", {{}, {}, {}}, 6, false, -2, 0, true},
+        {"stopped", {{}, {}, {}}, 6, true, -2, 0, false},
+        {"without a rate", {{}, {}, {}}, 0, false, -2, 0, false},
+        {"one frame", {{}}, 6, false, -2, 0, false},
+        {"sent back to its frame by the script", {{goTo, 0}, {}}, 6, false, -2, 0, false},
+        {"sent to another frame", {{goTo, 1}, {}}, 6, false, -2, 0, true},
+        {"next frame out of range", {{}, {}, {}}, 6, false, -1, 0, false},
+        {"a script that stops it", {{stop}}, 6, false, 0, 0, true},
+        {"still but moving", {{}, {}}, 0, true, -2, 2.5, true},
+    };
+    for (const auto& c : cases) {
+        OClip* clip = Load(Frames(c.scripts));
+        clip->rate = c.rate;
+        clip->stopped = c.stopped;
+        if (c.next != -2)
+            clip->next = c.next;
+        clip->SetVelocity(c.velocity, 0, 0);
+        EXPECT_EQ(clip->Animates(), c.animates) << c.what;
+        if (!c.animates) {
+            const int current = clip->current;
+            const int next = clip->next;
+            const bool stopped = clip->stopped;
+            const Point3D at = clip->relPos;
+            for (std::uint32_t t = 1000; t <= 5000; t += 1000)
+                clip->Tick(t);
+            EXPECT_EQ(clip->current, current) << c.what;
+            EXPECT_EQ(clip->next, next) << c.what;
+            EXPECT_EQ(clip->stopped, stopped) << c.what;
+            EXPECT_EQ(clip->relPos.x, at.x) << c.what;
+        }
+        clip->Release();
     }
 }
 
@@ -273,7 +325,8 @@ TEST_F(ClipTest, CloneOfARetainedClipSharesItsFramesImages)
     EXPECT_EQ(copy->count, 3);
     EXPECT_EQ(copy->current, 1);
     EXPECT_EQ(copy->frames[2]->script, (std::vector<std::int32_t>{3, 0}));
-    EXPECT_EQ(static_cast<OBitmap*>(copy->frames[0])->pixels, static_cast<OBitmap*>(original->frames[0])->pixels);
+    EXPECT_EQ(static_cast<OBitmap*>(copy->frames[0])->pixels,
+              static_cast<OBitmap*>(original->frames[0])->pixels);
     EXPECT_EQ(original->frames[0]->shareCount, 1);
     copy->Release();
     EXPECT_EQ(original->shareCount, 0);

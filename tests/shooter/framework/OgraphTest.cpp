@@ -21,10 +21,19 @@ TEST(RoundPixel, HalvesGoTowardZero)
     {
         double value;
         int expected;
-    } cases[] = {{2.5, 2},   {2.6, 3},   {-2.5, -2}, {-2.6, -3}, {0.5, 0},
-                 {1.5, 1},   {-0.4, 0},  {7.0, 7},   {std::numeric_limits<double>::quiet_NaN(), 0},
-                 {1e300, 1000000000}, {-1e300, -1000000000},
-                 {std::numeric_limits<double>::infinity(), 1000000000}, {-999999999.6, -1000000000}};
+    } cases[] = {{2.5, 2},
+                 {2.6, 3},
+                 {-2.5, -2},
+                 {-2.6, -3},
+                 {0.5, 0},
+                 {1.5, 1},
+                 {-0.4, 0},
+                 {7.0, 7},
+                 {std::numeric_limits<double>::quiet_NaN(), 0},
+                 {1e300, 1000000000},
+                 {-1e300, -1000000000},
+                 {std::numeric_limits<double>::infinity(), 1000000000},
+                 {-999999999.6, -1000000000}};
     for (const auto& c : cases)
         EXPECT_EQ(RoundPixel(c.value), c.expected) << c.value;
 }
@@ -159,8 +168,8 @@ TEST_F(FrameworkTest, ChangesOutsideTheSceneAreNotRecorded)
     {
         double x, y;
         bool recorded;
-    } cases[] = {{-50, -50, false}, {-20, 10, false}, {800, 10, false}, {10, 600, false},
-                 {-10, -10, true},  {790, 590, true}};
+    } cases[] = {{-50, -50, false}, {-20, 10, false}, {800, 10, false},
+                 {10, 600, false},  {-10, -10, true}, {790, 590, true}};
     for (const auto& c : cases) {
         OBitmap* bitmap = Blank(20, 20);
         bitmap->SetPosition(c.x, c.y, 0);

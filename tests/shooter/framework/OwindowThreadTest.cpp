@@ -113,6 +113,10 @@ TEST_F(EngineThreadTest, TicksRunBesideInputSceneChangesAndClosing)
     NextClientWidth = 200;
     NextClientHeight = 100;
     auto* dialog = new TTickingWindow(main);
+    // Something moves in the dialog, so that the engine keeps ticking it.
+    OBitmap* spinning = SolidBitmap(8, 8, 0x0000FF);
+    dialog->AddObject(spinning);
+    spinning->SetVelocity(0, 1, 0);
     dialog->Create();
     ASSERT_TRUE(RunUntil([&] { return dialog->ticks > 0; }));
     const int frozenAt = main->ticks;
@@ -130,6 +134,41 @@ TEST_F(EngineThreadTest, TicksRunBesideInputSceneChangesAndClosing)
     main->PostClose();
     EXPECT_EQ(OWindow::RunMessageLoop(), 0);
     EXPECT_FALSE(OWindow::IsLiveWindow(main));
+    EXPECT_FALSE(OWindow::IsEngineRunning());
+}
+
+// With nothing to animate the engine thread sleeps; input wakes it, and an object that moves
+// keeps it ticking until the window closes.
+TEST_F(EngineThreadTest, TheEngineSleepsWhileNothingMovesAndInputWakesIt)
+{
+    auto* main = new TTickingWindow(nullptr);
+    main->quitOnClose = true;
+    OBitmap* still = SolidBitmap(20, 20, 0xFF0000);
+    main->AddObject(still);
+    main->Create();
+    ASSERT_TRUE(RunUntil([&] { return main->ticks > 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int settled = main->ticks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(main->ticks, settled) << "no rounds while nothing moves";
+
+    const TPlatformEvent move{
+        .kind = TEventKind::MouseMove, .window = main->PlatformWindow(), .x = 5, .y = 5};
+    platform.InjectEvent(move);
+    Pump();
+    EXPECT_TRUE(RunUntil([&] { return main->ticks > settled; })) << "input wakes the engine";
+
+    {
+        const std::scoped_lock guard(EngineLock());
+        still->SetVelocity(0, 1, 0);
+    }
+    platform.InjectEvent(move);
+    Pump();
+    const int woken = main->ticks;
+    EXPECT_TRUE(RunUntil([&] { return main->ticks > woken + 10; })) << "a moving object keeps it ticking";
+
+    main->PostClose();
+    EXPECT_EQ(OWindow::RunMessageLoop(), 0);
     EXPECT_FALSE(OWindow::IsEngineRunning());
 }
 

@@ -123,6 +123,36 @@ TEST_F(LauncherTest, OnlyClicksInsideThePlayAreaFire)
     EXPECT_EQ(game->currentBall->ballState, OBall::Ready) << "the right button does not fire";
 }
 
+// The board says when its tick has work of its own: from the shot until the launcher is
+// armed again. Once it says no, further ticks change neither the game nor the picture, so
+// the engine may leave them out.
+TEST_F(LauncherTest, TheBoardWantsTicksUntilItRestsAndTicksAtRestChangeNothing)
+{
+    Position({{Cell(0, 0), 0}, {Cell(1, 0), 0}, {Cell(10, 0), 1}});
+    // The buttons' opening animations play out first.
+    for (int i = 0; i < 500 && game->WantsTicks(); ++i)
+        Step();
+    EXPECT_FALSE(game->WantsTicks()) << "an armed launcher waits for the player";
+    const TScenePoint at = OGameWindow::CellPosition(Cell(0, 1));
+    const TScenePoint by = OGameWindow::CellPosition(Cell(0, 0));
+    Launch((at.x + by.x) / 2, (at.y + by.y) / 2);
+    int ticks = 0;
+    for (; game->WantsTicks() && ticks < 5000; ++ticks)
+        Step();
+    ASSERT_LT(ticks, 5000) << "the board comes to rest";
+    EXPECT_GT(ticks, 10) << "the match plays out over many ticks";
+    EXPECT_TRUE(Armed());
+    EXPECT_EQ(BallCount(), 1) << "the three matched are gone";
+
+    game->Redraw(false);
+    const std::string text = game->SaveGameText();
+    const std::vector<std::uint8_t> picture = game->sceneBuffer.pixels;
+    Step(200);
+    game->Redraw(false);
+    EXPECT_EQ(game->SaveGameText(), text);
+    EXPECT_EQ(game->sceneBuffer.pixels, picture);
+}
+
 TEST_F(LauncherTest, ClickAboveTheDropsCentreFiresStraightUp)
 {
     game->OnMouseMove(397, 100);
