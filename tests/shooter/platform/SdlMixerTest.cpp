@@ -1,10 +1,12 @@
 #include "Osdlmixer.h"
 
 #include <SDL.h>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -62,6 +64,39 @@ TEST(SdlMixer, PlaysStopsAndRefusesWhatIsNoWave)
     fs::remove_all(folder);
     mixer.reset();
     SDL_Quit(); // SDL keeps some state until it is shut down as a whole
+}
+
+// At rest the device is closed, so that SDL's audio thread ends; the next sound opens it
+// again without Play waiting, and plays once it is there.
+TEST(SdlMixer, ClosesTheDeviceAtRestAndOpensItForTheNextSound)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::unique_ptr<OSdlMixer> mixer = OSdlMixer::Open(std::chrono::milliseconds(100));
+    if (!mixer)
+        GTEST_SKIP() << "SDL's dummy audio driver is not available";
+    const fs::path folder = fs::temp_directory_path() / "sdl-mixer-rest-test";
+    fs::create_directories(folder);
+    WriteWave(folder / "short.wav", 200);
+    const auto waitFor = [](auto condition) {
+        for (int i = 0; i < 500 && !condition(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return condition();
+    };
+
+    EXPECT_TRUE(mixer->Play(folder / "short.wav"));
+    EXPECT_TRUE(mixer->DeviceOpen()) << "a playing sound keeps the device";
+    EXPECT_TRUE(waitFor([&] { return !mixer->DeviceOpen(); })) << "the device closes once the game is silent";
+    EXPECT_FALSE(mixer->IsPlaying());
+
+    EXPECT_TRUE(mixer->Play(folder / "short.wav"));
+    EXPECT_TRUE(mixer->IsPlaying()) << "the sound waits for the device, or plays";
+    EXPECT_TRUE(waitFor([&] { return mixer->DeviceOpen(); })) << "the next sound opens it again";
+    mixer->Stop();
+    EXPECT_FALSE(mixer->IsPlaying());
+    EXPECT_TRUE(waitFor([&] { return !mixer->DeviceOpen(); }));
+    fs::remove_all(folder);
+    mixer.reset();
+    SDL_Quit();
 }
 
 } // namespace
