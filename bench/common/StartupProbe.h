@@ -269,6 +269,17 @@ public:
         return std::nullopt;
     }
 
+    // Where the window's top left corner lies on the screen.
+    std::optional<std::pair<int, int>> Origin(Window window)
+    {
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child))
+            return std::nullopt;
+        return std::pair{x, y};
+    }
+
     // Whether every one of the points differs from black in the window: an unpainted window
     // shows the black root (Xvfb -br) through it.
     bool Painted(Window window, const std::vector<std::pair<int, int>>& points)
@@ -469,8 +480,12 @@ void PrintTable(const std::vector<TFigures>& runs, const std::array<TFigureRow<T
         const double worst = *std::max_element(values.begin(), values.end());
         const auto missed =
             std::count_if(values.begin(), values.end(), [&](double value) { return value > row.goal; });
-        const std::string goal =
-            row.goal > 0 ? "<= " + WithUnit(row.goal, row.goal < 10 ? 1 : 0, row.unit) : "";
+        const std::string goal = row.goal > 0 ? "<= " + WithUnit(row.goal,
+                                                                 row.goal < 0.1  ? 2
+                                                                 : row.goal < 10 ? 1
+                                                                                 : 0,
+                                                                 row.unit)
+                                              : "";
         const std::string verdict = row.goal <= 0 ? ""
                                     : missed == 0 ? "met"
                                                   : "missed in " + std::to_string(missed) + " of " +

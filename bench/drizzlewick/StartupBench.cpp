@@ -1,25 +1,35 @@
-// Drizzlewick's start-up and idle cost as a player meets them: the real program under a
-// virtual X server of the probe's own, watched from outside every millisecond.
+// Drizzlewick's start-up, idle cost and pacing as a player meets them: the real program under
+// a virtual X server of the probe's own, watched from outside every millisecond.
 //
 //   drizzlewick_startup_bench [--runs N] [PROGRAM_FOLDER]
 //
 // Each run starts the program from a fresh copy of its folder (it writes its saved game
-// beside itself, and no run may start from the game the one before left), then takes four
+// beside itself, and no run may start from the game the one before left), then takes its
 // figures: launch to the intro window shown, the intro closing to the play window drawn,
-// resident memory once the play window has settled, and the processor time the play window
-// takes while it waits for the player. There is no window manager, the sound goes to SDL's
-// dummy driver and the pointer stays outside the windows, so runs differ only by the
-// program's own timing.
+// resident memory once the play window has settled, the processor time the play window
+// takes while it waits for the player, and then the pacing of the engine's ticks while drops
+// are fired for 30 s: the mean and 99th percentile of the period between ticks and how far
+// the ticks drift from their schedule, read from the round times the program logs when
+// DRIZZLEWICK_TICK_LOG names a file (the pauses in which the engine slept, having nothing to
+// animate, are left out: the program marks the round that follows one). There is no window manager, the sound
+// goes to SDL's dummy driver and the pointer stays outside the windows, so runs differ only by the program's
+// own timing.
 
 #include "../common/StartupProbe.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <random>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,6 +39,10 @@ using namespace probe;
 
 constexpr auto SettleTime = 3s;
 constexpr auto IdleSpan = 10s;
+constexpr auto PacingSpan = 30s;
+constexpr auto ShotInterval = 400ms;
+// The engine's period at its rate of 50 ticks a second.
+constexpr double TickMs = 20;
 constexpr int DefaultRuns = 3;
 
 constexpr const char* ProgramTitle = "Drizzlewick";
@@ -72,6 +86,7 @@ public:
     TProgramCopy& operator=(const TProgramCopy&) = delete;
 
     fs::path Program() const { return folder / "drizzlewick"; }
+    fs::path Folder() const { return folder; }
 
     std::string failure;
 
@@ -85,7 +100,79 @@ struct TRunFigures
     double playDrawnMs = 0;
     double residentMb = 0;
     double cpuPercent = 0;
+    double tickMeanMs = 0;
+    double tickMeanOffMs = 0;
+    double tickP99Ms = 0;
+    double driftTicksPerMinute = 0;
 };
+
+// Clicks the left button at a point of the screen.
+bool ClickAt(const std::string& display, int x, int y)
+{
+    TChild click({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"},
+                 {{"DISPLAY", display}});
+    for (int i = 0; i < 2000 && click.Started(); ++i) {
+        if (const std::optional<int> status = click.Ended())
+            return WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+// The pacing figures from the logged round times (nanoseconds of the steady clock) between
+// from and to; false when the log cannot be read or holds too few rounds.
+bool ReadPacing(const fs::path& log, Clock::time_point from, Clock::time_point to, TRunFigures& figures,
+                std::string& failure)
+{
+    std::ifstream in(log);
+    const auto inSpan = [&](long long ns) {
+        const Clock::time_point at{std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns))};
+        return at >= from && at <= to;
+    };
+    std::vector<double> intervals;
+    double span = 0;
+    double drift = 0;
+    long long first = -1;
+    long long last = -1;
+    int rounds = 0;
+    const auto endStretch = [&] {
+        if (rounds > 1) {
+            const double stretch = static_cast<double>(last - first) / 1e6;
+            span += stretch;
+            drift += stretch - (rounds - 1) * TickMs;
+        }
+    };
+    long long ns = 0;
+    int fresh = 0;
+    while (in >> ns >> fresh) {
+        if (!inSpan(ns))
+            continue;
+        if (last >= 0 && fresh == 0) {
+            intervals.push_back(static_cast<double>(ns - last) / 1e6);
+            ++rounds;
+        } else {
+            endStretch();
+            first = ns;
+            rounds = 1;
+        }
+        last = ns;
+    }
+    endStretch();
+    if (intervals.size() < 100 || span <= 0) {
+        failure = "the round log " + log.string() + " holds " + std::to_string(intervals.size()) +
+                  " periods while drops flew, too few to measure";
+        return false;
+    }
+    double sum = 0;
+    for (const double interval : intervals)
+        sum += interval;
+    figures.tickMeanMs = sum / static_cast<double>(intervals.size());
+    figures.tickMeanOffMs = std::fabs(figures.tickMeanMs - TickMs);
+    std::sort(intervals.begin(), intervals.end());
+    figures.tickP99Ms = intervals[(intervals.size() * 99 + 99) / 100 - 1];
+    figures.driftTicksPerMinute = std::fabs(drift) / TickMs / (span / 60000.0);
+    return true;
+}
 
 // One cycle from launch to the play window waiting for the player; on failure, the reason.
 std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& display,
@@ -98,8 +185,11 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
         return std::nullopt;
     }
     screen.ParkPointer();
-    TChild program({copy.Program().string()},
-                   {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", "x11"}});
+    const fs::path roundLog = copy.Folder() / "rounds.txt";
+    TChild program({copy.Program().string()}, {{"DISPLAY", display},
+                                               {"SDL_AUDIODRIVER", "dummy"},
+                                               {"SDL_VIDEODRIVER", "x11"},
+                                               {"DRIZZLEWICK_TICK_LOG", roundLog.string()}});
     if (!program.Started()) {
         failure = "cannot start " + copy.Program().string() + ": " + std::strerror(program.StartError());
         return std::nullopt;
@@ -148,15 +238,52 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
     const double cpuSeconds =
         static_cast<double>(*ticksAfter - *ticksBefore) / static_cast<double>(sysconf(_SC_CLK_TCK));
     figures.cpuPercent = 100.0 * cpuSeconds / std::chrono::duration<double>(idleTo - idleFrom).count();
+
+    // Drops fired at random points of the board's upper half; a click while a drop flies or
+    // the board works fires nothing, as for a player.
+    const std::optional<Window> play = screen.Shown(PlayWidth, PlayHeight);
+    const std::optional<std::pair<int, int>> origin = play ? screen.Origin(*play) : std::nullopt;
+    if (!origin) {
+        failure = "the play window went before the drops were fired";
+        return std::nullopt;
+    }
+    std::mt19937 random(12345);
+    const auto fireFrom = Clock::now();
+    while (Clock::now() - fireFrom < PacingSpan) {
+        const int x = origin->first + 160 + static_cast<int>(random() % 480);
+        const int y = origin->second + 80 + static_cast<int>(random() % 200);
+        if (!ClickAt(display, x, y)) {
+            failure = "xdotool could not click on the virtual display";
+            return std::nullopt;
+        }
+        if (!watch.Hold(ShotInterval, "the drops to fly"))
+            return fail();
+    }
+    const auto fireTo = Clock::now();
+    screen.ParkPointer();
+    // The program writes its round times as its engine stops.
+    kill(program.Pid(), SIGTERM);
+    for (int i = 0; i < 20000 && !program.Ended(); ++i)
+        std::this_thread::sleep_for(1ms);
+    if (!program.Ended()) {
+        failure = "the program did not end on SIGTERM";
+        return std::nullopt;
+    }
+    if (!ReadPacing(roundLog, fireFrom, fireTo, figures, failure))
+        return std::nullopt;
     return figures;
 }
 
 // Every goal is a ceiling, so the worst run is the largest figure.
-constexpr std::array<TFigureRow<TRunFigures>, 4> FigureRows{{
+constexpr std::array<TFigureRow<TRunFigures>, 8> FigureRows{{
     {"intro window shown, from launch", &TRunFigures::introShownMs, "ms", 0, 300},
     {"play window drawn, from intro closed", &TRunFigures::playDrawnMs, "ms", 0, 300},
     {"resident memory, 3 s into play", &TRunFigures::residentMb, "MB", 1, 50},
-    {"CPU while waiting 10 s, one core", &TRunFigures::cpuPercent, "%", 1, 4},
+    {"CPU while waiting 10 s, one core", &TRunFigures::cpuPercent, "%", 2, 0.3},
+    {"tick period while drops fly, mean", &TRunFigures::tickMeanMs, "ms", 3, 0},
+    {"  mean off 20 ms", &TRunFigures::tickMeanOffMs, "ms", 3, 0.05},
+    {"tick period, 99th percentile", &TRunFigures::tickP99Ms, "ms", 2, 0},
+    {"drift from the schedule, a minute", &TRunFigures::driftTicksPerMinute, "ticks", 3, 1},
 }};
 
 } // namespace
@@ -193,8 +320,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "Run %d failed: %s.\n", run, failure.c_str());
             return 1;
         }
-        std::printf("run %d: intro %.0f ms, play %.0f ms, %.1f MB, %.1f %% CPU\n", run, figures->introShownMs,
-                    figures->playDrawnMs, figures->residentMb, figures->cpuPercent);
+        std::printf(
+            "run %d: intro %.0f ms, play %.0f ms, %.1f MB, %.2f %% CPU, ticks %.3f ms (99th %.2f ms), "
+            "drift %.3f ticks/min\n",
+            run, figures->introShownMs, figures->playDrawnMs, figures->residentMb, figures->cpuPercent,
+            figures->tickMeanMs, figures->tickP99Ms, figures->driftTicksPerMinute);
         std::fflush(stdout);
         runs.push_back(*figures);
     }

@@ -177,8 +177,10 @@ void TEngine::Wake()
 }
 
 // When DRIZZLEWICK_TICK_LOG names a file, the engine thread notes when each round began and
-// writes the times there as it ends, one per line in nanoseconds of the steady clock: the
-// benchmarks' pacing probe reads them. Without it the rounds note nothing.
+// writes the times there as it ends: one line a round, the time in nanoseconds of the steady
+// clock and 1 for a round that starts a new schedule (the first, one after a sleep or after
+// the thread fell too far behind), else 0. The benchmarks' pacing probe reads them. Without
+// it the rounds note nothing.
 class TRoundLog
 {
 public:
@@ -195,25 +197,26 @@ public:
         if (file.empty())
             return;
         if (FILE* const out = std::fopen(file.c_str(), "w")) {
-            for (const std::int64_t time : times)
-                std::fprintf(out, "%lld\n", static_cast<long long>(time));
+            for (const auto& [time, fresh] : times)
+                std::fprintf(out, "%lld %d\n", static_cast<long long>(time), fresh ? 1 : 0);
             std::fclose(out);
         }
     }
     TRoundLog(const TRoundLog&) = delete;
     TRoundLog& operator=(const TRoundLog&) = delete;
 
-    void Note()
+    void Note(bool fresh)
     {
         if (!file.empty() && times.size() < times.capacity())
-            times.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                std::chrono::steady_clock::now().time_since_epoch())
-                                .count());
+            times.emplace_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count(),
+                               fresh);
     }
 
 private:
     std::string file;
-    std::vector<std::int64_t> times;
+    std::vector<std::pair<std::int64_t, bool>> times;
 };
 
 bool TEngine::SomeWindowAnimates() const
@@ -228,12 +231,13 @@ void TEngine::Loop()
     TRoundLog log;
     TRoundSchedule schedule(steady_clock::now());
     bool asleep = false;
+    bool fresh = true;
     for (;;) {
         {
             std::unique_lock guard(mutex);
             if (asleep) {
                 changed.wait(guard, [this] { return stop || woken; });
-                schedule.Restart(steady_clock::now());
+                fresh = true;
             } else {
                 changed.wait_until(guard, schedule.Due(), [this] { return stop; });
             }
@@ -243,19 +247,20 @@ void TEngine::Loop()
             woken = false;
         }
         // The main thread may hold the lock while it waits for this thread to stop, so
-        // the thread asks for the lock again and again rather than blocking on it.
-        std::unique_lock lock(EngineLock(), std::try_to_lock);
+        // the thread asks for the lock a millisecond at a time rather than blocking on it.
+        std::unique_lock lock(EngineLock(), std::defer_lock);
         bool stopping = false;
-        while (!lock.owns_lock() && !stopping) {
-            std::this_thread::sleep_for(milliseconds(1));
+        while (!lock.try_lock_for(milliseconds(1)) && !stopping) {
             const std::scoped_lock guard(mutex);
             stopping = stop;
-            if (!stopping)
-                lock.try_lock();
         }
         if (stopping)
             break;
-        log.Note();
+        // A new schedule counts from the moment its first round runs.
+        if (fresh)
+            schedule.Restart(steady_clock::now());
+        log.Note(fresh);
+        fresh = false;
         OPlatform* const platform = OPlatform::Current();
         const std::uint32_t now =
             platform ? platform->MillisecondsAt(schedule.Due()) : SteadyMilliseconds(schedule.Due());
@@ -268,7 +273,7 @@ void TEngine::Loop()
             fastest = std::max(fastest, window->rate);
         asleep = !SomeWindowAnimates();
         lock.unlock();
-        schedule.Advance(fastest, steady_clock::now());
+        fresh = !schedule.Advance(fastest, steady_clock::now());
     }
     const std::scoped_lock guard(mutex);
     ended = true;
@@ -282,9 +287,9 @@ bool OnMainThread()
 
 } // namespace
 
-std::recursive_mutex& EngineLock()
+std::recursive_timed_mutex& EngineLock()
 {
-    static std::recursive_mutex lock;
+    static std::recursive_timed_mutex lock;
     return lock;
 }
 

@@ -18,13 +18,16 @@ public:
     Clock::time_point Due() const { return due; }
 
     // A round has been done; the next one at the rate now asked for, the time being now.
-    void Advance(int rate, Clock::time_point now)
+    // False when the thread was too far behind and the schedule starts again from now.
+    bool Advance(int rate, Clock::time_point now)
     {
         const auto period = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::seconds(1)) /
                             (rate > 0 ? rate : 1);
         due += period;
-        if (now - due > maxOwedRounds * period)
-            due = now;
+        if (now - due <= maxOwedRounds * period)
+            return true;
+        due = now;
+        return false;
     }
 
     // After a sleep the rounds start again from now.

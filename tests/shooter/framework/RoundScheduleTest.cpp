@@ -28,9 +28,11 @@ TEST(RoundScheduleTest, RoundsAreDueOnePeriodApartAndADelayIsMadeUpOrForgiven)
     };
     for (const auto& c : cases) {
         TRoundSchedule schedule(start);
+        bool kept = true;
         for (const Clock::duration late : c.lateness)
-            schedule.Advance(50, schedule.Due() + late);
+            kept = schedule.Advance(50, schedule.Due() + late);
         EXPECT_EQ(schedule.Due() - start, c.nextDue) << c.what;
+        EXPECT_EQ(kept, c.nextDue < 100ms) << c.what << ": whether the schedule was kept";
     }
 }
 
