@@ -31,97 +31,138 @@ RectI RoundRect(const RectD& rect)
     return {left, top, left + RoundPixel(rect.right - rect.left), top + RoundPixel(rect.bottom - rect.top)};
 }
 
-OLiveObjects::TGuard::TGuard(std::atomic_flag& flag) : flag(flag)
+OLiveObjects::TTable::TTable(std::size_t size) : mask(size - 1), slots(new std::atomic<const OGraph*>[size])
 {
-    while (flag.test_and_set(std::memory_order_acquire))
+    for (std::size_t i = 0; i < size; ++i)
+        slots[i].store(nullptr, std::memory_order_relaxed);
+}
+
+OLiveObjects::OLiveObjects() = default;
+
+OLiveObjects::~OLiveObjects() = default;
+
+OLiveObjects::TWrite::TWrite(OLiveObjects& objects) : objects(objects)
+{
+    while (objects.writing.test_and_set(std::memory_order_acquire))
         std::this_thread::yield();
+    const std::uint64_t sequence = objects.sequence.load(std::memory_order_relaxed);
+    objects.sequence.store(sequence + 1, std::memory_order_relaxed);
+    // The odd count is seen before any slot this write changes.
+    std::atomic_thread_fence(std::memory_order_release);
 }
 
-OLiveObjects::TGuard::~TGuard()
+OLiveObjects::TWrite::~TWrite()
 {
-    flag.clear(std::memory_order_release);
+    objects.sequence.store(objects.sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    objects.writing.clear(std::memory_order_release);
 }
 
-std::size_t OLiveObjects::Home(const OGraph* object) const
+std::size_t OLiveObjects::Home(const OGraph* object, std::size_t mask)
 {
     // Fibonacci hashing of the address; the top bits are the best mixed.
     const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
     const std::uint64_t mixed = (bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(mixed >> 32) & (slots.size() - 1);
+    return static_cast<std::size_t>(mixed >> 32) & mask;
 }
 
 void OLiveObjects::Grow()
 {
-    std::vector<const OGraph*> old = std::move(slots);
-    slots.assign(old.empty() ? 1024 : old.size() * 2, nullptr);
-    const std::size_t mask = slots.size() - 1;
-    for (const OGraph* const object : old)
-        if (object != nullptr) {
-            std::size_t at = Home(object);
-            while (slots[at] != nullptr)
-                at = (at + 1) & mask;
-            slots[at] = object;
-        }
+    const TTable* const old = current.load(std::memory_order_relaxed);
+    auto table = std::make_unique<TTable>(old == nullptr ? 1024 : 2 * (old->mask + 1));
+    if (old != nullptr)
+        for (std::size_t i = 0; i <= old->mask; ++i)
+            if (const OGraph* const object = old->slots[i].load(std::memory_order_relaxed)) {
+                std::size_t at = Home(object, table->mask);
+                while (table->slots[at].load(std::memory_order_relaxed) != nullptr)
+                    at = (at + 1) & table->mask;
+                table->slots[at].store(object, std::memory_order_relaxed);
+            }
+    current.store(table.get(), std::memory_order_release);
+    tables.push_back(std::move(table));
 }
 
 void OLiveObjects::Insert(const OGraph* object)
 {
-    const TGuard guard(busy);
-    if (2 * (count + 1) > slots.size())
+    const TWrite write(*this);
+    const TTable* table = current.load(std::memory_order_relaxed);
+    if (table == nullptr || 2 * (count + 1) > table->mask + 1) {
         Grow();
-    const std::size_t mask = slots.size() - 1;
-    std::size_t at = Home(object);
-    while (slots[at] != nullptr) {
-        if (slots[at] == object)
-            return;
-        at = (at + 1) & mask;
+        table = current.load(std::memory_order_relaxed);
     }
-    slots[at] = object;
+    std::size_t at = Home(object, table->mask);
+    for (const OGraph* held; (held = table->slots[at].load(std::memory_order_relaxed)) != nullptr;
+         at = (at + 1) & table->mask)
+        if (held == object)
+            return;
+    table->slots[at].store(object, std::memory_order_relaxed);
     ++count;
 }
 
 void OLiveObjects::Erase(const OGraph* object)
 {
-    const TGuard guard(busy);
-    if (slots.empty())
+    const TWrite write(*this);
+    const TTable* const table = current.load(std::memory_order_relaxed);
+    if (table == nullptr)
         return;
-    const std::size_t mask = slots.size() - 1;
-    std::size_t hole = Home(object);
-    while (slots[hole] != object) {
-        if (slots[hole] == nullptr)
+    const std::size_t mask = table->mask;
+    const auto slot = [table](std::size_t at) { return table->slots[at].load(std::memory_order_relaxed); };
+    std::size_t hole = Home(object, mask);
+    while (slot(hole) != object) {
+        if (slot(hole) == nullptr)
             return;
         hole = (hole + 1) & mask;
     }
     // Close the gap: move back every later entry of the run whose home is not between
     // the hole and its slot, so no search ever stops early at the emptied slot.
-    for (std::size_t at = (hole + 1) & mask; slots[at] != nullptr; at = (at + 1) & mask) {
-        const std::size_t home = Home(slots[at]);
+    for (std::size_t at = (hole + 1) & mask; slot(at) != nullptr; at = (at + 1) & mask) {
+        const std::size_t home = Home(slot(at), mask);
         const bool reachable = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
         if (!reachable) {
-            slots[hole] = slots[at];
+            table->slots[hole].store(slot(at), std::memory_order_relaxed);
             hole = at;
         }
     }
-    slots[hole] = nullptr;
+    table->slots[hole].store(nullptr, std::memory_order_relaxed);
     --count;
 }
 
 bool OLiveObjects::Contains(const OGraph* object) const
 {
-    const TGuard guard(busy);
-    if (slots.empty())
-        return false;
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t at = Home(object); slots[at] != nullptr; at = (at + 1) & mask)
-        if (slots[at] == object)
-            return true;
-    return false;
+    for (;;) {
+        const std::uint64_t before = sequence.load(std::memory_order_acquire);
+        if ((before & 1) != 0) {
+            std::this_thread::yield();
+            continue;
+        }
+        bool found = false;
+        if (const TTable* const table = current.load(std::memory_order_acquire)) {
+            // A search never runs for ever, even over a table a writer is filling.
+            std::size_t at = Home(object, table->mask);
+            for (std::size_t probes = 0; probes <= table->mask; ++probes, at = (at + 1) & table->mask) {
+                const OGraph* const held = table->slots[at].load(std::memory_order_relaxed);
+                if (held == nullptr)
+                    break;
+                if (held == object) {
+                    found = true;
+                    break;
+                }
+            }
+        }
+        // The slots read are seen before the count is read again.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (sequence.load(std::memory_order_relaxed) == before)
+            return found;
+    }
 }
 
 std::size_t OLiveObjects::Size() const
 {
-    const TGuard guard(busy);
-    return count;
+    // Rarely asked (by tests and checks): under the writers' lock.
+    while (writing.test_and_set(std::memory_order_acquire))
+        std::this_thread::yield();
+    const std::size_t seen = count;
+    writing.clear(std::memory_order_release);
+    return seen;
 }
 
 OLiveObjects& LiveObjects()

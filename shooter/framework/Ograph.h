@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -70,40 +71,63 @@ struct OGraphNotify
     bool hidden = false;
 };
 
-// The addresses of every scene object constructed and not yet freed. The engine thread
-// tests liveness while another thread may be constructing objects outside EngineLock,
-// so the registry has a lock of its own. Liveness is tested for nearly every pointer the
-// scene follows, many times a tick, so the addresses sit in one flat table with linear
-// probing: a test is a hash and, almost always, one or two neighbouring slots.
+// The addresses of every scene object constructed and not yet freed. Liveness is tested for
+// nearly every pointer the scene follows, many times a tick, so the addresses sit in one
+// flat table with linear probing: a test is a hash and, almost always, one or two
+// neighbouring slots.
+//
+// Objects are constructed and freed by whichever thread needs them, outside EngineLock too
+// (a dialog's scene is loaded on the main thread while the engine thread ticks the play
+// window), so the table guards itself. Writers, which are rare, take a spin lock and mark
+// their change in a sequence count, odd while it lasts. Readers, the hot path, take no lock
+// and write nothing: they read the count, search, and search again when a writer was at
+// work meanwhile (a sequence lock). Every slot is an atomic, so a search that overlaps a
+// change reads old or new addresses, never torn ones, and a table outgrown is kept rather
+// than freed, so that a search still looking at it reads memory that is there; the tables
+// kept are together smaller than the one in use.
 class OLiveObjects
 {
 public:
+    OLiveObjects();
+    ~OLiveObjects();
+    OLiveObjects(const OLiveObjects&) = delete;
+    OLiveObjects& operator=(const OLiveObjects&) = delete;
+
     void Insert(const OGraph* object);
     void Erase(const OGraph* object);
     bool Contains(const OGraph* object) const;
     std::size_t Size() const;
 
 private:
-    // A spin lock: the table is held for a few dozen instructions and seldom wanted by
-    // two threads at once, where a mutex would cost more than the search it guards.
-    class TGuard
+    // A power of two in size, never more than half full; empty slots hold null.
+    struct TTable
     {
-    public:
-        explicit TGuard(std::atomic_flag& flag);
-        ~TGuard();
-        TGuard(const TGuard&) = delete;
-        TGuard& operator=(const TGuard&) = delete;
-
-    private:
-        std::atomic_flag& flag;
+        explicit TTable(std::size_t size);
+        std::size_t mask;
+        std::unique_ptr<std::atomic<const OGraph*>[]> slots;
     };
 
-    std::size_t Home(const OGraph* object) const;
+    // The writers' lock and their mark in the sequence count.
+    class TWrite
+    {
+    public:
+        explicit TWrite(OLiveObjects& objects);
+        ~TWrite();
+        TWrite(const TWrite&) = delete;
+        TWrite& operator=(const TWrite&) = delete;
+
+    private:
+        OLiveObjects& objects;
+    };
+
+    static std::size_t Home(const OGraph* object, std::size_t mask);
     void Grow();
 
-    mutable std::atomic_flag busy;
-    // A power of two in size, never more than half full; empty slots hold null.
-    std::vector<const OGraph*> slots;
+    mutable std::atomic_flag writing;
+    std::atomic<std::uint64_t> sequence{0};
+    std::atomic<const TTable*> current{nullptr};
+    // Every table made, the one in use last; the writers' own.
+    std::vector<std::unique_ptr<TTable>> tables;
     std::size_t count = 0;
 };
 
