@@ -247,12 +247,16 @@ void TEngine::Loop()
             woken = false;
         }
         // The main thread may hold the lock while it waits for this thread to stop, so
-        // the thread asks for the lock a millisecond at a time rather than blocking on it.
-        std::unique_lock lock(EngineLock(), std::defer_lock);
+        // the thread asks for the lock again and again rather than blocking on it; the
+        // tries are close together, so that a round starts soon after the lock is free.
+        std::unique_lock lock(EngineLock(), std::try_to_lock);
         bool stopping = false;
-        while (!lock.try_lock_for(milliseconds(1)) && !stopping) {
+        while (!lock.owns_lock() && !stopping) {
+            std::this_thread::sleep_for(microseconds(100));
             const std::scoped_lock guard(mutex);
             stopping = stop;
+            if (!stopping)
+                lock.try_lock();
         }
         if (stopping)
             break;
@@ -287,9 +291,9 @@ bool OnMainThread()
 
 } // namespace
 
-std::recursive_timed_mutex& EngineLock()
+std::recursive_mutex& EngineLock()
 {
-    static std::recursive_timed_mutex lock;
+    static std::recursive_mutex lock;
     return lock;
 }
 

@@ -17,7 +17,7 @@ class OBitmap;
 class OControl;
 
 // The one process-wide recursive lock: whoever changes or draws a scene holds it.
-std::recursive_timed_mutex& EngineLock();
+std::recursive_mutex& EngineLock();
 
 // Creation parameters: the code that opens a window sets them just before constructing
 // it; they keep their values for later windows.
