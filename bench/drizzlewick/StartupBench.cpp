@@ -38,7 +38,10 @@ namespace {
 using namespace probe;
 
 constexpr auto SettleTime = 3s;
-constexpr auto IdleSpan = 10s;
+// A new game's board fills in over about three seconds, with a sound for each drop; the
+// sound device is let go three seconds after the last. Only then is the game at rest.
+constexpr auto RestTime = 5s;
+constexpr auto IdleSpan = 20s;
 constexpr auto PacingSpan = 30s;
 constexpr auto ShotInterval = 400ms;
 // The engine's period at its rate of 50 ticks a second.
@@ -220,6 +223,8 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
         return fail();
 
     const std::optional<long> resident = ResidentKb(program.Pid());
+    if (!watch.Hold(RestTime, "the board to fill and the sound to rest"))
+        return fail();
     const std::optional<long> ticksBefore = CpuTicks(program.Pid());
     const auto idleFrom = Clock::now();
     if (!watch.Hold(IdleSpan, "the idle span to end"))
@@ -279,7 +284,7 @@ constexpr std::array<TFigureRow<TRunFigures>, 8> FigureRows{{
     {"intro window shown, from launch", &TRunFigures::introShownMs, "ms", 0, 300},
     {"play window drawn, from intro closed", &TRunFigures::playDrawnMs, "ms", 0, 300},
     {"resident memory, 3 s into play", &TRunFigures::residentMb, "MB", 1, 50},
-    {"CPU while waiting 10 s, one core", &TRunFigures::cpuPercent, "%", 2, 0.3},
+    {"CPU at rest 20 s, one core", &TRunFigures::cpuPercent, "%", 2, 0.3},
     {"tick period while drops fly, mean", &TRunFigures::tickMeanMs, "ms", 3, 0},
     {"  mean off 20 ms", &TRunFigures::tickMeanOffMs, "ms", 3, 0.05},
     {"tick period, 99th percentile", &TRunFigures::tickP99Ms, "ms", 2, 0},
