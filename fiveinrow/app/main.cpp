@@ -345,12 +345,33 @@ void TForm1::FormClose()
     Timer1.stop();
     musicPending = false;
     musicFallback.stop();
-    OSettingsStore::Write(CurrentSettings());
-    KeepGame();
+    std::vector<TSaveFailure> failures;
+    if (const TSaveOutcome saved = OSettingsStore::Write(CurrentSettings()); !saved) {
+        failures.push_back({OSettingsStore::FilePath(), saved.error});
+    }
+    if (const TSaveOutcome kept = KeepGame(); !kept) {
+        failures.push_back({OSettingsStore::GameFilePath(), kept.error});
+    }
     music = 0;
     sound = 0;
+    // Before the application is asked to end: once it is, no dialog's loop runs any more.
+    if (!failures.empty()) {
+        TellNotSaved(failures);
+    }
     QApplication::quit();
     Mp.Close();
+}
+
+void TForm1::TellNotSaved(const std::vector<TSaveFailure>& failures)
+{
+    // The player's changes are lost; he is told so once, in his language, with the files and
+    // why, so that he can make room or mend the folder before the next game.
+    const auto text = [this](const std::string& key) { return lng.Value(key); };
+    QMessageBox box(QMessageBox::Warning, "Quorrel", Text(TSaveFailure::Message(failures, text)),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
 }
 
 // ---- keys ------------------------------------------------------------------------
@@ -575,7 +596,7 @@ void TForm1::ResumeKeptGame()
     mytile();
 }
 
-void TForm1::KeepGame() const
+TSaveOutcome TForm1::KeepGame() const
 {
     std::optional<TSavedGame> game;
     if (Cnst::GameEnding() == Cnst::Ending::None && Cnst::TurnsPlayed() > 0) {
@@ -587,7 +608,7 @@ void TForm1::KeepGame() const
             game->stones.push_back({stone.x, stone.y});
         }
     }
-    OSettingsStore::WriteGame(game);
+    return OSettingsStore::WriteGame(game);
 }
 
 void TForm1::exClick()

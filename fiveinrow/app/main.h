@@ -4,6 +4,7 @@
 #include "OImage.h"
 #include "OMusic.h"
 #include "TFormLayout.h"
+#include "TSaveFailure.h"
 #include "TSettings.h"
 
 #include <QFrame>
@@ -55,6 +56,7 @@ private:
     void FormCreate();
     void FormShow();
     void FormClose();
+    void TellNotSaved(const std::vector<TSaveFailure>& failures);
     void FormKeyDown(QKeyEvent* event);
     void ImMouseDown(QMouseEvent* event);
     void Button1Click();
@@ -99,7 +101,7 @@ private:
     void MoveCursor(int dx, int dy);
     // The unfinished game kept at the last close, shown as it was left.
     void ResumeKeptGame();
-    void KeepGame() const;
+    TSaveOutcome KeepGame() const;
 
     void SetLevel(int skill, QAction* item);
     void SetBoardSize(int size);

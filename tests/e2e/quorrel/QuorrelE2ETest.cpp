@@ -3,6 +3,7 @@
 // suite may share a busy machine; they only cost time when something is wrong.
 #include "XSession.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -1324,6 +1327,134 @@ TEST_F(QuorrelMenuKeysTest, TheAboutBoxIsADialogOfTheGameThatCannotBeMinimised)
     }
     Key("alt+x");
     EXPECT_TRUE(Exited());
+}
+
+} // namespace
+
+namespace {
+
+// The text of a key in one of the program's language files.
+std::string LanguageText(const std::string& file, const std::string& key)
+{
+    std::ifstream in(fs::path(QUORREL_PROGRAM).parent_path() / "Languages" / file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return {};
+}
+
+std::string FileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Listing(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder of settings that refuses them at the close: the player is told once, in his
+// language, which file could not be saved and why; the file stays as it was, nothing is
+// left half-written beside it, and the program ends normally once he has read it.
+TEST_F(QuorrelE2ETest, SettingsThatCannotBeSavedAreToldOnceAtTheClose)
+{
+    const fs::path folder = SettingsFile().parent_path();
+    const auto shell = [](const std::string& command) { return std::system(command.c_str()) == 0; };
+    const struct
+    {
+        const char* name;
+        const char* language;
+        const char* reasonKey;
+        // Run while the game is open; false when this machine cannot refuse that way.
+        std::function<bool()> refuse;
+    } cases[] = {
+        {"a read-only disk", "English.lng", "s32",
+         [&] { return geteuid() == 0 && shell("mount -o remount,ro '" + folder.string() + "'"); }},
+        {"a full disk", "German.lng", "s33",
+         [&] {
+             return geteuid() == 0 && !shell("dd if=/dev/zero of='" + (folder / "filler").string() +
+                                             "' bs=4k status=none 2>/dev/null");
+         }},
+        {"no permission", "Russian.lng", "s31",
+         [&] { return geteuid() != 0 && shell("chmod 555 '" + folder.string() + "'"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(folder);
+        // A small file system of its own for the folder, where root may mount one.
+        const bool mounted = geteuid() == 0 &&
+                             shell("mount -t tmpfs -o size=256k tmpfs '" + folder.string() + "' 2>/dev/null");
+        Store(std::string("Skill=3\nMusic=0\nSound=0\nLang=languages\\\\") + c.language + "\n");
+        const std::string stored = FileText(SettingsFile());
+        ASSERT_TRUE(Start());
+        const std::string game = window;
+        if (!c.refuse()) {
+            std::cout << "[ NOTE     ] " << c.name << ": not tried, this machine cannot make it\n";
+            Key("alt+x");
+            EXPECT_TRUE(Exited());
+        } else {
+            const std::vector<std::string> before = Listing(folder);
+            Key("alt+x");
+            std::string box;
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    std::istringstream found(
+                        Output({"xdotool", "search", "--onlyvisible", "--name", "^Quorrel$"}));
+                    for (std::string id; std::getline(found, id);)
+                        if (id != game)
+                            box = id;
+                    return !box.empty();
+                },
+                20000ms))
+                << "a message box titled Quorrel";
+            const std::string expected = LanguageText(c.language, "s30") + "\n\n" + SettingsFile().string() +
+                                         "\n" + LanguageText(c.language, c.reasonKey);
+            const TGeometry area = e2e::ClientArea(box);
+            Click(area.x + area.width / 2, area.y + 20);
+            Output({"xdotool", "key", "ctrl+a", "key", "ctrl+c"});
+            std::string copied;
+            WaitUntil([&] {
+                copied = Output({"xclip", "-selection", "clipboard", "-o"});
+                return copied == expected;
+            });
+            EXPECT_EQ(copied, expected);
+            EXPECT_TRUE(Running()) << "the program waits for the player to read it";
+            Output({"xdotool", "windowfocus", "--sync", box, "key", "Return"});
+            int code = -1;
+            ASSERT_TRUE(Exited(&code));
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(FileText(SettingsFile()), stored);
+            EXPECT_EQ(Listing(folder), before) << "nothing half-written beside it";
+        }
+        if (mounted)
+            shell("umount -l '" + folder.string() + "'");
+        shell("chmod 755 '" + folder.string() + "'");
+        fs::remove_all(folder);
+    }
+}
+
+// A settings file grown far past anything the game writes is read for the game's own values
+// and written back with them alone.
+TEST_F(QuorrelE2ETest, AnOversizedSettingsFileKeepsTheGamesValuesAndShrinksToThem)
+{
+    std::string junk = "[Junk]\n";
+    while (junk.size() < 10u << 20)
+        junk += "k" + std::to_string(junk.size()) + "=" + std::string(200, 'x') + "\n";
+    Store("Skill=3\nSize=15\nMusic=0\nSound=0\n" + junk);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Geometry().width, 330) << "the stored board of 15 x 15";
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+    EXPECT_LT(fs::file_size(SettingsFile()), 4096u);
+    const auto stored = Stored();
+    EXPECT_EQ(stored.size(), 7u);
+    EXPECT_EQ(stored.at("Skill"), "3");
+    EXPECT_EQ(stored.at("Size"), "15");
 }
 
 } // namespace
