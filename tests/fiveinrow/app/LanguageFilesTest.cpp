@@ -108,8 +108,9 @@ TEST(LanguageFilesTest, EveryLanguageTellsEachReasonASaveFailedApart)
             EXPECT_TRUE(TLngU::IsUsableText(reason)) << c.kind;
             const auto [at, fresh] = byKind.emplace(c.kind, reason);
             EXPECT_EQ(at->second, reason) << "one kind, one text: " << c.kind;
-            if (fresh)
+            if (fresh) {
                 EXPECT_TRUE(texts.insert(reason).second) << c.kind << " reads like another kind";
+            }
         }
         EXPECT_EQ(byKind["the system's words"], std::strerror(EIO));
 

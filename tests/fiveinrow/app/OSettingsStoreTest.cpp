@@ -359,8 +359,8 @@ public:
     }
     ~TMountedFolder()
     {
-        if (done)
-            std::system(("umount -l '" + folder.string() + "'").c_str());
+        if (done && std::system(("umount -l '" + folder.string() + "'").c_str()) != 0)
+            std::cout << "[ NOTE     ] " << folder << " stays mounted\n";
     }
     TMountedFolder(const TMountedFolder&) = delete;
     TMountedFolder& operator=(const TMountedFolder&) = delete;
