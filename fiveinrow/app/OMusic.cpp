@@ -1,10 +1,14 @@
 #include "OMusic.h"
 
 #include "DataFile.h"
+#include "TTuneRender.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <alsa/asoundlib.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <optional>
 #include <string>
 
@@ -29,6 +33,12 @@ OMusic::OMusic()
     // thread keeps every reaction to it there.
     watch.setInterval(100);
     QObject::connect(&watch, &QTimer::timeout, [this] {
+        if (rendering) {
+            if (!renderDone.load(std::memory_order_acquire)) {
+                return;
+            }
+            TakeRendering();
+        }
         if (!playing) {
             return;
         }
@@ -74,7 +84,8 @@ bool OMusic::Open(const std::filesystem::path& musicFile)
     const std::optional<std::string> fontBytes = ReadDataFile(soundFont, MaxSoundFontBytes);
     const bool ownFont =
         fontBytes && IsSoundFontFile(*fontBytes) && soundFont.string().find(';') == std::string::npos;
-    Mix_SetSoundFonts(ownFont ? soundFont.c_str() : SystemSoundFont);
+    const std::string fontPath = ownFont ? soundFont.string() : std::string(SystemSoundFont);
+    Mix_SetSoundFonts(fontPath.c_str());
     std::optional<std::string> bytes = ReadDataFile(musicFile, MaxMusicBytes);
     if (bytes && IsMidiFile(*bytes)) {
         musicBytes = std::move(*bytes);
@@ -85,12 +96,67 @@ bool OMusic::Open(const std::filesystem::path& musicFile)
         Close();
         return false;
     }
+    // Rendered in the device's own format only; on any other the mixer's synthesizer plays
+    // the tune, converting as it goes.
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) != 0 && format == AUDIO_S16SYS && channels == 2) {
+        rendering = true;
+        renderDone = false;
+        renderCancel = false;
+        render = std::thread([this, midi = musicBytes, fontPath, rate] {
+            renderedWave = TTuneRender::Wave(midi, fontPath, rate, MaxRenderedSeconds, renderCancel);
+            renderDone.store(true, std::memory_order_release);
+        });
+    }
     watch.start();
     return true;
 }
 
+void OMusic::TakeRendering()
+{
+    render.join();
+    rendering = false;
+    std::string wave = renderedWave ? std::move(*renderedWave) : std::string();
+    renderedWave.reset();
+    // The mixer reads the samples from the bytes while it plays; swapped into musicBytes they
+    // stay where they are.
+    Mix_Music* const rendered =
+        wave.empty()
+            ? nullptr
+            : Mix_LoadMUSType_RW(SDL_RWFromConstMem(wave.data(), static_cast<int>(wave.size())), MUS_WAV, 1);
+    if (rendered != nullptr) {
+        // Nothing plays yet: Play waited for the rendering.
+        Mix_FreeMusic(music);
+        music = rendered;
+        musicBytes.swap(wave);
+    }
+#if defined(__GLIBC__)
+    // The synthesizers the rendering and the mixer built are gone; the allocator would keep
+    // their megabytes for the process without being asked to give them back.
+    malloc_trim(0);
+#endif
+    if (wanted) {
+        wanted = false;
+        Play();
+    }
+}
+
+void OMusic::StopRendering()
+{
+    if (render.joinable()) {
+        renderCancel = true;
+        render.join();
+    }
+    rendering = false;
+    wanted = false;
+    renderedWave.reset();
+}
+
 void OMusic::Close()
 {
+    StopRendering();
     watch.stop();
     playing = false;
     FreeMusic();
@@ -120,6 +186,12 @@ void OMusic::FreeMusic()
 
 void OMusic::Play()
 {
+    if (music != nullptr && rendering) {
+        wanted = true;
+        playing = true;
+        heard = false;
+        return;
+    }
     if (music != nullptr && Mix_PlayMusic(music, 1) == 0) {
         playing = true;
         heard = false;
@@ -129,6 +201,7 @@ void OMusic::Play()
 void OMusic::Stop()
 {
     playing = false;
+    wanted = false;
     if (music != nullptr) {
         Mix_HaltMusic();
     }
