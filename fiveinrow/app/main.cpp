@@ -2,6 +2,7 @@
 
 #include "Cnst.h"
 #include "OBoardOverlay.h"
+#include "OFirstPicture.h"
 #include "OSettingsStore.h"
 #include "OWindowPlace.h"
 #include "THeadingFit.h"
@@ -125,6 +126,10 @@ TForm1::TForm1(TLngU& strings) : lng(strings)
     // After the first picture, once the window system has it; without a picture (a window
     // started minimised) a little later all the same.
     com->onPainted = [this] {
+        if (firstPicturePending) {
+            firstPicturePending = false;
+            OFirstPicture::Clear(*this);
+        }
         if (musicPending) {
             QTimer::singleShot(0, this, [this] { OpenMusic(); });
         }
@@ -284,6 +289,9 @@ void TForm1::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!shown) {
         FormShow();
+        // The show event comes before the map: the window is drawn from its first moment.
+        OFirstPicture::Set(*this);
+        firstPicturePending = true;
     }
 }
 
@@ -336,6 +344,10 @@ void TForm1::FormShow()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // The window goes the moment the player asks; the settings are written and the audio
+    // device closed after, unseen.
+    hide();
+    OWindowPlace::SendNow();
     FormClose();
     event->accept();
 }

@@ -198,6 +198,8 @@ private:
     // The music device and the tune open once the window has shown its first picture, so
     // that nothing but the window stands between the start and the player seeing it.
     bool musicPending = false;
+    // The window's first picture is its background until the toolkit has painted it.
+    bool firstPicturePending = false;
     QTimer musicFallback;
 
     // A drag of the window by its background: where the pointer was pressed and where the
