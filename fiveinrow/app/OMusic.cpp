@@ -9,6 +9,8 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +22,63 @@ constexpr const char* SystemSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr std::size_t MaxMusicBytes = 8u << 20;
 constexpr std::size_t MaxSoundBytes = 16u << 20;
 constexpr std::size_t MaxSoundFontBytes = 32u << 20;
+
+// The packed tune as a read-only stream for the mixer, which reads it on its audio thread and
+// closes it when it frees the music.
+struct TPackedReader
+{
+    TPackedWave* wave;
+    std::size_t position;
+};
+
+TPackedReader& ReaderOf(SDL_RWops* stream)
+{
+    return *static_cast<TPackedReader*>(stream->hidden.unknown.data1);
+}
+
+SDL_RWops* PackedStream(TPackedWave& wave)
+{
+    SDL_RWops* const stream = SDL_AllocRW();
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    stream->type = SDL_RWOPS_UNKNOWN;
+    stream->hidden.unknown.data1 = new TPackedReader{&wave, 0};
+    stream->size = [](SDL_RWops* self) -> Sint64 { return static_cast<Sint64>(ReaderOf(self).wave->Size()); };
+    stream->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        TPackedReader& reader = ReaderOf(self);
+        const Sint64 base = whence == RW_SEEK_SET   ? 0
+                            : whence == RW_SEEK_CUR ? static_cast<Sint64>(reader.position)
+                                                    : static_cast<Sint64>(reader.wave->Size());
+        if (base + offset < 0) {
+            return SDL_SetError("seek before the start of the tune");
+        }
+        reader.position = static_cast<std::size_t>(base + offset);
+        return base + offset;
+    };
+    stream->read = [](SDL_RWops* self, void* out, std::size_t size, std::size_t count) -> std::size_t {
+        TPackedReader& reader = ReaderOf(self);
+        const std::size_t total = reader.wave->Size();
+        if (size == 0 || reader.position >= total) {
+            return 0;
+        }
+        // Whole objects only, as SDL's own memory streams give them.
+        const std::size_t whole = std::min(count, (total - reader.position) / size);
+        const std::size_t copied = reader.wave->Read(reader.position, static_cast<char*>(out), whole * size);
+        reader.position += copied;
+        return copied / size;
+    };
+    stream->write = [](SDL_RWops*, const void*, std::size_t, std::size_t) -> std::size_t {
+        SDL_SetError("the tune is read-only");
+        return 0;
+    };
+    stream->close = [](SDL_RWops* self) -> int {
+        delete &ReaderOf(self);
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return stream;
+}
 
 // ALSA writes every device it tried and failed to open to standard error; on a machine
 // without a sound card the game plays silent and says nothing, as it does for a missing file.
@@ -106,7 +165,11 @@ bool OMusic::Open(const std::filesystem::path& musicFile)
         renderDone = false;
         renderCancel = false;
         render = std::thread([this, midi = musicBytes, fontPath, rate] {
-            renderedWave = TTuneRender::Wave(midi, fontPath, rate, MaxRenderedSeconds, renderCancel);
+            const std::optional<std::string> wave =
+                TTuneRender::Wave(midi, fontPath, rate, MaxRenderedSeconds, renderCancel);
+            if (wave) {
+                renderedTune = TPackedWave::Pack(*wave);
+            }
             renderDone.store(true, std::memory_order_release);
         });
     }
@@ -118,19 +181,23 @@ void OMusic::TakeRendering()
 {
     render.join();
     rendering = false;
-    std::string wave = renderedWave ? std::move(*renderedWave) : std::string();
-    renderedWave.reset();
-    // The mixer reads the samples from the bytes while it plays; swapped into musicBytes they
-    // stay where they are.
-    Mix_Music* const rendered =
-        wave.empty()
-            ? nullptr
-            : Mix_LoadMUSType_RW(SDL_RWFromConstMem(wave.data(), static_cast<int>(wave.size())), MUS_WAV, 1);
+    Mix_Music* rendered = nullptr;
+    if (renderedTune) {
+        playedTune = std::make_unique<TPackedWave>(std::move(*renderedTune));
+        renderedTune.reset();
+        // The mixer closes the stream when it cannot take it as well as when it frees it.
+        if (SDL_RWops* const stream = PackedStream(*playedTune)) {
+            rendered = Mix_LoadMUSType_RW(stream, MUS_WAV, 1);
+        }
+    }
     if (rendered != nullptr) {
         // Nothing plays yet: Play waited for the rendering.
         Mix_FreeMusic(music);
         music = rendered;
-        musicBytes.swap(wave);
+        musicBytes.clear();
+        musicBytes.shrink_to_fit();
+    } else {
+        playedTune.reset();
     }
 #if defined(__GLIBC__)
     // The synthesizers the rendering and the mixer built are gone; the allocator would keep
@@ -151,7 +218,7 @@ void OMusic::StopRendering()
     }
     rendering = false;
     wanted = false;
-    renderedWave.reset();
+    renderedTune.reset();
 }
 
 void OMusic::Close()
@@ -181,6 +248,7 @@ void OMusic::FreeMusic()
         Mix_FreeMusic(music);
         music = nullptr;
     }
+    playedTune.reset();
     musicBytes.clear();
 }
 

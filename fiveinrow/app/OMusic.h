@@ -1,9 +1,12 @@
 #pragma once
 
+#include "TPackedWave.h"
+
 #include <QTimer>
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -48,7 +51,8 @@ public:
     // later Play is silent, so a restart loop never hammers it.
     std::function<void()> onNotify;
 
-    // The longest tune rendered into memory: 16-bit stereo at 44.1 kHz takes 10 MB a minute.
+    // The longest tune rendered into memory: 16-bit stereo at 44.1 kHz takes 10 MB a minute,
+    // packed some 4.5 MB.
     static constexpr int MaxRenderedSeconds = 180;
 
 private:
@@ -73,7 +77,9 @@ private:
     std::thread render;
     std::atomic<bool> renderDone = false;
     std::atomic<bool> renderCancel = false;
-    std::optional<std::string> renderedWave;
+    std::optional<TPackedWave> renderedTune;
+    // The rendered tune the mixer plays, read through a stream of its own.
+    std::unique_ptr<TPackedWave> playedTune;
     bool rendering = false;
     // Play was asked while the rendering ran.
     bool wanted = false;
