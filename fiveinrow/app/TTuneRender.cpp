@@ -80,7 +80,6 @@ std::optional<std::string> TTuneRender::Wave(std::string_view midi, const std::s
     if (!sound) {
         return std::nullopt;
     }
-    wave.shrink_to_fit();
     const std::uint32_t dataBytes = static_cast<std::uint32_t>(wave.size() - HeaderBytes);
     wave.replace(0, 16, "RIFF\0\0\0\0WAVEfmt ", 16);
     PutLittleEndian(wave, 4, dataBytes + 36, 4);
