@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -43,32 +44,56 @@ private:
     int used = 0;
 };
 
+// Reads through a 64-bit window, so that the run of ones before each residual's zero is counted
+// at once: the mixer unpacks a block on its audio thread every tenth of a second.
 class TBitReader
 {
 public:
     TBitReader(const std::vector<std::uint8_t>& in, std::size_t at) : in(in), at(at) {}
     std::uint32_t Get(int count)
     {
-        std::uint32_t value = 0;
-        for (int i = 0; i < count; ++i) {
-            value = value << 1 | GetBit();
+        if (count == 0) {
+            return 0;
         }
+        Fill();
+        const auto value = static_cast<std::uint32_t>(window >> (64 - count));
+        Take(count);
         return value;
     }
-    std::uint32_t GetBit()
+    // The ones before the next zero, which is taken too; at most limit ones, after which no
+    // zero follows.
+    std::uint32_t Ones(std::uint32_t limit)
     {
-        const std::uint32_t bit = at < in.size() ? (in[at] >> (7 - used)) & 1 : 0;
-        if (++used == 8) {
-            used = 0;
-            ++at;
+        Fill();
+        const auto ones = static_cast<std::uint32_t>(std::countl_one(window));
+        if (ones >= limit) {
+            Take(static_cast<int>(limit));
+            return limit;
         }
-        return bit;
+        Take(static_cast<int>(ones) + 1);
+        return ones;
     }
 
 private:
+    void Fill()
+    {
+        while (held <= 56) {
+            const std::uint64_t byte = at < in.size() ? in[at] : 0;
+            ++at;
+            window |= byte << (56 - held);
+            held += 8;
+        }
+    }
+    void Take(int count)
+    {
+        window <<= count;
+        held -= count;
+    }
+
     const std::vector<std::uint8_t>& in;
     std::size_t at;
-    int used = 0;
+    std::uint64_t window = 0;
+    int held = 0;
 };
 
 std::int32_t Predicted(const std::int32_t* x, std::size_t i)
@@ -126,10 +151,7 @@ void GetResiduals(TBitReader& reader, std::int32_t* x, std::size_t count)
 {
     const int k = static_cast<int>(reader.Get(5));
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t quotient = 0;
-        while (quotient < EscapeQuotient && reader.GetBit() != 0) {
-            ++quotient;
-        }
+        const std::uint32_t quotient = reader.Ones(EscapeQuotient);
         const std::uint32_t residual =
             quotient == EscapeQuotient ? reader.Get(32) : quotient << k | reader.Get(k);
         x[i] = UnZigZag(residual) + Predicted(x, i);
