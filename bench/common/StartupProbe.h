@@ -179,7 +179,19 @@ class TVirtualServer
 public:
     explicit TVirtualServer(const std::string& screenSize = "1024x768x24")
     {
-        for (int number = FirstDisplay; number <= LastDisplay && name.empty(); ++number) {
+        // People who share a machine may keep the probes, as the tests, to a range of display
+        // numbers of their own (E2E_DISPLAYS=170-179).
+        int first = FirstDisplay;
+        int last = LastDisplay;
+        if (const char* range = std::getenv("E2E_DISPLAYS")) {
+            int from = 0;
+            int to = 0;
+            if (std::sscanf(range, "%d-%d", &from, &to) == 2 && from <= to) {
+                first = from;
+                last = to;
+            }
+        }
+        for (int number = first; number <= last && name.empty(); ++number) {
             std::error_code error;
             const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
             if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock", error) || fs::exists(socket, error))
@@ -208,8 +220,7 @@ public:
             }
         }
         if (name.empty())
-            failure = "no free display from :" + std::to_string(FirstDisplay) +
-                      " to :" + std::to_string(LastDisplay);
+            failure = "no free display from :" + std::to_string(first) + " to :" + std::to_string(last);
     }
 
     std::string name;
@@ -294,6 +305,35 @@ public:
                 return false;
         }
         return true;
+    }
+
+    // Asks the window to close as a window manager does when the player clicks its close
+    // button: the WM_DELETE_WINDOW message of the WM_PROTOCOLS the window takes part in.
+    void RequestClose(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+    }
+
+    // Whether the window is still on the screen; a destroyed one is not.
+    bool StillShown(Window window) { return Viewable(window); }
+
+    // Whether the window is viewable and already drawn at the points, seen at one instant: the
+    // server serves no other client during the look, so no paint slips in between the two.
+    bool ShownAndPainted(Window window, const std::vector<std::pair<int, int>>& points)
+    {
+        XGrabServer(display);
+        const bool drawn = Viewable(window) && Painted(window, points);
+        XUngrabServer(display);
+        XSync(display, False);
+        return drawn;
     }
 
 private:

@@ -6,10 +6,14 @@
 //
 // Each run starts the program with a home folder of its own (a first start: the tabbed window
 // on a 10 x 10 board, music on), then takes its figures: launch to the window being viewable
-// and to its first picture, resident memory three seconds after it shows, and the processor
-// time it takes over ten seconds while it waits for the player with the music playing. The
-// sound goes to SDL's dummy driver, which mixes in real time as a sound card would take it;
-// there is no window manager, so runs differ only by the program's own timing.
+// and to its first picture, resident memory three seconds after it shows, the processor time
+// it takes over ten seconds while it waits for the player with the music playing, and the
+// time from a close request, as a window manager sends it, to the window being gone and to
+// the program's end. Then the start and the close again over a settings file of 10 MB.
+// Whether the window was ever seen blank is checked at the instant it is first seen viewable,
+// with the server held so that no paint slips in. The sound goes to SDL's dummy driver, which
+// mixes in real time as a sound card would take it; there is no window manager, so runs
+// differ only by the program's own timing.
 
 #include "../common/StartupProbe.h"
 
@@ -96,15 +100,38 @@ struct TRunFigures
     double residentMb = 0;
     double busResidentMb = 0;
     double cpuPercent = 0;
+    double blankMs = 0;
+    double closeMs = 0;
+    double endedMs = 0;
 };
 
+// A settings file grown to megabytes by another program's keys, which the game must neither
+// read whole nor carry forward.
+bool WriteOversizedSettings(const fs::path& home)
+{
+    std::error_code error;
+    fs::create_directories(home / ".config" / "Orbelin", error);
+    std::ofstream out(home / ".config" / "Orbelin" / "Quorrel.conf", std::ios::binary);
+    out << "[General]\nMusic=1\nSound=1\n[Junk]\n";
+    const std::string filler(200, 'x');
+    for (int i = 0; i < 50000; ++i)
+        out << 'k' << i << '=' << filler << '\n';
+    return static_cast<bool>(out);
+}
+
+// One start: the figures up to the close. A run with an oversized settings file measures only
+// the start and the close, without the idle span.
 std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& display, const fs::path& program,
-                                      std::string& failure)
+                                      bool oversizedSettings, std::string& failure)
 {
     // Declared first, so that the program has ended before its home goes.
     const THome home;
     if (!home.failure.empty()) {
         failure = home.failure;
+        return std::nullopt;
+    }
+    if (oversizedSettings && !WriteOversizedSettings(home.folder)) {
+        failure = "cannot write the settings file";
         return std::nullopt;
     }
     screen.ParkPointer();
@@ -125,14 +152,17 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
     };
 
     std::optional<Window> window;
+    bool drawnWhenSeen = false;
     const auto viewable = watch.Until("the window to show", [&] {
         window = screen.Shown(WindowWidth, WindowHeight);
+        drawnWhenSeen = window && screen.ShownAndPainted(*window, PaintedPoints);
         return window.has_value();
     });
     if (!viewable)
         return fail();
-    const auto drawn =
-        watch.Until("the window's first picture", [&] { return screen.Painted(*window, PaintedPoints); });
+    const auto drawn = drawnWhenSeen ? viewable : watch.Until("the window's first picture", [&] {
+        return screen.Painted(*window, PaintedPoints);
+    });
     if (!drawn || !watch.Hold(SettleTime, "the window to settle"))
         return fail();
 
@@ -141,12 +171,37 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
     const std::optional<long> busResident = bus ? ResidentKb(*bus) : std::nullopt;
     const std::optional<long> ticksBefore = CpuTicks(quorrel.Pid());
     const auto idleFrom = Clock::now();
-    if (!watch.Hold(IdleSpan, "the idle span to end"))
+    if (!watch.Hold(oversizedSettings ? Clock::duration(0) : Clock::duration(IdleSpan),
+                    "the idle span to end"))
         return fail();
     const std::optional<long> ticksAfter = CpuTicks(quorrel.Pid());
     const auto idleTo = Clock::now();
     if (!resident || !ticksBefore || !ticksAfter) {
         failure = "cannot read /proc/" + std::to_string(quorrel.Pid()) + "/status or stat";
+        return std::nullopt;
+    }
+
+    // The window is gone when it is no longer viewable, or no longer there at all.
+    const auto asked = Clock::now();
+    screen.RequestClose(*window);
+    std::optional<Clock::time_point> gone;
+    while (!gone && !interrupted && Clock::now() < asked + WaitLimit) {
+        if (!screen.StillShown(*window))
+            gone = Clock::now();
+        else
+            std::this_thread::sleep_for(PollInterval);
+    }
+    if (!gone) {
+        failure = "the window stayed after the close request";
+        return std::nullopt;
+    }
+    const auto endBy = Clock::now() + EndLimit;
+    while (!quorrel.Ended() && !interrupted && Clock::now() < endBy)
+        std::this_thread::sleep_for(PollInterval);
+    const auto ended = Clock::now();
+    if (const std::optional<int> status = quorrel.Ended(); !status || *status != 0) {
+        failure = status ? "the program ended with " + DescribeEnd(*status) + " after its close"
+                         : "the program did not end within 5 s of its close";
         return std::nullopt;
     }
 
@@ -158,15 +213,37 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
     const double cpuSeconds =
         static_cast<double>(*ticksAfter - *ticksBefore) / static_cast<double>(sysconf(_SC_CLK_TCK));
     figures.cpuPercent = 100.0 * cpuSeconds / std::chrono::duration<double>(idleTo - idleFrom).count();
+    figures.blankMs = Milliseconds(*drawn - *viewable);
+    figures.closeMs = Milliseconds(*gone - asked);
+    figures.endedMs = Milliseconds(ended - asked);
+    if (oversizedSettings) {
+        std::error_code error;
+        const auto size = fs::file_size(home.folder / ".config" / "Orbelin" / "Quorrel.conf", error);
+        if (error || size > 4096) {
+            failure = "the oversized settings file was written back with more than the game's own values";
+            return std::nullopt;
+        }
+    }
     return figures;
 }
 
-constexpr std::array<TFigureRow<TRunFigures>, 5> FigureRows{{
+constexpr std::array<TFigureRow<TRunFigures>, 8> FigureRows{{
     {"window viewable, from launch", &TRunFigures::viewableMs, "ms", 0, 250},
     {"window drawn, from launch", &TRunFigures::drawnMs, "ms", 0, 250},
+    {"window seen blank, from its map", &TRunFigures::blankMs, "ms", 1, 0.5},
     {"resident memory, 3 s after showing", &TRunFigures::residentMb, "MB", 1, 45},
     {"  the session bus daemon beside it", &TRunFigures::busResidentMb, "MB", 1, 0},
-    {"CPU over 10 s with music, one core", &TRunFigures::cpuPercent, "%", 1, 1.5},
+    {"CPU over 10 s with music, one core", &TRunFigures::cpuPercent, "%", 2, 0.5},
+    {"close request to window gone", &TRunFigures::closeMs, "ms", 1, 20},
+    {"close request to program ended", &TRunFigures::endedMs, "ms", 0, 0},
+}};
+
+// The same program started over a 10 MB settings file of which it reads and writes back only
+// its own values.
+constexpr std::array<TFigureRow<TRunFigures>, 3> OversizedRows{{
+    {"window drawn, from launch", &TRunFigures::drawnMs, "ms", 0, 250},
+    {"close request to window gone", &TRunFigures::closeMs, "ms", 1, 20},
+    {"close request to program ended", &TRunFigures::endedMs, "ms", 0, 250},
 }};
 
 // A desktop session has a bus, and the toolkit talks to it while it starts: the probe runs
@@ -216,17 +293,34 @@ int main(int argc, char** argv)
     std::vector<TRunFigures> runs;
     for (int run = 1; run <= runCount; ++run) {
         std::string failure;
-        const std::optional<TRunFigures> figures = MeasureRun(screen, server.name, program, failure);
+        const std::optional<TRunFigures> figures = MeasureRun(screen, server.name, program, false, failure);
         if (!figures) {
             std::fprintf(stderr, "Run %d failed: %s.\n", run, failure.c_str());
             return 1;
         }
-        std::printf("run %d: viewable %.0f ms, drawn %.0f ms, %.1f MB (bus %.1f MB), %.1f %% CPU\n", run,
-                    figures->viewableMs, figures->drawnMs, figures->residentMb, figures->busResidentMb,
-                    figures->cpuPercent);
+        std::printf("run %d: viewable %.0f ms, drawn %.0f ms (blank %.1f ms), %.1f MB (bus %.1f MB), "
+                    "%.2f %% CPU, closed in %.1f ms\n",
+                    run, figures->viewableMs, figures->drawnMs, figures->blankMs, figures->residentMb,
+                    figures->busResidentMb, figures->cpuPercent, figures->closeMs);
         std::fflush(stdout);
         runs.push_back(*figures);
     }
     PrintTable(runs, FigureRows);
+
+    std::printf("\nWith a settings file of 10 MB\n");
+    std::vector<TRunFigures> oversizedRuns;
+    for (int run = 1; run <= runCount; ++run) {
+        std::string failure;
+        const std::optional<TRunFigures> figures = MeasureRun(screen, server.name, program, true, failure);
+        if (!figures) {
+            std::fprintf(stderr, "Run %d with a settings file of 10 MB failed: %s.\n", run, failure.c_str());
+            return 1;
+        }
+        std::printf("run %d: drawn %.0f ms, window gone %.1f ms, ended %.0f ms after the close request\n",
+                    run, figures->drawnMs, figures->closeMs, figures->endedMs);
+        std::fflush(stdout);
+        oversizedRuns.push_back(*figures);
+    }
+    PrintTable(oversizedRuns, OversizedRows);
     return 0;
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "TPackedWave.h"
+
 #include <QTimer>
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 struct _Mix_Music;
 struct Mix_Chunk;
@@ -11,6 +17,10 @@ struct Mix_Chunk;
 // The media player: background music (MIDI rendered with the tune's own sound font, or
 // without one with the system's General MIDI font) and the move sound, through SDL_mixer.
 // Without an audio device nothing opens and every call is silent.
+//
+// The tune is rendered once into samples on a thread of its own when it opens, and then
+// played from memory, so that no synthesizer runs while the player thinks; a tune the
+// rendering does not take plays through the mixer's synthesizer as it always did.
 class OMusic
 {
 public:
@@ -22,7 +32,8 @@ public:
     // Opens the audio device and the music file; false when either cannot be opened. Only a
     // plain Standard MIDI File is handed to the mixer: a folder, a device, a pipe or any other
     // content is refused before the mixer sees it. The tune's sound font is the file beside
-    // it with the extension .sf2 (music.sf2 for music.mid), when there is one.
+    // it with the extension .sf2 (music.sf2 for music.mid), when there is one. The rendering
+    // starts here; a Play before it is done starts the music as soon as it is.
     bool Open(const std::filesystem::path& musicFile);
     void Close();
 
@@ -40,9 +51,16 @@ public:
     // later Play is silent, so a restart loop never hammers it.
     std::function<void()> onNotify;
 
+    // The longest tune rendered into memory: 16-bit stereo at 44.1 kHz takes 10 MB a minute,
+    // packed some 4.5 MB.
+    static constexpr int MaxRenderedSeconds = 180;
+
 private:
     bool audioOpen = false;
     void FreeMusic();
+    // Takes the rendered tune in place of the synthesized one once the thread is done.
+    void TakeRendering();
+    void StopRendering();
 
     _Mix_Music* music = nullptr;
     // The tune's bytes, which the mixer reads from while it plays.
@@ -53,4 +71,16 @@ private:
     bool playing = false;
     bool heard = false;
     QTimer watch;
+
+    // The rendering thread writes the result, then sets done; the interface thread reads the
+    // result only after it has seen done, and joins the thread before anything else.
+    std::thread render;
+    std::atomic<bool> renderDone = false;
+    std::atomic<bool> renderCancel = false;
+    std::optional<TPackedWave> renderedTune;
+    // The rendered tune the mixer plays, read through a stream of its own.
+    std::unique_ptr<TPackedWave> playedTune;
+    bool rendering = false;
+    // Play was asked while the rendering ran.
+    bool wanted = false;
 };

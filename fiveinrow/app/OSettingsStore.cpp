@@ -1,27 +1,29 @@
 #include "OSettingsStore.h"
 
+#include "TIniScan.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QVariantMap>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace {
-
-void ReadInteger(const QSettings& store, const char* name, int& value)
-{
-    if (!store.contains(name)) {
-        return;
-    }
-    bool ok = false;
-    const int read = store.value(name).toInt(&ok);
-    if (ok) {
-        value = read;
-    }
-}
 
 // The store opens its file without a look at what it is: a pipe in its place would block the
 // start and the close for good, and a folder or a device is no store either. Only a plain file,
@@ -42,6 +44,52 @@ bool IsAFileOrNone(const QString& path)
 bool StoreIsAFile()
 {
     return IsAFileOrNone(StorePath());
+}
+
+bool Oversized(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.isFile() && file.size() > OSettingsStore::MaxFileBytes;
+}
+
+// The named values of a settings file that exist, as the toolkit reads them; none when the
+// toolkit cannot read the file. A file too large to be the game's own is never handed to the
+// toolkit, which would parse all of it: only the names are read from it, a line at a time.
+std::optional<QVariantMap> ReadValues(const QString& path, bool native, const std::vector<std::string>& names)
+{
+    QVariantMap values;
+    if (Oversized(path)) {
+        std::ifstream in(QFile::encodeName(path).constData(), std::ios::binary);
+        for (const auto& [name, value] : TIniScan::GeneralValues(in, names)) {
+            values.insert(QString::fromStdString(name), QString::fromStdString(value));
+        }
+        return values;
+    }
+    const auto store = native ? std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                            "Orbelin", "Quorrel")
+                              : std::make_unique<QSettings>(path, QSettings::IniFormat);
+    if (store->status() != QSettings::NoError) {
+        return std::nullopt;
+    }
+    for (const std::string& name : names) {
+        const QString key = QString::fromStdString(name);
+        if (store->contains(key)) {
+            values.insert(key, store->value(key));
+        }
+    }
+    return values;
+}
+
+void ReadInteger(const QVariantMap& values, const char* name, int& value)
+{
+    if (!values.contains(name)) {
+        return;
+    }
+    bool ok = false;
+    const int read = values.value(name).toInt(&ok);
+    if (ok) {
+        value = read;
+    }
 }
 
 using TValues = std::vector<std::pair<const char*, QVariant>>;
@@ -68,43 +116,77 @@ bool WrittenWhole(const QString& path, const TValues& values)
     return true;
 }
 
+// The toolkit says only that a write failed, not why. To tell the player, its steps are taken
+// again by hand in the file's folder: a file is created there and given the room the settings
+// need, and the first step that fails gives the reason. Nothing of the trial is left behind.
+int WhyNotWritten(const QString& folder, qint64 bytes)
+{
+    const QByteArray trial = QFile::encodeName(folder + "/.Quorrel.conf.XXXXXX");
+    std::vector<char> name(trial.begin(), trial.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        return errno;
+    }
+    const int room = posix_fallocate(fd, 0, std::max<qint64>(bytes, 1));
+    const int closed = close(fd) == 0 ? 0 : errno;
+    unlink(name.data());
+    if (room != 0 && room != EOPNOTSUPP && room != EINVAL) {
+        return room;
+    }
+    return closed != 0 ? closed : EIO;
+}
+
 // The toolkit's own save of a settings file renames a write that a full disk cut short over
 // the old file and reports success, which leaves a file cut short or empty. So the values go
 // to a sibling first, which is checked whole before it replaces the old file; when anything
-// fails the old file stays as it was. Values the game does not know are kept as they were.
-bool WriteValues(const QString& path, const TValues& values)
+// fails the old file stays as it was. Values the game does not know are kept as they were,
+// unless the file has grown too large to be the game's own.
+TSaveOutcome WriteValues(const QString& path, const TValues& values)
 {
     if (!IsAFileOrNone(path)) {
-        return false;
+        return {TSaveOutcome::NotAFile};
+    }
+    const QString folder = QFileInfo(path).path();
+    std::error_code made;
+    std::filesystem::create_directories(QFile::encodeName(folder).constData(), made);
+    if (made) {
+        return {made.value()};
     }
     const QString fresh = path + ".new";
     QFile::remove(fresh);
-    QDir().mkpath(QFileInfo(path).path());
+    const qint64 oldBytes = QFileInfo(path).isFile() ? QFileInfo(path).size() : 0;
+    const bool keepOthers = !Oversized(path);
+    const auto failed = [&](int error) {
+        QFile::remove(fresh);
+        return TSaveOutcome{error};
+    };
     {
         QSettings store(fresh, QSettings::IniFormat);
         if (!store.isWritable()) {
-            QFile::remove(fresh);
-            return false;
+            return failed(WhyNotWritten(folder, 4096));
         }
-        const QSettings old(path, QSettings::IniFormat);
-        for (const QString& key : old.allKeys()) {
-            store.setValue(key, old.value(key));
+        if (keepOthers) {
+            const QSettings old(path, QSettings::IniFormat);
+            for (const QString& key : old.allKeys()) {
+                store.setValue(key, old.value(key));
+            }
         }
         for (const auto& [name, value] : values) {
             store.setValue(name, value);
         }
         store.sync();
         if (store.status() != QSettings::NoError) {
-            QFile::remove(fresh);
-            return false;
+            return failed(WhyNotWritten(folder, (keepOthers ? oldBytes : 0) + 4096));
         }
     }
-    if (!WrittenWhole(fresh, values) ||
-        std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(fresh);
-        return false;
+    if (!WrittenWhole(fresh, values)) {
+        return failed(WhyNotWritten(folder, QFileInfo(fresh).size() + 4096));
     }
-    return true;
+    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
+        return failed(errno);
+    }
+    return {};
 }
 
 } // namespace
@@ -114,24 +196,26 @@ TSettings OSettingsStore::Read()
     if (!StoreIsAFile()) {
         return TSettings::Unreadable();
     }
-    const QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Orbelin", "Quorrel");
-    if (store.status() != QSettings::NoError) {
+    const std::optional<QVariantMap> read =
+        ReadValues(StorePath(), true, {"Skill", "Size", "Skin", "Form", "Music", "Sound", "Lang"});
+    if (!read) {
         return TSettings::Unreadable();
     }
+    const QVariantMap& values = *read;
     TSettings s;
-    ReadInteger(store, "Skill", s.skill);
-    ReadInteger(store, "Size", s.size);
-    ReadInteger(store, "Skin", s.skin);
-    ReadInteger(store, "Form", s.form);
-    ReadInteger(store, "Music", s.music);
-    ReadInteger(store, "Sound", s.sound);
-    if (store.contains("Lang")) {
-        s.lang = store.value("Lang").toString().toStdString();
+    ReadInteger(values, "Skill", s.skill);
+    ReadInteger(values, "Size", s.size);
+    ReadInteger(values, "Skin", s.skin);
+    ReadInteger(values, "Form", s.form);
+    ReadInteger(values, "Music", s.music);
+    ReadInteger(values, "Sound", s.sound);
+    if (values.contains("Lang")) {
+        s.lang = values.value("Lang").toString().toStdString();
     }
     return s;
 }
 
-bool OSettingsStore::Write(const TSettings& settings)
+TSaveOutcome OSettingsStore::Write(const TSettings& settings)
 {
     return WriteValues(StorePath(), {{"Skill", settings.skill},
                                      {"Size", settings.size},
@@ -148,21 +232,23 @@ std::optional<TSavedGame> OSettingsStore::ReadGame()
     if (!QFileInfo(path).isFile()) {
         return std::nullopt;
     }
-    const QSettings store(path, QSettings::IniFormat);
-    if (store.status() != QSettings::NoError) {
+    const std::optional<QVariantMap> read =
+        ReadValues(path, false, {"Size", "Skill", "Turn", "Moves", "Stones"});
+    if (!read) {
         return std::nullopt;
     }
+    const QVariantMap& values = *read;
     TSavedGame game;
     bool whole = true;
     for (const auto& [name, value] : {std::pair{"Size", &game.size},
                                       {"Skill", &game.skill},
                                       {"Turn", &game.turn},
                                       {"Moves", &game.moves}}) {
-        whole = whole && store.contains(name);
-        ReadInteger(store, name, *value);
-        whole = whole && store.value(name).toString() == QString::number(*value);
+        whole = whole && values.contains(name);
+        ReadInteger(values, name, *value);
+        whole = whole && values.value(name).toString() == QString::number(*value);
     }
-    const QVariant stones = store.value("Stones");
+    const QVariant stones = values.value("Stones");
     const auto parsed = TSavedGame::ParseStones(stones.toString().toStdString());
     if (!whole || stones.typeId() != QMetaType::QString || !parsed) {
         return std::nullopt;
@@ -174,18 +260,31 @@ std::optional<TSavedGame> OSettingsStore::ReadGame()
     return game;
 }
 
-bool OSettingsStore::WriteGame(const std::optional<TSavedGame>& game)
+TSaveOutcome OSettingsStore::WriteGame(const std::optional<TSavedGame>& game)
 {
     const QString path = StorePath(GameFile);
     if (!IsAFileOrNone(path)) {
-        return false;
+        return {TSaveOutcome::NotAFile};
     }
     if (!game) {
-        return !QFileInfo::exists(path) || QFile::remove(path);
+        if (!QFileInfo::exists(path) || std::remove(QFile::encodeName(path).constData()) == 0) {
+            return {};
+        }
+        return {errno};
     }
     return WriteValues(path, {{"Size", game->size},
                               {"Skill", game->skill},
                               {"Turn", game->turn},
                               {"Moves", game->moves},
                               {"Stones", QString::fromStdString(game->StonesText())}});
+}
+
+std::string OSettingsStore::FilePath()
+{
+    return QFile::encodeName(StorePath()).toStdString();
+}
+
+std::string OSettingsStore::GameFilePath()
+{
+    return QFile::encodeName(StorePath(GameFile)).toStdString();
 }

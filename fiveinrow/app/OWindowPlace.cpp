@@ -206,6 +206,15 @@ void MapNormal(QWidget& window)
 #endif
 }
 
+void SendNow()
+{
+#if QUORREL_HAVE_XCB
+    if (xcb_connection_t* const connection = Connection()) {
+        xcb_flush(connection);
+    }
+#endif
+}
+
 bool IsFrameChange(const QByteArray& eventType, void* message, const QWidget& window)
 {
 #if QUORREL_HAVE_XCB

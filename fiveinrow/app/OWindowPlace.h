@@ -33,6 +33,10 @@ void MoveClient(QWidget& window, QPoint origin);
 // manager has restored it, so a window hidden and shown again would come back minimised.
 void MapNormal(QWidget& window);
 
+// Hands the display server every request made so far, at once, instead of when the event
+// loop next runs: a window hidden before slow work is then gone before the work starts.
+void SendNow();
+
 // Whether a native event tells that the window manager has (re)drawn the window's frame.
 bool IsFrameChange(const QByteArray& eventType, void* message, const QWidget& window);
 

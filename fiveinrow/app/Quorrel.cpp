@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // What the toolkit says while it looks for a display: held back, and either passed on once a
@@ -34,6 +38,12 @@ void WhileConnecting(QtMsgType type, const QMessageLogContext& context, const QS
 
 int main(int argc, char** argv)
 {
+#if defined(__GLIBC__)
+    // Large buffers are mapped from the system and given back to it when freed. Left to
+    // itself the allocator raises that limit each time such a buffer is freed, and then keeps
+    // the megabytes of the tune's rendering in the process for good.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     toolkitHandler = qInstallMessageHandler(WhileConnecting);
     QApplication application(argc, argv);
     qInstallMessageHandler(toolkitHandler);

@@ -2,6 +2,7 @@
 
 #include "Cnst.h"
 #include "OBoardOverlay.h"
+#include "OFirstPicture.h"
 #include "OSettingsStore.h"
 #include "OWindowPlace.h"
 #include "THeadingFit.h"
@@ -125,6 +126,10 @@ TForm1::TForm1(TLngU& strings) : lng(strings)
     // After the first picture, once the window system has it; without a picture (a window
     // started minimised) a little later all the same.
     com->onPainted = [this] {
+        if (firstPicturePending) {
+            firstPicturePending = false;
+            OFirstPicture::Clear(*this);
+        }
         if (musicPending) {
             QTimer::singleShot(0, this, [this] { OpenMusic(); });
         }
@@ -284,6 +289,9 @@ void TForm1::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!shown) {
         FormShow();
+        // The show event comes before the map: the window is drawn from its first moment.
+        OFirstPicture::Set(*this);
+        firstPicturePending = true;
     }
 }
 
@@ -336,6 +344,10 @@ void TForm1::FormShow()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // The window goes the moment the player asks; the settings are written and the audio
+    // device closed after, unseen.
+    hide();
+    OWindowPlace::SendNow();
     FormClose();
     event->accept();
 }
@@ -345,12 +357,33 @@ void TForm1::FormClose()
     Timer1.stop();
     musicPending = false;
     musicFallback.stop();
-    OSettingsStore::Write(CurrentSettings());
-    KeepGame();
+    std::vector<TSaveFailure> failures;
+    if (const TSaveOutcome saved = OSettingsStore::Write(CurrentSettings()); !saved) {
+        failures.push_back({OSettingsStore::FilePath(), saved.error});
+    }
+    if (const TSaveOutcome kept = KeepGame(); !kept) {
+        failures.push_back({OSettingsStore::GameFilePath(), kept.error});
+    }
     music = 0;
     sound = 0;
+    // Before the application is asked to end: once it is, no dialog's loop runs any more.
+    if (!failures.empty()) {
+        TellNotSaved(failures);
+    }
     QApplication::quit();
     Mp.Close();
+}
+
+void TForm1::TellNotSaved(const std::vector<TSaveFailure>& failures)
+{
+    // The player's changes are lost; he is told so once, in his language, with the files and
+    // why, so that he can make room or mend the folder before the next game.
+    const auto text = [this](const std::string& key) { return lng.Value(key); };
+    QMessageBox box(QMessageBox::Warning, "Quorrel", Text(TSaveFailure::Message(failures, text)),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
 }
 
 // ---- keys ------------------------------------------------------------------------
@@ -575,7 +608,7 @@ void TForm1::ResumeKeptGame()
     mytile();
 }
 
-void TForm1::KeepGame() const
+TSaveOutcome TForm1::KeepGame() const
 {
     std::optional<TSavedGame> game;
     if (Cnst::GameEnding() == Cnst::Ending::None && Cnst::TurnsPlayed() > 0) {
@@ -587,7 +620,7 @@ void TForm1::KeepGame() const
             game->stones.push_back({stone.x, stone.y});
         }
     }
-    OSettingsStore::WriteGame(game);
+    return OSettingsStore::WriteGame(game);
 }
 
 void TForm1::exClick()

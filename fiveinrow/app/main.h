@@ -4,6 +4,7 @@
 #include "OImage.h"
 #include "OMusic.h"
 #include "TFormLayout.h"
+#include "TSaveFailure.h"
 #include "TSettings.h"
 
 #include <QFrame>
@@ -55,6 +56,7 @@ private:
     void FormCreate();
     void FormShow();
     void FormClose();
+    void TellNotSaved(const std::vector<TSaveFailure>& failures);
     void FormKeyDown(QKeyEvent* event);
     void ImMouseDown(QMouseEvent* event);
     void Button1Click();
@@ -99,7 +101,7 @@ private:
     void MoveCursor(int dx, int dy);
     // The unfinished game kept at the last close, shown as it was left.
     void ResumeKeptGame();
-    void KeepGame() const;
+    TSaveOutcome KeepGame() const;
 
     void SetLevel(int skill, QAction* item);
     void SetBoardSize(int size);
@@ -196,6 +198,8 @@ private:
     // The music device and the tune open once the window has shown its first picture, so
     // that nothing but the window stands between the start and the player seeing it.
     bool musicPending = false;
+    // The window's first picture is its background until the toolkit has painted it.
+    bool firstPicturePending = false;
     QTimer musicFallback;
 
     // A drag of the window by its background: where the pointer was pressed and where the

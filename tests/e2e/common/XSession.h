@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -90,26 +91,16 @@ class TVirtualDisplay
 public:
     explicit TVirtualDisplay(int firstDisplay, TScreenSize size = {})
     {
-        for (int number = firstDisplay; number < 140 && !name; ++number) {
-            if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
-                fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-                continue;
-            const std::string display = ":" + std::to_string(number);
-            server.emplace(Arguments({display}, size));
-            for (int i = 0; i < 100 && !name; ++i) {
-                if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-                    name = display;
-                else
-                    std::this_thread::sleep_for(50ms);
-            }
-            if (!name)
-                server.reset();
-        }
-        Export();
+        const auto [first, end] = Range().value_or(std::pair{firstDisplay, 140});
+        Scan(first, end, size);
     }
 
     explicit TVirtualDisplay(TScreenSize size)
     {
+        if (const auto range = Range()) {
+            Scan(range->first, range->second, size);
+            return;
+        }
         int report[2];
         if (pipe(report) != 0)
             return;
@@ -136,6 +127,38 @@ public:
     std::optional<TChild> server;
 
 private:
+    // People who share a machine may keep every server a test starts to a range of display
+    // numbers of their own, E2E_DISPLAYS=170-179; its first free number is then taken.
+    static std::optional<std::pair<int, int>> Range()
+    {
+        const char* range = std::getenv("E2E_DISPLAYS");
+        int first = 0;
+        int last = 0;
+        if (range == nullptr || std::sscanf(range, "%d-%d", &first, &last) != 2 || first > last)
+            return std::nullopt;
+        return std::pair{first, last + 1};
+    }
+
+    void Scan(int first, int end, TScreenSize size)
+    {
+        for (int number = first; number < end && !name; ++number) {
+            if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
+                fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+                continue;
+            const std::string display = ":" + std::to_string(number);
+            server.emplace(Arguments({display}, size));
+            for (int i = 0; i < 100 && !name; ++i) {
+                if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+                    name = display;
+                else
+                    std::this_thread::sleep_for(50ms);
+            }
+            if (!name)
+                server.reset();
+        }
+        Export();
+    }
+
     static std::vector<std::string> Arguments(std::vector<std::string> arguments, TScreenSize size)
     {
         arguments.insert(arguments.begin(), "/usr/bin/Xvfb");

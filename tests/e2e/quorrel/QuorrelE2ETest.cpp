@@ -3,14 +3,18 @@
 // suite may share a busy machine; they only cost time when something is wrong.
 #include "XSession.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -1324,6 +1328,229 @@ TEST_F(QuorrelMenuKeysTest, TheAboutBoxIsADialogOfTheGameThatCannotBeMinimised)
     }
     Key("alt+x");
     EXPECT_TRUE(Exited());
+}
+
+} // namespace
+
+namespace {
+
+// The text of a key in one of the program's language files.
+std::string LanguageText(const std::string& file, const std::string& key)
+{
+    std::ifstream in(fs::path(QUORREL_PROGRAM).parent_path() / "Languages" / file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return {};
+}
+
+std::string FileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Listing(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder of settings that refuses them at the close: the player is told once, in his
+// language, which file could not be saved and why; the file stays as it was, nothing is
+// left half-written beside it, and the program ends normally once he has read it.
+TEST_F(QuorrelE2ETest, SettingsThatCannotBeSavedAreToldOnceAtTheClose)
+{
+    const fs::path folder = SettingsFile().parent_path();
+    const auto shell = [](const std::string& command) { return std::system(command.c_str()) == 0; };
+    const struct
+    {
+        const char* name;
+        const char* language;
+        const char* reasonKey;
+        // Run while the game is open; false when this machine cannot refuse that way.
+        std::function<bool()> refuse;
+    } cases[] = {
+        {"a read-only disk", "English.lng", "s32",
+         [&] { return geteuid() == 0 && shell("mount -o remount,ro '" + folder.string() + "'"); }},
+        {"a full disk", "German.lng", "s33",
+         [&] {
+             return geteuid() == 0 && !shell("dd if=/dev/zero of='" + (folder / "filler").string() +
+                                             "' bs=4k status=none 2>/dev/null");
+         }},
+        {"no permission", "Russian.lng", "s31",
+         [&] { return geteuid() != 0 && shell("chmod 555 '" + folder.string() + "'"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(folder);
+        // A small file system of its own for the folder, where root may mount one.
+        const bool mounted = geteuid() == 0 &&
+                             shell("mount -t tmpfs -o size=256k tmpfs '" + folder.string() + "' 2>/dev/null");
+        Store(std::string("Skill=3\nMusic=0\nSound=0\nLang=languages\\\\") + c.language + "\n");
+        const std::string stored = FileText(SettingsFile());
+        ASSERT_TRUE(Start());
+        const std::string game = window;
+        if (!c.refuse()) {
+            std::cout << "[ NOTE     ] " << c.name << ": not tried, this machine cannot make it\n";
+            Key("alt+x");
+            EXPECT_TRUE(Exited());
+        } else {
+            const std::vector<std::string> before = Listing(folder);
+            Key("alt+x");
+            std::string box;
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    std::istringstream found(
+                        Output({"xdotool", "search", "--onlyvisible", "--name", "^Quorrel$"}));
+                    for (std::string id; std::getline(found, id);)
+                        if (id != game)
+                            box = id;
+                    return !box.empty();
+                },
+                20000ms))
+                << "a message box titled Quorrel";
+            const std::string expected = LanguageText(c.language, "s30") + "\n\n" + SettingsFile().string() +
+                                         "\n" + LanguageText(c.language, c.reasonKey);
+            const TGeometry area = e2e::ClientArea(box);
+            Click(area.x + area.width / 2, area.y + 20);
+            Output({"xdotool", "key", "ctrl+a", "key", "ctrl+c"});
+            std::string copied;
+            WaitUntil([&] {
+                copied = Output({"xclip", "-selection", "clipboard", "-o"});
+                return copied == expected;
+            });
+            EXPECT_EQ(copied, expected);
+            EXPECT_TRUE(Running()) << "the program waits for the player to read it";
+            Output({"xdotool", "windowfocus", "--sync", box, "key", "Return"});
+            int code = -1;
+            ASSERT_TRUE(Exited(&code));
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(FileText(SettingsFile()), stored);
+            EXPECT_EQ(Listing(folder), before) << "nothing half-written beside it";
+        }
+        if (mounted)
+            shell("umount -l '" + folder.string() + "'");
+        shell("chmod 755 '" + folder.string() + "'");
+        fs::remove_all(folder);
+    }
+}
+
+// A settings file grown far past anything the game writes is read for the game's own values
+// and written back with them alone.
+TEST_F(QuorrelE2ETest, AnOversizedSettingsFileKeepsTheGamesValuesAndShrinksToThem)
+{
+    std::string junk = "[Junk]\n";
+    while (junk.size() < 10u << 20)
+        junk += "k" + std::to_string(junk.size()) + "=" + std::string(200, 'x') + "\n";
+    Store("Skill=3\nSize=15\nMusic=0\nSound=0\n" + junk);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Geometry().width, 330) << "the stored board of 15 x 15";
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+    EXPECT_LT(fs::file_size(SettingsFile()), 4096u);
+    const auto stored = Stored();
+    EXPECT_EQ(stored.size(), 7u);
+    EXPECT_EQ(stored.at("Skill"), "3");
+    EXPECT_EQ(stored.at("Size"), "15");
+}
+
+// What the game sends to the sound card, taken from SDL's disk audio driver, which writes it
+// to a file at the pace a card would play it: 16-bit stereo frames.
+std::vector<std::int32_t> Frames(const fs::path& file)
+{
+    const std::string bytes = FileText(file);
+    std::vector<std::int32_t> frames(bytes.size() / 4);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        std::memcpy(&frames[i], bytes.data() + 4 * i, 4);
+    return frames;
+}
+
+// A short tune loops from memory: each time it ends it starts again from its beginning, the
+// very same samples every time; switched off it is silent, and switched on again it starts
+// from its beginning.
+TEST_F(QuorrelE2ETest, TheTuneLoopsTheSameSamplesAndStartsOverWhenSwitchedOnAgain)
+{
+    // One note of half a second (96 ticks a beat at 120 beats a minute), played with the
+    // system's General MIDI font, since the program's own holds only its tune's instruments;
+    // with the note's release the tune lasts a few seconds.
+    const fs::path folder = home / "program-short-tune";
+    fs::copy(fs::path(QUORREL_PROGRAM).parent_path(), folder, fs::copy_options::recursive);
+    fs::remove(folder / "music.sf2");
+    std::ofstream(folder / "music.mid", std::ios::binary) << std::string(
+        "MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x0c\0\x90\x3c\x64\x60\x80\x3c\0\0\xff\x2f\0", 34);
+    const fs::path audio = home / "audio.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+    Store("Music=1\nSound=0\n");
+    ASSERT_TRUE(Start((folder / "quorrel").string()));
+    std::this_thread::sleep_for(9500ms);
+    Key("alt+m");
+    std::this_thread::sleep_for(1500ms);
+    Key("alt+m");
+    std::this_thread::sleep_for(2s);
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+    EXPECT_EQ(Stored().at("Music"), "1");
+
+    const std::vector<std::int32_t> frames = Frames(audio);
+    ASSERT_GT(frames.size(), 44100u * 5) << "the game's sound was written";
+    const auto first = std::find_if(frames.begin(), frames.end(), [](std::int32_t f) { return f != 0; });
+    ASSERT_NE(first, frames.end()) << "the tune was heard";
+    // Where the tune starts: each place its first frames recur.
+    constexpr std::size_t Head = 256;
+    const std::vector<std::int32_t> head(first, first + Head);
+    std::vector<std::size_t> starts;
+    for (std::size_t i = first - frames.begin(); i + Head <= frames.size(); ++i)
+        if (std::equal(head.begin(), head.end(), frames.begin() + static_cast<std::ptrdiff_t>(i)))
+            starts.push_back(i);
+    std::string at;
+    for (const std::size_t start : starts)
+        at += " " + std::to_string(start);
+    SCOPED_TRACE("the tune starts at frames" + at);
+    ASSERT_GE(starts.size(), 4u) << "the tune started over and over";
+    // Every start is followed by the same second, the tune's own samples from memory, unless
+    // the switch or the close cut it short: the tune itself is never silent that long.
+    constexpr std::size_t Note = 44100;
+    const auto cut = [&frames](std::size_t start) {
+        std::size_t zeros = 0;
+        for (std::size_t i = start; i < start + Note; ++i) {
+            zeros = i >= frames.size() || frames[i] == 0 ? zeros + 1 : 0;
+            if (zeros >= 2000)
+                return true;
+        }
+        return false;
+    };
+    for (const std::size_t start : starts) {
+        if (cut(start))
+            continue;
+        EXPECT_TRUE(std::equal(frames.begin() + static_cast<std::ptrdiff_t>(starts[0]),
+                               frames.begin() + static_cast<std::ptrdiff_t>(starts[0] + Note),
+                               frames.begin() + static_cast<std::ptrdiff_t>(start)))
+            << "the tune at frame " << start;
+    }
+    // Looping: each start follows the end of the one before after the same short pause.
+    const std::size_t loop = starts[1] - starts[0];
+    EXPECT_GT(loop, Note);
+    EXPECT_LT(std::max(loop, starts[2] - starts[1]) - std::min(loop, starts[2] - starts[1]), 44100u / 4);
+    // Switched off for a second and a half, it is silent, and switched on it starts over: of
+    // the starts after the first only that one follows a silence, the loop's own pause being
+    // short.
+    const auto silentBefore = [&frames](std::size_t start, std::size_t count) {
+        return start >= count && std::all_of(frames.begin() + static_cast<std::ptrdiff_t>(start - count),
+                                             frames.begin() + static_cast<std::ptrdiff_t>(start),
+                                             [](std::int32_t f) { return f == 0; });
+    };
+    std::vector<std::size_t> afterSilence;
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        if (silentBefore(starts[i], 44100 / 2))
+            afterSilence.push_back(starts[i]);
+    ASSERT_EQ(afterSilence.size(), 1u) << "one start after the switch, none in the loop";
+    EXPECT_TRUE(silentBefore(afterSilence[0], 44100)) << "a second of silence while switched off";
+    EXPECT_GE(afterSilence[0], starts[2]) << "after the tune looped";
 }
 
 } // namespace

@@ -2,11 +2,15 @@
 // that never repeat within a menu.
 #include "LngU.h"
 #include "TMenuKeys.h"
+#include "TSaveFailure.h"
 
 #include <QString>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +74,55 @@ TEST(LanguageFilesTest, EveryLanguageHasEveryCaptionOfTheEnglishFile)
         ASSERT_TRUE(lng.Load(file));
         for (const std::string& key : keys)
             EXPECT_TRUE(TLngU::IsUsableText(lng.Value(key))) << file << " lacks " << key;
+    }
+}
+
+// Settings that could not be saved are told in the player's language: each kind of refusal in
+// words of its own, and a reason no language names in the system's words.
+TEST(LanguageFilesTest, EveryLanguageTellsEachReasonASaveFailedApart)
+{
+    const struct
+    {
+        int error;
+        const char* kind;
+    } cases[] = {
+        {EACCES, "permission"},
+        {EPERM, "permission"},
+        {EROFS, "read-only"},
+        {ENOSPC, "full"},
+        {EDQUOT, "full"},
+        {EFBIG, "full"},
+        {EISDIR, "not a file"},
+        {TSaveOutcome::NotAFile, "not a file"},
+        {EIO, "the system's words"},
+    };
+    for (const std::string& file : ShippedLanguages()) {
+        SCOPED_TRACE(file);
+        TLngU lng(QUORREL_LANGUAGES_DIR);
+        ASSERT_TRUE(lng.Load(file));
+        const auto text = [&lng](const std::string& key) { return lng.Value(key); };
+        std::map<std::string, std::string> byKind;
+        std::set<std::string> texts;
+        for (const auto& c : cases) {
+            const std::string reason = TSaveFailure::Reason(c.error, text);
+            EXPECT_TRUE(TLngU::IsUsableText(reason)) << c.kind;
+            const auto [at, fresh] = byKind.emplace(c.kind, reason);
+            EXPECT_EQ(at->second, reason) << "one kind, one text: " << c.kind;
+            if (fresh) {
+                EXPECT_TRUE(texts.insert(reason).second) << c.kind << " reads like another kind";
+            }
+        }
+        EXPECT_EQ(byKind["the system's words"], std::strerror(EIO));
+
+        const std::string message =
+            TSaveFailure::Message({{"/home/a/.config/Orbelin/Quorrel.conf", EROFS},
+                                   {"/home/a/.config/Orbelin/Quorrel-game.conf", EROFS}},
+                                  text);
+        EXPECT_EQ(message.rfind(lng.Value("s30"), 0), 0u) << "the heading first";
+        EXPECT_NE(message.find("/home/a/.config/Orbelin/Quorrel.conf\n" + byKind["read-only"]),
+                  std::string::npos);
+        EXPECT_NE(message.find("/home/a/.config/Orbelin/Quorrel-game.conf\n" + byKind["read-only"]),
+                  std::string::npos);
     }
 }
 

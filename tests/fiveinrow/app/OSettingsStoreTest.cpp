@@ -1,12 +1,16 @@
 #include "OSettingsStore.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -266,4 +270,200 @@ TEST_F(OSettingsStoreTest, AGameFileThatIsNotAPlainFileIsNeitherReadNorWritten)
     EXPECT_EQ(OSettingsStore::ReadGame(), std::nullopt) << "a pipe in its place does not block the start";
     EXPECT_FALSE(OSettingsStore::WriteGame(AGame()));
     EXPECT_EQ(fs::symlink_status(GameFile()).type(), fs::file_type::fifo);
+}
+
+namespace {
+
+std::string FileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Keys of another program's, or of a file grown by damage, that push a file far past any size
+// the game writes: about 2 MB in a section of their own.
+std::string Padding(const char* section)
+{
+    std::string text = std::string("[") + section + "]\n";
+    for (int i = 0; text.size() < 2u * OSettingsStore::MaxFileBytes; ++i)
+        text += "k" + std::to_string(i) + "=" + std::string(100, 'x') + "\n";
+    return text;
+}
+
+} // namespace
+
+// A settings file grown past the size the game writes is read for the seven values only, and
+// written back with them alone, so that it never costs more than one start and one close.
+TEST_F(OSettingsStoreTest, AnOversizedFileGivesItsOwnValuesAndIsWrittenBackWithThemAlone)
+{
+    // In the order the toolkit writes them.
+    const std::string own = "[General]\nForm=100\nLang=languages\\\\German.lng\nMusic=0\nSize=25\nSkill=3\n"
+                            "Skin=12\nSound=0\n";
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"strangers after the values", own + Padding("Junk")},
+        {"strangers before the values", Padding("AAA") + own},
+        {"strangers on both sides", Padding("AAA") + own + Padding("zzz")},
+        {"values in a lower-case general section",
+         Padding("Junk") + "[general]\nSkill=3\nSize=25\nSkin=12\n"
+                           "Form=100\nMusic=0\nSound=0\nLang=languages\\\\German.lng\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(File(), std::ios::binary) << c.text;
+        ASSERT_GT(fs::file_size(File()), static_cast<std::uintmax_t>(OSettingsStore::MaxFileBytes));
+        const TSettings read = OSettingsStore::Read();
+        EXPECT_EQ(read.skill, 3);
+        EXPECT_EQ(read.size, 25);
+        EXPECT_EQ(read.skin, 12);
+        EXPECT_EQ(read.form, 100);
+        EXPECT_EQ(read.music, 0);
+        EXPECT_EQ(read.sound, 0);
+        EXPECT_EQ(read.lang, "languages\\German.lng");
+
+        ASSERT_TRUE(OSettingsStore::Write(read));
+        EXPECT_EQ(FileText(File()), own) << "the seven values alone, as the game writes them";
+        EXPECT_EQ(OSettingsStore::Read().lang, read.lang);
+    }
+
+    // Below the limit, what the game does not know is kept as it always was.
+    std::ofstream(File(), std::ios::binary) << "[General]\nSkill=1\n[Other]\nkept=yes\n";
+    ASSERT_TRUE(OSettingsStore::Write(TSettings()));
+    EXPECT_NE(FileText(File()).find("[Other]\nkept=yes\n"), std::string::npos);
+}
+
+TEST_F(OSettingsStoreTest, AnOversizedGameFileGivesItsGameAndIsWrittenBackWithItAlone)
+{
+    const std::string own = "[General]\nMoves=2\nSize=15\nSkill=3\nStones=8:8 7:7 9:9 10:10\nTurn=1\n";
+    std::ofstream(GameFile(), std::ios::binary) << Padding("AAA") << own;
+    EXPECT_EQ(OSettingsStore::ReadGame(), AGame());
+    ASSERT_TRUE(OSettingsStore::WriteGame(AGame()));
+    EXPECT_EQ(FileText(GameFile()), own);
+}
+
+namespace {
+
+// Mounts a small file system of its own on the folder for the life of the object: only root
+// may, and only where the machine lets it; mounted() says whether it did.
+class TMountedFolder
+{
+public:
+    TMountedFolder(const fs::path& folder, const char* options) : folder(folder)
+    {
+        const std::string command =
+            "mount -t tmpfs -o " + std::string(options) + " tmpfs '" + folder.string() + "' 2>/dev/null";
+        done = geteuid() == 0 && std::system(command.c_str()) == 0;
+    }
+    ~TMountedFolder()
+    {
+        if (done && std::system(("umount -l '" + folder.string() + "'").c_str()) != 0)
+            std::cout << "[ NOTE     ] " << folder << " stays mounted\n";
+    }
+    TMountedFolder(const TMountedFolder&) = delete;
+    TMountedFolder& operator=(const TMountedFolder&) = delete;
+    bool mounted() const { return done; }
+    void Remount(const char* options) const
+    {
+        ASSERT_EQ(
+            std::system(("mount -o remount," + std::string(options) + " '" + folder.string() + "'").c_str()),
+            0);
+    }
+
+private:
+    fs::path folder;
+    bool done = false;
+};
+
+} // namespace
+
+// Each way a folder refuses the settings gives the reason the player is told, and leaves the
+// file it held as it was with nothing half-written beside it.
+TEST_F(OSettingsStoreTest, AWriteThatFailsSaysWhyAndLeavesNothingBehind)
+{
+    const fs::path folder = Config() / "Orbelin";
+    struct TCase
+    {
+        const char* name;
+        int error;
+        // Makes the folder refuse; returns false when this machine cannot.
+        std::function<bool()> refuse;
+        std::function<void()> undo;
+    };
+    std::unique_ptr<TMountedFolder> mount;
+    const auto mounted = [&](const char* options, const char* then) {
+        mount = std::make_unique<TMountedFolder>(folder, options);
+        if (!mount->mounted())
+            return false;
+        EXPECT_TRUE(OSettingsStore::Write(TSettings())) << "a fresh file system takes the settings";
+        if (then != nullptr)
+            mount->Remount(then);
+        return true;
+    };
+    const TCase cases[] = {
+        {"folders in the files' places", TSaveOutcome::NotAFile,
+         [&] {
+             return fs::create_directory(folder / "Quorrel.conf") &&
+                    fs::create_directory(folder / "Quorrel-game.conf");
+         },
+         [] {}},
+        {"a file in the folder's place", ENOTDIR,
+         [&] {
+             fs::remove_all(folder);
+             std::ofstream(folder) << "x";
+             return true;
+         },
+         [&] {
+             fs::remove(folder);
+             fs::create_directories(folder);
+         }},
+        {"no permission", EACCES,
+         [&] {
+             std::ofstream(folder / "Quorrel.conf") << "[General]\nSkill=1\n";
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+             return geteuid() != 0; // root writes anyway
+         },
+         [&] { fs::permissions(folder, fs::perms::owner_all); }},
+        {"a read-only disk", EROFS, [&] { return mounted("size=64k", "ro"); }, [&] { mount.reset(); }},
+        {"a full disk", ENOSPC,
+         [&] {
+             if (!mounted("size=64k", nullptr))
+                 return false;
+             std::ofstream fill(folder / "filler", std::ios::binary);
+             const std::string block(4096, 'x');
+             while (fill.write(block.data(), block.size()))
+                 ;
+             return true;
+         },
+         [&] { mount.reset(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        if (!c.refuse()) {
+            c.undo();
+            std::cout << "[ NOTE     ] " << c.name << ": not tried, this machine cannot make it\n";
+            continue;
+        }
+        const auto listing = [&] {
+            std::vector<std::string> names;
+            std::error_code ignored;
+            if (fs::is_directory(folder))
+                for (const auto& entry : fs::directory_iterator(folder, ignored))
+                    names.push_back(entry.path().filename().string() + ":" +
+                                    (entry.is_regular_file() ? FileText(entry.path()) : std::string()));
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        const std::vector<std::string> before = listing();
+        TSettings changed;
+        changed.skill = 3;
+        EXPECT_EQ(OSettingsStore::Write(changed).error, c.error);
+        EXPECT_EQ(OSettingsStore::WriteGame(AGame()).error, c.error);
+        EXPECT_EQ(listing(), before);
+        c.undo();
+    }
 }
