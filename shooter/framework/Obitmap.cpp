@@ -308,22 +308,28 @@ bool OBitmap::Reserved()
 
 void OBitmap::Draw(const RectD& clip)
 {
+    if (const std::optional<TBlitRequest> request = DrawRequest(clip))
+        window->BlitBitmap(this, request->dx, request->dy, request->w, request->h, request->sx, request->sy,
+                           request->w, request->h);
+}
+
+std::optional<TBlitRequest> OBitmap::DrawRequest(const RectD& clip) const
+{
     if (!visible || !window || !pixels)
-        return;
+        return std::nullopt;
     if (IsLiveObject(parent) && !parent->visible)
-        return;
+        return std::nullopt;
     RectD r = clip;
     ClipToSelf(r);
     const RectI target = RoundRect(r);
     int w = target.right - target.left;
     int h = target.bottom - target.top;
     if (w <= 0 || h <= 0)
-        return;
+        return std::nullopt;
     const RectI own = PixelRect();
     w = std::min(w, own.right - own.left);
     h = std::min(h, own.bottom - own.top);
-    window->BlitBitmap(this, target.left, target.top, w, h, target.left - own.left, target.top - own.top, w,
-                       h);
+    return TBlitRequest{target.left, target.top, w, h, target.left - own.left, target.top - own.top};
 }
 
 void OBitmap::SetVisible(bool value)
@@ -467,6 +473,15 @@ const TOpaqueRuns& OBitmap::OpaqueRuns(int tolerance)
         }
     }
     runs->rowStart.push_back(runs->spans.size());
+    runs->whole =
+        rows > 0 && runs->spans.size() == static_cast<std::size_t>(rows) &&
+        std::all_of(runs->spans.begin(), runs->spans.end(),
+                    [width](const TOpaqueRuns::TSpan& span) { return span.begin == 0 && span.end == width; });
     opaqueRuns = std::move(runs);
     return *opaqueRuns;
+}
+
+bool OBitmap::IsOpaque(int tolerance)
+{
+    return BitCount() == 24 && pixels && OpaqueRuns(tolerance).whole;
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <typeinfo>
 
 int NextClientWidth = 800;
 int NextClientHeight = 600;
@@ -955,27 +956,21 @@ void OWindow::Redraw(bool full)
     for (const RectI& dirty : dirtyRects)
         reach = {std::min(reach.left, dirty.left), std::min(reach.top, dirty.top),
                  std::max(reach.right, dirty.right), std::max(reach.bottom, dirty.bottom)};
-    struct TDrawn
-    {
-        OGraph* drawn;
-        RectI shown;
-    };
     std::vector<TDrawn> drawList;
     drawList.reserve(displaySet.size());
     for (const OGraphNotify& entry : displaySet) {
         // Recorded changes hold whole pixels already.
         const RectI shown{static_cast<int>(entry.rect.left), static_cast<int>(entry.rect.top),
                           static_cast<int>(entry.rect.right), static_cast<int>(entry.rect.bottom)};
-        if (Overlap(shown, reach) && IsLiveObject(entry.drawn))
-            drawList.push_back({entry.drawn, shown});
+        if (Overlap(shown, reach) && IsLiveObject(entry.drawn)) {
+            // Kinds derived from the bitmap draw in their own way.
+            OBitmap* const plain =
+                typeid(*entry.drawn) == typeid(OBitmap) ? static_cast<OBitmap*>(entry.drawn) : nullptr;
+            drawList.push_back({entry.drawn, shown, plain});
+        }
     }
-    for (const RectI& dirty : dirtyRects) {
-        FillBackground(dirty);
-        for (const TDrawn& entry : drawList)
-            if (Overlap(entry.shown, dirty))
-                entry.drawn->Draw({static_cast<double>(dirty.left), static_cast<double>(dirty.top),
-                                   static_cast<double>(dirty.right), static_cast<double>(dirty.bottom)});
-    }
+    for (const RectI& dirty : dirtyRects)
+        Repaint(dirty, drawList);
     if (platformWindow) {
         if (IsZoomed()) {
             presentWhole = true;
@@ -1016,37 +1011,147 @@ void OWindow::ClampToScene(RectD& rect) const
     rect.bottom = std::min(rect.bottom, sceneHeight);
 }
 
-void OWindow::FillBackground(const RectI& rect)
+namespace {
+
+// Where an opaque blit lands, and its place in the draw list.
+struct TCover
 {
-    TSceneBuffer& target = TargetBuffer();
-    RectI r = rect;
-    if (IsZoomed()) {
-        r.left = RoundPixel(rect.left * zoomX);
-        r.top = RoundPixel(rect.top * zoomY);
-        r.right = r.left + RoundPixel((rect.right - rect.left) * zoomX);
-        r.bottom = r.top + RoundPixel((rect.bottom - rect.top) * zoomY);
+    std::size_t index;
+    RectI rect;
+};
+
+// Whether every pixel of rect lies in the covers listed after index, which are drawn later.
+bool HiddenByLater(const RectI& rect, std::size_t index, const std::vector<TCover>& covers)
+{
+    std::vector<RectI> pieces{rect};
+    std::vector<RectI> outside;
+    for (const TCover& cover : covers) {
+        if (cover.index <= index)
+            continue;
+        outside.clear();
+        for (const RectI& piece : pieces)
+            Subtract(piece, cover.rect, outside);
+        pieces.swap(outside);
+        if (pieces.empty())
+            return true;
     }
+    return false;
+}
+
+} // namespace
+
+void OWindow::Repaint(const RectI& dirty, std::vector<TDrawn>& drawList)
+{
+    const RectD clip{static_cast<double>(dirty.left), static_cast<double>(dirty.top),
+                     static_cast<double>(dirty.right), static_cast<double>(dirty.bottom)};
+    // An opaque bitmap drawn without translucency overwrites every pixel of its blit, so
+    // nothing painted there before it can show: the background is not cleared under it,
+    // and an entry behind it that it hides whole is not drawn.
+    std::vector<TCover> covers;
+    for (std::size_t i = 0; i < drawList.size(); ++i) {
+        TDrawn& entry = drawList[i];
+        if (!entry.plain || entry.hides == 0 || !Overlap(entry.shown, dirty))
+            continue;
+        if (entry.hides < 0) {
+            int tolerance = 0;
+            OBitmap* const image = DrawnImage(entry.plain, tolerance);
+            entry.hides = image && (image->fade & 0xFF) == 0 && image->IsOpaque(tolerance) ? 1 : 0;
+            if (entry.hides == 0)
+                continue;
+        }
+        if (const std::optional<TBlitPlan> plan = PlanDraw(entry.plain, clip))
+            covers.push_back({i, {plan->dx, plan->dy, plan->dx + plan->columns, plan->dy + plan->rows}});
+    }
+
+    std::vector<RectI> bare{TargetRect(dirty)};
+    std::vector<RectI> outside;
+    for (const TCover& cover : covers) {
+        outside.clear();
+        for (const RectI& piece : bare)
+            Subtract(piece, cover.rect, outside);
+        bare.swap(outside);
+    }
+    for (const RectI& piece : bare)
+        FillTarget(piece);
+
+    for (std::size_t i = 0; i < drawList.size(); ++i) {
+        const TDrawn& entry = drawList[i];
+        if (!Overlap(entry.shown, dirty))
+            continue;
+        if (entry.plain && !covers.empty() && covers.back().index > i) {
+            const std::optional<TBlitPlan> plan = PlanDraw(entry.plain, clip);
+            if (plan && HiddenByLater({plan->dx, plan->dy, plan->dx + plan->columns, plan->dy + plan->rows},
+                                      i, covers))
+                continue;
+        }
+        entry.drawn->Draw(clip);
+    }
+}
+
+RectI OWindow::TargetRect(const RectI& sceneRect) const
+{
+    RectI r = sceneRect;
+    if (IsZoomed()) {
+        r.left = RoundPixel(sceneRect.left * zoomX);
+        r.top = RoundPixel(sceneRect.top * zoomY);
+        r.right = r.left + RoundPixel((sceneRect.right - sceneRect.left) * zoomX);
+        r.bottom = r.top + RoundPixel((sceneRect.bottom - sceneRect.top) * zoomY);
+    }
+    const TSceneBuffer& target = IsZoomed() ? zoomBuffer : sceneBuffer;
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
     r.right = std::min(r.right, target.width);
     r.bottom = std::min(r.bottom, target.height);
-    if (r.IsEmpty())
-        return;
-    for (int y = r.top; y < r.bottom; ++y)
-        std::memcpy(target.RowFromTop(y) + static_cast<std::size_t>(r.left) * 3,
-                    target.backgroundRow.data() + static_cast<std::size_t>(r.left) * 3,
-                    static_cast<std::size_t>(r.right - r.left) * 3);
+    return r;
 }
 
-void OWindow::BlitBitmap(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, int sy, int sw, int sh)
+void OWindow::FillTarget(const RectI& targetRect)
+{
+    if (targetRect.IsEmpty())
+        return;
+    TSceneBuffer& target = TargetBuffer();
+    const std::size_t bytes = static_cast<std::size_t>(targetRect.right - targetRect.left) * 3;
+    const std::uint8_t* const background =
+        target.backgroundRow.data() + static_cast<std::size_t>(targetRect.left) * 3;
+    for (int y = targetRect.top; y < targetRect.bottom; ++y)
+        std::memcpy(target.RowFromTop(y) + static_cast<std::size_t>(targetRect.left) * 3, background, bytes);
+}
+
+void OWindow::FillBackground(const RectI& rect)
+{
+    FillTarget(TargetRect(rect));
+}
+
+OBitmap* OWindow::DrawnImage(OBitmap* bitmap, int& tolerance)
+{
+    if (!IsZoomed()) {
+        tolerance = 2;
+        return bitmap;
+    }
+    // Zoomed, images are copied from their scaled copies with a looser key.
+    tolerance = 10;
+    return bitmap->GetScaledCopy(bitmap->size.width * zoomX, bitmap->size.height * zoomY);
+}
+
+std::optional<OWindow::TBlitPlan> OWindow::PlanDraw(OBitmap* bitmap, const RectD& clip)
+{
+    const std::optional<TBlitRequest> request = bitmap->DrawRequest(clip);
+    if (!request)
+        return std::nullopt;
+    return PlanBlit(bitmap, request->dx, request->dy, request->w, request->h, request->sx, request->sy,
+                    request->w, request->h);
+}
+
+std::optional<OWindow::TBlitPlan> OWindow::PlanBlit(OBitmap* bitmap, int dx, int dy, int w, int h, int sx,
+                                                    int sy, int sw, int sh)
 {
     if (!bitmap)
-        return;
-    int tolerance = 2;
+        return std::nullopt;
+    int tolerance = 0;
+    bitmap = DrawnImage(bitmap, tolerance);
+    if (!bitmap)
+        return std::nullopt;
     if (IsZoomed()) {
-        bitmap = bitmap->GetScaledCopy(bitmap->size.width * zoomX, bitmap->size.height * zoomY);
-        if (!bitmap)
-            return;
         dx = RoundPixel(dx * zoomX);
         dy = RoundPixel(dy * zoomY);
         w = RoundPixel(w * zoomX);
@@ -1055,11 +1160,10 @@ void OWindow::BlitBitmap(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, 
         sy = RoundPixel(sy * zoomY);
         sw = RoundPixel(sw * zoomX);
         sh = RoundPixel(sh * zoomY);
-        tolerance = 10;
     }
-    TSceneBuffer& target = TargetBuffer();
+    const TSceneBuffer& target = TargetBuffer();
     if (!bitmap->pixels || bitmap->BitCount() != 24 || target.stride <= 2 || bitmap->stride <= 2)
-        return;
+        return std::nullopt;
 
     // Clip to the target buffer, then to the image.
     if (dx + w > target.width) {
@@ -1112,30 +1216,42 @@ void OWindow::BlitBitmap(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, 
     const int rows = std::min(h, sh);
     if (columns <= 0 || rows <= 0 || dx < 0 || dy < 0 || dx + columns > target.width ||
         dy + rows > target.height || sx + columns > imageWidth || sy + rows > imageHeight)
+        return std::nullopt;
+    return TBlitPlan{bitmap, tolerance, dx, dy, sx, sy, columns, rows};
+}
+
+void OWindow::BlitBitmap(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, int sy, int sw, int sh)
+{
+    const std::optional<TBlitPlan> plan = PlanBlit(bitmap, dx, dy, w, h, sx, sy, sw, sh);
+    if (!plan)
         return;
-    const int f = bitmap->fade & 0xFF;
+    OBitmap& image = *plan->image;
+    TSceneBuffer& target = TargetBuffer();
+    const int f = image.fade & 0xFF;
     if (f != 0) {
-        const TPixelKey key(bitmap->colourKey, tolerance);
-        for (int y = 0; y < rows; ++y)
-            FadePixels(target.RowFromTop(dy + y) + static_cast<std::size_t>(dx) * 3,
-                       ImageRow(*bitmap, sy + y) + static_cast<std::size_t>(sx) * 3, columns, key, f);
+        const TPixelKey key(image.colourKey, plan->tolerance);
+        for (int y = 0; y < plan->rows; ++y)
+            FadePixels(target.RowFromTop(plan->dy + y) + static_cast<std::size_t>(plan->dx) * 3,
+                       ImageRow(image, plan->sy + y) + static_cast<std::size_t>(plan->sx) * 3, plan->columns,
+                       key, f);
         return;
     }
+    const TOpaqueRuns& runs = image.OpaqueRuns(plan->tolerance);
+    const bool topDown = image.TopDown();
+    const std::ptrdiff_t fromStep = topDown ? image.stride : -static_cast<std::ptrdiff_t>(image.stride);
+    const std::uint8_t* from = ImageRow(image, plan->sy);
+    std::uint8_t* to = target.RowFromTop(plan->dy) + static_cast<std::size_t>(plan->dx) * 3;
     // Opaque spans are copied whole: most rows of a picture are one or two spans.
-    const TOpaqueRuns& runs = bitmap->OpaqueRuns(tolerance);
-    const bool topDown = bitmap->TopDown();
-    const std::ptrdiff_t fromStep = topDown ? bitmap->stride : -static_cast<std::ptrdiff_t>(bitmap->stride);
-    const std::uint8_t* from = ImageRow(*bitmap, sy);
-    std::uint8_t* to = target.RowFromTop(dy) + static_cast<std::size_t>(dx) * 3;
-    std::size_t stored = static_cast<std::size_t>(topDown ? sy : imageHeight - 1 - sy);
-    const int right = sx + columns;
-    for (int y = 0; y < rows; ++y) {
+    std::size_t stored = static_cast<std::size_t>(topDown ? plan->sy : image.ImageHeight() - 1 - plan->sy);
+    const int left = plan->sx;
+    const int right = plan->sx + plan->columns;
+    for (int y = 0; y < plan->rows; ++y) {
         const std::size_t last = runs.rowStart[stored + 1];
         for (std::size_t k = runs.rowStart[stored]; k < last; ++k) {
-            const int begin = std::max(runs.spans[k].begin, sx);
+            const int begin = std::max(runs.spans[k].begin, left);
             const int end = std::min(runs.spans[k].end, right);
             if (begin < end)
-                std::memcpy(to + static_cast<std::size_t>(begin - sx) * 3,
+                std::memcpy(to + static_cast<std::size_t>(begin - left) * 3,
                             from + static_cast<std::size_t>(begin) * 3,
                             static_cast<std::size_t>(end - begin) * 3);
         }

@@ -207,6 +207,43 @@ private:
     static void ToLocal(const OControl* control, int x, int y, int& localX, int& localY);
     void QueuePresent();
 
+    // Where one blit lands in the target buffer: columns x rows pixels from (sx, sy) of
+    // image (the bitmap itself, or its scaled copy when zoomed) to (dx, dy).
+    struct TBlitPlan
+    {
+        OBitmap* image = nullptr;
+        int tolerance = 0;
+        int dx = 0;
+        int dy = 0;
+        int sx = 0;
+        int sy = 0;
+        int columns = 0;
+        int rows = 0;
+    };
+    // The image a blit of bitmap copies from (its scaled copy when zoomed) and the
+    // tolerance of its colour key there.
+    OBitmap* DrawnImage(OBitmap* bitmap, int& tolerance);
+    std::optional<TBlitPlan> PlanBlit(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, int sy, int sw,
+                                      int sh);
+    // The target buffer's pixels that a scene rectangle covers, clamped to the buffer.
+    RectI TargetRect(const RectI& sceneRect) const;
+    void FillTarget(const RectI& targetRect);
+    // What Draw(clip) of a bitmap would blit; none when it draws nothing.
+    std::optional<TBlitPlan> PlanDraw(OBitmap* bitmap, const RectD& clip);
+    // One entry of the display set to draw, rounded once per repaint.
+    struct TDrawn
+    {
+        OGraph* drawn = nullptr;
+        RectI shown;
+        // The drawn object when it draws as a plain bitmap does, so that its blit can be
+        // planned ahead; none for every other kind.
+        OBitmap* plain = nullptr;
+        // Whether that bitmap hides what lies behind its blit: 1 yes, 0 no, -1 not asked yet.
+        int hides = -1;
+    };
+    // Repaints one dirty rectangle from the entries of drawList that meet it.
+    void Repaint(const RectI& dirty, std::vector<TDrawn>& drawList);
+
     void Apply(const OGraphNotify& change);
     // Takes the drawn object's entry out of the display set; the rectangle it showed.
     std::optional<RectD> Undisplay(const OGraph* drawn);
