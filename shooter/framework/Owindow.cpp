@@ -1038,6 +1038,44 @@ bool HiddenByLater(const RectI& rect, std::size_t index, const std::vector<TCove
     return false;
 }
 
+// Copies a span of pixel bytes. Most spans of sprites are short, and for those a few
+// fixed 16-byte moves, overlapping in the middle and ending flush with the span, cost less
+// than a call to memcpy that must first find out how long the span is. The two buffers
+// never overlap each other.
+void CopySpan(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes)
+{
+    const auto move16 = [to, from](std::size_t at) { std::memcpy(to + at, from + at, 16); };
+    if (bytes > 128) {
+        std::memcpy(to, from, bytes);
+    } else if (bytes > 64) {
+        move16(0);
+        move16(16);
+        move16(32);
+        move16(48);
+        move16(bytes - 64);
+        move16(bytes - 48);
+        move16(bytes - 32);
+        move16(bytes - 16);
+    } else if (bytes > 32) {
+        move16(0);
+        move16(16);
+        move16(bytes - 32);
+        move16(bytes - 16);
+    } else if (bytes >= 16) {
+        move16(0);
+        move16(bytes - 16);
+    } else if (bytes >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + bytes - 8, from + bytes - 8, 8);
+    } else if (bytes >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + bytes - 4, from + bytes - 4, 4);
+    } else if (bytes > 0) {
+        std::memcpy(to, from, 2);
+        to[bytes - 1] = from[bytes - 1];
+    }
+}
+
 } // namespace
 
 void OWindow::Repaint(const RectI& dirty, std::vector<TDrawn>& drawList)
@@ -1241,7 +1279,21 @@ void OWindow::BlitBitmap(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, 
     const std::ptrdiff_t fromStep = topDown ? image.stride : -static_cast<std::ptrdiff_t>(image.stride);
     const std::uint8_t* from = ImageRow(image, plan->sy);
     std::uint8_t* to = target.RowFromTop(plan->dy) + static_cast<std::size_t>(plan->dx) * 3;
-    // Opaque spans are copied whole: most rows of a picture are one or two spans.
+    const std::size_t rowBytes = static_cast<std::size_t>(plan->columns) * 3;
+    if (runs.whole) {
+        // An image as wide as the target, with no row padding and stored bottom-up like
+        // it, is copied with its rows as one block.
+        if (!topDown && rowBytes == static_cast<std::size_t>(image.stride) && image.stride == target.stride) {
+            const std::size_t below = static_cast<std::size_t>(plan->rows - 1) * rowBytes;
+            std::memcpy(to - below, from - below, below + rowBytes);
+            return;
+        }
+        const std::uint8_t* start = from + static_cast<std::size_t>(plan->sx) * 3;
+        for (int y = 0; y < plan->rows; ++y, start += fromStep, to -= target.stride)
+            std::memcpy(to, start, rowBytes);
+        return;
+    }
+    // Otherwise the opaque spans are copied whole: most rows of a sprite are one or two.
     std::size_t stored = static_cast<std::size_t>(topDown ? plan->sy : image.ImageHeight() - 1 - plan->sy);
     const int left = plan->sx;
     const int right = plan->sx + plan->columns;
@@ -1251,9 +1303,9 @@ void OWindow::BlitBitmap(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, 
             const int begin = std::max(runs.spans[k].begin, left);
             const int end = std::min(runs.spans[k].end, right);
             if (begin < end)
-                std::memcpy(to + static_cast<std::size_t>(begin - left) * 3,
-                            from + static_cast<std::size_t>(begin) * 3,
-                            static_cast<std::size_t>(end - begin) * 3);
+                CopySpan(to + static_cast<std::size_t>(begin - left) * 3,
+                         from + static_cast<std::size_t>(begin) * 3,
+                         static_cast<std::size_t>(end - begin) * 3);
         }
         from += fromStep;
         to -= target.stride;
