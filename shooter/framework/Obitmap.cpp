@@ -141,6 +141,7 @@ void OBitmap::Clear()
     ownedPixels.reset();
     opaqueRuns.reset();
     source = nullptr;
+    sharedImage = nullptr;
     header = nullptr;
     pixels = nullptr;
     palette = nullptr;
@@ -379,6 +380,7 @@ bool OBitmap::CopyFrom(OBitmap* other)
     auto* const image = dynamic_cast<OBitmap*>(shared);
     if (!image)
         return false;
+    sharedImage = image;
     header = image->header;
     headerBytes = image->headerBytes;
     pixels = image->pixels;
@@ -444,10 +446,9 @@ OBitmap* AddBitmap(OWindow* window, std::string_view path)
 
 const TOpaqueRuns& OBitmap::OpaqueRuns(int tolerance)
 {
-    if (source)
-        if (auto* const shared = dynamic_cast<OBitmap*>(source);
-            shared && shared->pixels == pixels && shared->colourKey == colourKey && IsLiveObject(source))
-            return shared->OpaqueRuns(tolerance);
+    if (sharedImage && sharedImage == source && IsLiveObject(source) && sharedImage->pixels == pixels &&
+        sharedImage->colourKey == colourKey)
+        return sharedImage->OpaqueRuns(tolerance);
     if (opaqueRuns && opaqueRuns->key == colourKey && opaqueRuns->tolerance == tolerance)
         return *opaqueRuns;
     auto runs = std::make_unique<TOpaqueRuns>();

@@ -158,6 +158,9 @@ private:
     std::unique_ptr<std::uint8_t[]> ownedHeader;
     std::unique_ptr<std::uint8_t[]> ownedPixels;
     std::uint8_t* palette = nullptr;
+    // The source as a bitmap, kept so that a clone finds its source's spans without
+    // asking the source's kind at every blit.
+    OBitmap* sharedImage = nullptr;
     std::unique_ptr<TOpaqueRuns> opaqueRuns;
 };
 
