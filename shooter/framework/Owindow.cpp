@@ -1295,9 +1295,23 @@ void OWindow::BlitBitmap(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, 
     }
     // Otherwise the opaque spans are copied whole: most rows of a sprite are one or two.
     std::size_t stored = static_cast<std::size_t>(topDown ? plan->sy : image.ImageHeight() - 1 - plan->sy);
+    const std::ptrdiff_t toStep = -static_cast<std::ptrdiff_t>(target.stride);
     const int left = plan->sx;
     const int right = plan->sx + plan->columns;
-    for (int y = 0; y < plan->rows; ++y) {
+    if (left == 0 && right == image.ImageWidth()) {
+        // A sprite drawn whole, as most are: no span needs cutting.
+        for (int y = 0; y < plan->rows; ++y, from += fromStep, to += toStep) {
+            const TOpaqueRuns::TSpan* span = runs.spans.data() + runs.rowStart[stored];
+            const TOpaqueRuns::TSpan* const last = runs.spans.data() + runs.rowStart[stored + 1];
+            for (; span != last; ++span)
+                CopySpan(to + static_cast<std::size_t>(span->begin) * 3,
+                         from + static_cast<std::size_t>(span->begin) * 3,
+                         static_cast<std::size_t>(span->end - span->begin) * 3);
+            stored = topDown ? stored + 1 : stored - 1;
+        }
+        return;
+    }
+    for (int y = 0; y < plan->rows; ++y, from += fromStep, to += toStep) {
         const std::size_t last = runs.rowStart[stored + 1];
         for (std::size_t k = runs.rowStart[stored]; k < last; ++k) {
             const int begin = std::max(runs.spans[k].begin, left);
@@ -1307,8 +1321,6 @@ void OWindow::BlitBitmap(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, 
                          from + static_cast<std::size_t>(begin) * 3,
                          static_cast<std::size_t>(end - begin) * 3);
         }
-        from += fromStep;
-        to -= target.stride;
         stored = topDown ? stored + 1 : stored - 1;
     }
 }
