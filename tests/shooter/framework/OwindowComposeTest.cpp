@@ -5,6 +5,7 @@
 #include "Obitmap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
