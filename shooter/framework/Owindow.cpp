@@ -1013,31 +1013,6 @@ void OWindow::ClampToScene(RectD& rect) const
 
 namespace {
 
-// Where an opaque blit lands, and its place in the draw list.
-struct TCover
-{
-    std::size_t index;
-    RectI rect;
-};
-
-// Whether every pixel of rect lies in the covers listed after index, which are drawn later.
-bool HiddenByLater(const RectI& rect, std::size_t index, const std::vector<TCover>& covers)
-{
-    std::vector<RectI> pieces{rect};
-    std::vector<RectI> outside;
-    for (const TCover& cover : covers) {
-        if (cover.index <= index)
-            continue;
-        outside.clear();
-        for (const RectI& piece : pieces)
-            Subtract(piece, cover.rect, outside);
-        pieces.swap(outside);
-        if (pieces.empty())
-            return true;
-    }
-    return false;
-}
-
 // Copies a span of pixel bytes. Most spans of sprites are short, and for those a few
 // fixed 16-byte moves, overlapping in the middle and ending flush with the span, cost less
 // than a call to memcpy that must first find out how long the span is. The two buffers
@@ -1078,6 +1053,23 @@ void CopySpan(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes)
 
 } // namespace
 
+bool OWindow::HiddenByLater(const RectI& rect, std::size_t index) const
+{
+    std::vector<RectI> pieces{rect};
+    std::vector<RectI> parts;
+    for (const TCover& cover : covers) {
+        if (cover.index <= index)
+            continue;
+        parts.clear();
+        for (const RectI& piece : pieces)
+            Subtract(piece, cover.rect, parts);
+        pieces.swap(parts);
+        if (pieces.empty())
+            return true;
+    }
+    return false;
+}
+
 void OWindow::Repaint(const RectI& dirty, std::vector<TDrawn>& drawList)
 {
     const RectD clip{static_cast<double>(dirty.left), static_cast<double>(dirty.top),
@@ -1085,10 +1077,14 @@ void OWindow::Repaint(const RectI& dirty, std::vector<TDrawn>& drawList)
     // An opaque bitmap drawn without translucency overwrites every pixel of its blit, so
     // nothing painted there before it can show: the background is not cleared under it,
     // and an entry behind it that it hides whole is not drawn.
-    std::vector<TCover> covers;
+    meeting.clear();
+    covers.clear();
     for (std::size_t i = 0; i < drawList.size(); ++i) {
         TDrawn& entry = drawList[i];
-        if (!entry.plain || entry.hides == 0 || !Overlap(entry.shown, dirty))
+        if (!Overlap(entry.shown, dirty))
+            continue;
+        meeting.push_back(i);
+        if (!entry.plain || entry.hides == 0)
             continue;
         if (entry.hides < 0) {
             int tolerance = 0;
@@ -1098,11 +1094,11 @@ void OWindow::Repaint(const RectI& dirty, std::vector<TDrawn>& drawList)
                 continue;
         }
         if (const std::optional<TBlitPlan> plan = PlanDraw(entry.plain, clip))
-            covers.push_back({i, {plan->dx, plan->dy, plan->dx + plan->columns, plan->dy + plan->rows}});
+            covers.push_back(
+                {i, {plan->dx, plan->dy, plan->dx + plan->columns, plan->dy + plan->rows}, *plan});
     }
 
-    std::vector<RectI> bare{TargetRect(dirty)};
-    std::vector<RectI> outside;
+    bare.assign(1, TargetRect(dirty));
     for (const TCover& cover : covers) {
         outside.clear();
         for (const RectI& piece : bare)
@@ -1112,14 +1108,20 @@ void OWindow::Repaint(const RectI& dirty, std::vector<TDrawn>& drawList)
     for (const RectI& piece : bare)
         FillTarget(piece);
 
-    for (std::size_t i = 0; i < drawList.size(); ++i) {
+    // An opaque image is copied by the plan already made for it, which is what its Draw
+    // would do.
+    auto nextCover = covers.begin();
+    for (const std::size_t i : meeting) {
         const TDrawn& entry = drawList[i];
-        if (!Overlap(entry.shown, dirty))
+        if (nextCover != covers.end() && nextCover->index == i) {
+            CopyBlit(nextCover->plan);
+            ++nextCover;
             continue;
-        if (entry.plain && !covers.empty() && covers.back().index > i) {
+        }
+        if (entry.plain && nextCover != covers.end()) {
             const std::optional<TBlitPlan> plan = PlanDraw(entry.plain, clip);
-            if (plan && HiddenByLater({plan->dx, plan->dy, plan->dx + plan->columns, plan->dy + plan->rows},
-                                      i, covers))
+            if (plan &&
+                HiddenByLater({plan->dx, plan->dy, plan->dx + plan->columns, plan->dy + plan->rows}, i))
                 continue;
         }
         entry.drawn->Draw(clip);
@@ -1260,47 +1262,50 @@ std::optional<OWindow::TBlitPlan> OWindow::PlanBlit(OBitmap* bitmap, int dx, int
 
 void OWindow::BlitBitmap(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, int sy, int sw, int sh)
 {
-    const std::optional<TBlitPlan> plan = PlanBlit(bitmap, dx, dy, w, h, sx, sy, sw, sh);
-    if (!plan)
-        return;
-    OBitmap& image = *plan->image;
+    if (const std::optional<TBlitPlan> plan = PlanBlit(bitmap, dx, dy, w, h, sx, sy, sw, sh))
+        CopyBlit(*plan);
+}
+
+void OWindow::CopyBlit(const TBlitPlan& plan)
+{
+    OBitmap& image = *plan.image;
     TSceneBuffer& target = TargetBuffer();
     const int f = image.fade & 0xFF;
     if (f != 0) {
-        const TPixelKey key(image.colourKey, plan->tolerance);
-        for (int y = 0; y < plan->rows; ++y)
-            FadePixels(target.RowFromTop(plan->dy + y) + static_cast<std::size_t>(plan->dx) * 3,
-                       ImageRow(image, plan->sy + y) + static_cast<std::size_t>(plan->sx) * 3, plan->columns,
+        const TPixelKey key(image.colourKey, plan.tolerance);
+        for (int y = 0; y < plan.rows; ++y)
+            FadePixels(target.RowFromTop(plan.dy + y) + static_cast<std::size_t>(plan.dx) * 3,
+                       ImageRow(image, plan.sy + y) + static_cast<std::size_t>(plan.sx) * 3, plan.columns,
                        key, f);
         return;
     }
-    const TOpaqueRuns& runs = image.OpaqueRuns(plan->tolerance);
+    const TOpaqueRuns& runs = image.OpaqueRuns(plan.tolerance);
     const bool topDown = image.TopDown();
     const std::ptrdiff_t fromStep = topDown ? image.stride : -static_cast<std::ptrdiff_t>(image.stride);
-    const std::uint8_t* from = ImageRow(image, plan->sy);
-    std::uint8_t* to = target.RowFromTop(plan->dy) + static_cast<std::size_t>(plan->dx) * 3;
-    const std::size_t rowBytes = static_cast<std::size_t>(plan->columns) * 3;
+    const std::uint8_t* from = ImageRow(image, plan.sy);
+    std::uint8_t* to = target.RowFromTop(plan.dy) + static_cast<std::size_t>(plan.dx) * 3;
+    const std::size_t rowBytes = static_cast<std::size_t>(plan.columns) * 3;
     if (runs.whole) {
         // An image as wide as the target, with no row padding and stored bottom-up like
         // it, is copied with its rows as one block.
         if (!topDown && rowBytes == static_cast<std::size_t>(image.stride) && image.stride == target.stride) {
-            const std::size_t below = static_cast<std::size_t>(plan->rows - 1) * rowBytes;
+            const std::size_t below = static_cast<std::size_t>(plan.rows - 1) * rowBytes;
             std::memcpy(to - below, from - below, below + rowBytes);
             return;
         }
-        const std::uint8_t* start = from + static_cast<std::size_t>(plan->sx) * 3;
-        for (int y = 0; y < plan->rows; ++y, start += fromStep, to -= target.stride)
+        const std::uint8_t* start = from + static_cast<std::size_t>(plan.sx) * 3;
+        for (int y = 0; y < plan.rows; ++y, start += fromStep, to -= target.stride)
             std::memcpy(to, start, rowBytes);
         return;
     }
     // Otherwise the opaque spans are copied whole: most rows of a sprite are one or two.
-    std::size_t stored = static_cast<std::size_t>(topDown ? plan->sy : image.ImageHeight() - 1 - plan->sy);
+    std::size_t stored = static_cast<std::size_t>(topDown ? plan.sy : image.ImageHeight() - 1 - plan.sy);
     const std::ptrdiff_t toStep = -static_cast<std::ptrdiff_t>(target.stride);
-    const int left = plan->sx;
-    const int right = plan->sx + plan->columns;
+    const int left = plan.sx;
+    const int right = plan.sx + plan.columns;
     if (left == 0 && right == image.ImageWidth()) {
         // A sprite drawn whole, as most are: no span needs cutting.
-        for (int y = 0; y < plan->rows; ++y, from += fromStep, to += toStep) {
+        for (int y = 0; y < plan.rows; ++y, from += fromStep, to += toStep) {
             const TOpaqueRuns::TSpan* span = runs.spans.data() + runs.rowStart[stored];
             const TOpaqueRuns::TSpan* const last = runs.spans.data() + runs.rowStart[stored + 1];
             for (; span != last; ++span)
@@ -1311,7 +1316,7 @@ void OWindow::BlitBitmap(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, 
         }
         return;
     }
-    for (int y = 0; y < plan->rows; ++y, from += fromStep, to += toStep) {
+    for (int y = 0; y < plan.rows; ++y, from += fromStep, to += toStep) {
         const std::size_t last = runs.rowStart[stored + 1];
         for (std::size_t k = runs.rowStart[stored]; k < last; ++k) {
             const int begin = std::max(runs.spans[k].begin, left);

@@ -223,6 +223,8 @@ private:
     // The image a blit of bitmap copies from (its scaled copy when zoomed) and the
     // tolerance of its colour key there.
     OBitmap* DrawnImage(OBitmap* bitmap, int& tolerance);
+    // Copies the pixels of a planned blit.
+    void CopyBlit(const TBlitPlan& plan);
     std::optional<TBlitPlan> PlanBlit(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, int sy, int sw,
                                       int sh);
     // The target buffer's pixels that a scene rectangle covers, clamped to the buffer.
@@ -243,6 +245,23 @@ private:
     };
     // Repaints one dirty rectangle from the entries of drawList that meet it.
     void Repaint(const RectI& dirty, std::vector<TDrawn>& drawList);
+    // Where an opaque blit lands, and its place in the draw list.
+    struct TCover
+    {
+        std::size_t index = 0;
+        RectI rect;
+        TBlitPlan plan;
+    };
+    // Whether every pixel of rect lies in the covers of the dirty rectangle being
+    // repainted that come after index, and so are drawn later.
+    bool HiddenByLater(const RectI& rect, std::size_t index) const;
+    // Lists Repaint fills anew for every dirty rectangle, kept so that it need not allocate:
+    // the entries that meet the rectangle, the opaque blits among them and the pieces of
+    // the rectangle they leave bare.
+    std::vector<std::size_t> meeting;
+    std::vector<TCover> covers;
+    std::vector<RectI> bare;
+    std::vector<RectI> outside;
 
     void Apply(const OGraphNotify& change);
     // Takes the drawn object's entry out of the display set; the rectangle it showed.
