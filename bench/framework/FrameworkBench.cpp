@@ -3,7 +3,7 @@
 //
 //   BM_FullRedraw        (a) the whole scene repainted; "x_memcpy" is its time over a
 //                            memcpy of the scene buffer's bytes, timed in the same
-//                            rounds (goal <= 4)
+//                            rounds (goal <= 3)
 //   BM_TypicalTick       (b) one drop in flight and the pointer sprite moving (goal < 100 us)
 //   BM_FullRedrawZoomed  (c) as (a) with the window zoomed to 1.5
 

@@ -141,6 +141,7 @@ void OBitmap::Clear()
     ownedPixels.reset();
     opaqueRuns.reset();
     source = nullptr;
+    sharedImage = nullptr;
     header = nullptr;
     pixels = nullptr;
     palette = nullptr;
@@ -308,22 +309,28 @@ bool OBitmap::Reserved()
 
 void OBitmap::Draw(const RectD& clip)
 {
+    if (const std::optional<TBlitRequest> request = DrawRequest(clip))
+        window->BlitBitmap(this, request->dx, request->dy, request->w, request->h, request->sx, request->sy,
+                           request->w, request->h);
+}
+
+std::optional<TBlitRequest> OBitmap::DrawRequest(const RectD& clip) const
+{
     if (!visible || !window || !pixels)
-        return;
+        return std::nullopt;
     if (IsLiveObject(parent) && !parent->visible)
-        return;
+        return std::nullopt;
     RectD r = clip;
     ClipToSelf(r);
     const RectI target = RoundRect(r);
     int w = target.right - target.left;
     int h = target.bottom - target.top;
     if (w <= 0 || h <= 0)
-        return;
+        return std::nullopt;
     const RectI own = PixelRect();
     w = std::min(w, own.right - own.left);
     h = std::min(h, own.bottom - own.top);
-    window->BlitBitmap(this, target.left, target.top, w, h, target.left - own.left, target.top - own.top, w,
-                       h);
+    return TBlitRequest{target.left, target.top, w, h, target.left - own.left, target.top - own.top};
 }
 
 void OBitmap::SetVisible(bool value)
@@ -373,6 +380,7 @@ bool OBitmap::CopyFrom(OBitmap* other)
     auto* const image = dynamic_cast<OBitmap*>(shared);
     if (!image)
         return false;
+    sharedImage = image;
     header = image->header;
     headerBytes = image->headerBytes;
     pixels = image->pixels;
@@ -438,10 +446,9 @@ OBitmap* AddBitmap(OWindow* window, std::string_view path)
 
 const TOpaqueRuns& OBitmap::OpaqueRuns(int tolerance)
 {
-    if (source)
-        if (auto* const shared = dynamic_cast<OBitmap*>(source);
-            shared && shared->pixels == pixels && shared->colourKey == colourKey && IsLiveObject(source))
-            return shared->OpaqueRuns(tolerance);
+    if (sharedImage && sharedImage == source && IsLiveObject(source) && sharedImage->pixels == pixels &&
+        sharedImage->colourKey == colourKey)
+        return sharedImage->OpaqueRuns(tolerance);
     if (opaqueRuns && opaqueRuns->key == colourKey && opaqueRuns->tolerance == tolerance)
         return *opaqueRuns;
     auto runs = std::make_unique<TOpaqueRuns>();
@@ -467,6 +474,15 @@ const TOpaqueRuns& OBitmap::OpaqueRuns(int tolerance)
         }
     }
     runs->rowStart.push_back(runs->spans.size());
+    runs->whole =
+        rows > 0 && runs->spans.size() == static_cast<std::size_t>(rows) &&
+        std::all_of(runs->spans.begin(), runs->spans.end(),
+                    [width](const TOpaqueRuns::TSpan& span) { return span.begin == 0 && span.end == width; });
     opaqueRuns = std::move(runs);
     return *opaqueRuns;
+}
+
+bool OBitmap::IsOpaque(int tolerance)
+{
+    return BitCount() == 24 && pixels && OpaqueRuns(tolerance).whole;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The 40-byte info header of a device-independent bitmap, as stored (little-endian).
@@ -56,9 +57,24 @@ struct TOpaqueRuns
     };
     std::uint32_t key = 0;
     int tolerance = -1;
+    // Every pixel of the image is drawn: each row is one span over the whole width. Such
+    // an image hides whatever lies behind it wherever it is drawn without translucency.
+    bool whole = false;
     // The spans of stored row r are spans[rowStart[r]] up to spans[rowStart[r + 1]].
     std::vector<std::size_t> rowStart;
     std::vector<TSpan> spans;
+};
+
+// The part of an image that drawing it into a clip rectangle copies, in scene pixels: w x h
+// pixels from (sx, sy) of the image to (dx, dy) of the scene.
+struct TBlitRequest
+{
+    int dx = 0;
+    int dy = 0;
+    int w = 0;
+    int h = 0;
+    int sx = 0;
+    int sy = 0;
 };
 
 // Images larger than this on either side are taken for damaged files.
@@ -108,6 +124,11 @@ public:
     // Code that writes into pixels after the image has been drawn calls this, so that
     // the spans are found again.
     void PixelsChanged() { opaqueRuns.reset(); }
+    // Whether every pixel of this 24-bit image is drawn at that tolerance of its key (its
+    // fade aside); known from the opaque spans, so it changes with the pixels.
+    bool IsOpaque(int tolerance);
+    // What Draw(clip) asks the window to copy; none when it draws nothing.
+    std::optional<TBlitRequest> DrawRequest(const RectD& clip) const;
 
     int BitCount() const { return header ? header->bitCount : 0; }
     // The image's own width and height as the header gives them (rows may be stored
@@ -137,6 +158,9 @@ private:
     std::unique_ptr<std::uint8_t[]> ownedHeader;
     std::unique_ptr<std::uint8_t[]> ownedPixels;
     std::uint8_t* palette = nullptr;
+    // The source as a bitmap, kept so that a clone finds its source's spans without
+    // asking the source's kind at every blit.
+    OBitmap* sharedImage = nullptr;
     std::unique_ptr<TOpaqueRuns> opaqueRuns;
 };
 

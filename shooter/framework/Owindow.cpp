@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <typeinfo>
 
 int NextClientWidth = 800;
 int NextClientHeight = 600;
@@ -1057,27 +1058,21 @@ void OWindow::Redraw(bool full)
     for (const RectI& dirty : dirtyRects)
         reach = {std::min(reach.left, dirty.left), std::min(reach.top, dirty.top),
                  std::max(reach.right, dirty.right), std::max(reach.bottom, dirty.bottom)};
-    struct TDrawn
-    {
-        OGraph* drawn;
-        RectI shown;
-    };
     std::vector<TDrawn> drawList;
     drawList.reserve(displaySet.size());
     for (const OGraphNotify& entry : displaySet) {
         // Recorded changes hold whole pixels already.
         const RectI shown{static_cast<int>(entry.rect.left), static_cast<int>(entry.rect.top),
                           static_cast<int>(entry.rect.right), static_cast<int>(entry.rect.bottom)};
-        if (Overlap(shown, reach) && IsLiveObject(entry.drawn))
-            drawList.push_back({entry.drawn, shown});
+        if (Overlap(shown, reach) && IsLiveObject(entry.drawn)) {
+            // Kinds derived from the bitmap draw in their own way.
+            OBitmap* const plain =
+                typeid(*entry.drawn) == typeid(OBitmap) ? static_cast<OBitmap*>(entry.drawn) : nullptr;
+            drawList.push_back({entry.drawn, shown, plain});
+        }
     }
-    for (const RectI& dirty : dirtyRects) {
-        FillBackground(dirty);
-        for (const TDrawn& entry : drawList)
-            if (Overlap(entry.shown, dirty))
-                entry.drawn->Draw({static_cast<double>(dirty.left), static_cast<double>(dirty.top),
-                                   static_cast<double>(dirty.right), static_cast<double>(dirty.bottom)});
-    }
+    for (const RectI& dirty : dirtyRects)
+        Repaint(dirty, drawList);
     if (platformWindow) {
         if (IsZoomed()) {
             presentWhole = true;
@@ -1118,37 +1113,187 @@ void OWindow::ClampToScene(RectD& rect) const
     rect.bottom = std::min(rect.bottom, sceneHeight);
 }
 
-void OWindow::FillBackground(const RectI& rect)
+namespace {
+
+// Copies a span of pixel bytes. Most spans of sprites are short, and for those a few
+// fixed 16-byte moves, overlapping in the middle and ending flush with the span, cost less
+// than a call to memcpy that must first find out how long the span is. The two buffers
+// never overlap each other.
+void CopySpan(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes)
 {
-    TSceneBuffer& target = TargetBuffer();
-    RectI r = rect;
-    if (IsZoomed()) {
-        r.left = RoundPixel(rect.left * zoomX);
-        r.top = RoundPixel(rect.top * zoomY);
-        r.right = r.left + RoundPixel((rect.right - rect.left) * zoomX);
-        r.bottom = r.top + RoundPixel((rect.bottom - rect.top) * zoomY);
+    const auto move16 = [to, from](std::size_t at) { std::memcpy(to + at, from + at, 16); };
+    if (bytes > 128) {
+        std::memcpy(to, from, bytes);
+    } else if (bytes > 64) {
+        move16(0);
+        move16(16);
+        move16(32);
+        move16(48);
+        move16(bytes - 64);
+        move16(bytes - 48);
+        move16(bytes - 32);
+        move16(bytes - 16);
+    } else if (bytes > 32) {
+        move16(0);
+        move16(16);
+        move16(bytes - 32);
+        move16(bytes - 16);
+    } else if (bytes >= 16) {
+        move16(0);
+        move16(bytes - 16);
+    } else if (bytes >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + bytes - 8, from + bytes - 8, 8);
+    } else if (bytes >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + bytes - 4, from + bytes - 4, 4);
+    } else if (bytes > 0) {
+        std::memcpy(to, from, 2);
+        to[bytes - 1] = from[bytes - 1];
     }
+}
+
+} // namespace
+
+bool OWindow::HiddenByLater(const RectI& rect, std::size_t index) const
+{
+    std::vector<RectI> pieces{rect};
+    std::vector<RectI> parts;
+    for (const TCover& cover : covers) {
+        if (cover.index <= index)
+            continue;
+        parts.clear();
+        for (const RectI& piece : pieces)
+            Subtract(piece, cover.rect, parts);
+        pieces.swap(parts);
+        if (pieces.empty())
+            return true;
+    }
+    return false;
+}
+
+void OWindow::Repaint(const RectI& dirty, std::vector<TDrawn>& drawList)
+{
+    const RectD clip{static_cast<double>(dirty.left), static_cast<double>(dirty.top),
+                     static_cast<double>(dirty.right), static_cast<double>(dirty.bottom)};
+    // An opaque bitmap drawn without translucency overwrites every pixel of its blit, so
+    // nothing painted there before it can show: the background is not cleared under it,
+    // and an entry behind it that it hides whole is not drawn.
+    meeting.clear();
+    covers.clear();
+    for (std::size_t i = 0; i < drawList.size(); ++i) {
+        TDrawn& entry = drawList[i];
+        if (!Overlap(entry.shown, dirty))
+            continue;
+        meeting.push_back(i);
+        if (!entry.plain || entry.hides == 0)
+            continue;
+        if (entry.hides < 0) {
+            int tolerance = 0;
+            OBitmap* const image = DrawnImage(entry.plain, tolerance);
+            entry.hides = image && (image->fade & 0xFF) == 0 && image->IsOpaque(tolerance) ? 1 : 0;
+            if (entry.hides == 0)
+                continue;
+        }
+        if (const std::optional<TBlitPlan> plan = PlanDraw(entry.plain, clip))
+            covers.push_back(
+                {i, {plan->dx, plan->dy, plan->dx + plan->columns, plan->dy + plan->rows}, *plan});
+    }
+
+    bare.assign(1, TargetRect(dirty));
+    for (const TCover& cover : covers) {
+        outside.clear();
+        for (const RectI& piece : bare)
+            Subtract(piece, cover.rect, outside);
+        bare.swap(outside);
+    }
+    for (const RectI& piece : bare)
+        FillTarget(piece);
+
+    // An opaque image is copied by the plan already made for it, which is what its Draw
+    // would do.
+    auto nextCover = covers.begin();
+    for (const std::size_t i : meeting) {
+        const TDrawn& entry = drawList[i];
+        if (nextCover != covers.end() && nextCover->index == i) {
+            CopyBlit(nextCover->plan);
+            ++nextCover;
+            continue;
+        }
+        if (entry.plain && nextCover != covers.end()) {
+            const std::optional<TBlitPlan> plan = PlanDraw(entry.plain, clip);
+            if (plan &&
+                HiddenByLater({plan->dx, plan->dy, plan->dx + plan->columns, plan->dy + plan->rows}, i))
+                continue;
+        }
+        entry.drawn->Draw(clip);
+    }
+}
+
+RectI OWindow::TargetRect(const RectI& sceneRect) const
+{
+    RectI r = sceneRect;
+    if (IsZoomed()) {
+        r.left = RoundPixel(sceneRect.left * zoomX);
+        r.top = RoundPixel(sceneRect.top * zoomY);
+        r.right = r.left + RoundPixel((sceneRect.right - sceneRect.left) * zoomX);
+        r.bottom = r.top + RoundPixel((sceneRect.bottom - sceneRect.top) * zoomY);
+    }
+    const TSceneBuffer& target = IsZoomed() ? zoomBuffer : sceneBuffer;
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
     r.right = std::min(r.right, target.width);
     r.bottom = std::min(r.bottom, target.height);
-    if (r.IsEmpty())
-        return;
-    for (int y = r.top; y < r.bottom; ++y)
-        std::memcpy(target.RowFromTop(y) + static_cast<std::size_t>(r.left) * 3,
-                    target.backgroundRow.data() + static_cast<std::size_t>(r.left) * 3,
-                    static_cast<std::size_t>(r.right - r.left) * 3);
+    return r;
 }
 
-void OWindow::BlitBitmap(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, int sy, int sw, int sh)
+void OWindow::FillTarget(const RectI& targetRect)
+{
+    if (targetRect.IsEmpty())
+        return;
+    TSceneBuffer& target = TargetBuffer();
+    const std::size_t bytes = static_cast<std::size_t>(targetRect.right - targetRect.left) * 3;
+    const std::uint8_t* const background =
+        target.backgroundRow.data() + static_cast<std::size_t>(targetRect.left) * 3;
+    for (int y = targetRect.top; y < targetRect.bottom; ++y)
+        std::memcpy(target.RowFromTop(y) + static_cast<std::size_t>(targetRect.left) * 3, background, bytes);
+}
+
+void OWindow::FillBackground(const RectI& rect)
+{
+    FillTarget(TargetRect(rect));
+}
+
+OBitmap* OWindow::DrawnImage(OBitmap* bitmap, int& tolerance)
+{
+    if (!IsZoomed()) {
+        tolerance = 2;
+        return bitmap;
+    }
+    // Zoomed, images are copied from their scaled copies with a looser key.
+    tolerance = 10;
+    return bitmap->GetScaledCopy(bitmap->size.width * zoomX, bitmap->size.height * zoomY);
+}
+
+std::optional<OWindow::TBlitPlan> OWindow::PlanDraw(OBitmap* bitmap, const RectD& clip)
+{
+    const std::optional<TBlitRequest> request = bitmap->DrawRequest(clip);
+    if (!request)
+        return std::nullopt;
+    return PlanBlit(bitmap, request->dx, request->dy, request->w, request->h, request->sx, request->sy,
+                    request->w, request->h);
+}
+
+std::optional<OWindow::TBlitPlan> OWindow::PlanBlit(OBitmap* bitmap, int dx, int dy, int w, int h, int sx,
+                                                    int sy, int sw, int sh)
 {
     if (!bitmap)
-        return;
-    int tolerance = 2;
+        return std::nullopt;
+    int tolerance = 0;
+    bitmap = DrawnImage(bitmap, tolerance);
+    if (!bitmap)
+        return std::nullopt;
     if (IsZoomed()) {
-        bitmap = bitmap->GetScaledCopy(bitmap->size.width * zoomX, bitmap->size.height * zoomY);
-        if (!bitmap)
-            return;
         dx = RoundPixel(dx * zoomX);
         dy = RoundPixel(dy * zoomY);
         w = RoundPixel(w * zoomX);
@@ -1157,11 +1302,10 @@ void OWindow::BlitBitmap(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, 
         sy = RoundPixel(sy * zoomY);
         sw = RoundPixel(sw * zoomX);
         sh = RoundPixel(sh * zoomY);
-        tolerance = 10;
     }
-    TSceneBuffer& target = TargetBuffer();
+    const TSceneBuffer& target = TargetBuffer();
     if (!bitmap->pixels || bitmap->BitCount() != 24 || target.stride <= 2 || bitmap->stride <= 2)
-        return;
+        return std::nullopt;
 
     // Clip to the target buffer, then to the image.
     if (dx + w > target.width) {
@@ -1214,35 +1358,76 @@ void OWindow::BlitBitmap(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, 
     const int rows = std::min(h, sh);
     if (columns <= 0 || rows <= 0 || dx < 0 || dy < 0 || dx + columns > target.width ||
         dy + rows > target.height || sx + columns > imageWidth || sy + rows > imageHeight)
-        return;
-    const int f = bitmap->fade & 0xFF;
+        return std::nullopt;
+    return TBlitPlan{bitmap, tolerance, dx, dy, sx, sy, columns, rows};
+}
+
+void OWindow::BlitBitmap(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, int sy, int sw, int sh)
+{
+    if (const std::optional<TBlitPlan> plan = PlanBlit(bitmap, dx, dy, w, h, sx, sy, sw, sh))
+        CopyBlit(*plan);
+}
+
+void OWindow::CopyBlit(const TBlitPlan& plan)
+{
+    OBitmap& image = *plan.image;
+    TSceneBuffer& target = TargetBuffer();
+    const int f = image.fade & 0xFF;
     if (f != 0) {
-        const TPixelKey key(bitmap->colourKey, tolerance);
-        for (int y = 0; y < rows; ++y)
-            FadePixels(target.RowFromTop(dy + y) + static_cast<std::size_t>(dx) * 3,
-                       ImageRow(*bitmap, sy + y) + static_cast<std::size_t>(sx) * 3, columns, key, f);
+        const TPixelKey key(image.colourKey, plan.tolerance);
+        for (int y = 0; y < plan.rows; ++y)
+            FadePixels(target.RowFromTop(plan.dy + y) + static_cast<std::size_t>(plan.dx) * 3,
+                       ImageRow(image, plan.sy + y) + static_cast<std::size_t>(plan.sx) * 3, plan.columns,
+                       key, f);
         return;
     }
-    // Opaque spans are copied whole: most rows of a picture are one or two spans.
-    const TOpaqueRuns& runs = bitmap->OpaqueRuns(tolerance);
-    const bool topDown = bitmap->TopDown();
-    const std::ptrdiff_t fromStep = topDown ? bitmap->stride : -static_cast<std::ptrdiff_t>(bitmap->stride);
-    const std::uint8_t* from = ImageRow(*bitmap, sy);
-    std::uint8_t* to = target.RowFromTop(dy) + static_cast<std::size_t>(dx) * 3;
-    std::size_t stored = static_cast<std::size_t>(topDown ? sy : imageHeight - 1 - sy);
-    const int right = sx + columns;
-    for (int y = 0; y < rows; ++y) {
+    const TOpaqueRuns& runs = image.OpaqueRuns(plan.tolerance);
+    const bool topDown = image.TopDown();
+    const std::ptrdiff_t fromStep = topDown ? image.stride : -static_cast<std::ptrdiff_t>(image.stride);
+    const std::uint8_t* from = ImageRow(image, plan.sy);
+    std::uint8_t* to = target.RowFromTop(plan.dy) + static_cast<std::size_t>(plan.dx) * 3;
+    const std::size_t rowBytes = static_cast<std::size_t>(plan.columns) * 3;
+    if (runs.whole) {
+        // An image as wide as the target, with no row padding and stored bottom-up like
+        // it, is copied with its rows as one block.
+        if (!topDown && rowBytes == static_cast<std::size_t>(image.stride) && image.stride == target.stride) {
+            const std::size_t below = static_cast<std::size_t>(plan.rows - 1) * rowBytes;
+            std::memcpy(to - below, from - below, below + rowBytes);
+            return;
+        }
+        const std::uint8_t* start = from + static_cast<std::size_t>(plan.sx) * 3;
+        for (int y = 0; y < plan.rows; ++y, start += fromStep, to -= target.stride)
+            std::memcpy(to, start, rowBytes);
+        return;
+    }
+    // Otherwise the opaque spans are copied whole: most rows of a sprite are one or two.
+    std::size_t stored = static_cast<std::size_t>(topDown ? plan.sy : image.ImageHeight() - 1 - plan.sy);
+    const std::ptrdiff_t toStep = -static_cast<std::ptrdiff_t>(target.stride);
+    const int left = plan.sx;
+    const int right = plan.sx + plan.columns;
+    if (left == 0 && right == image.ImageWidth()) {
+        // A sprite drawn whole, as most are: no span needs cutting.
+        for (int y = 0; y < plan.rows; ++y, from += fromStep, to += toStep) {
+            const TOpaqueRuns::TSpan* span = runs.spans.data() + runs.rowStart[stored];
+            const TOpaqueRuns::TSpan* const last = runs.spans.data() + runs.rowStart[stored + 1];
+            for (; span != last; ++span)
+                CopySpan(to + static_cast<std::size_t>(span->begin) * 3,
+                         from + static_cast<std::size_t>(span->begin) * 3,
+                         static_cast<std::size_t>(span->end - span->begin) * 3);
+            stored = topDown ? stored + 1 : stored - 1;
+        }
+        return;
+    }
+    for (int y = 0; y < plan.rows; ++y, from += fromStep, to += toStep) {
         const std::size_t last = runs.rowStart[stored + 1];
         for (std::size_t k = runs.rowStart[stored]; k < last; ++k) {
-            const int begin = std::max(runs.spans[k].begin, sx);
+            const int begin = std::max(runs.spans[k].begin, left);
             const int end = std::min(runs.spans[k].end, right);
             if (begin < end)
-                std::memcpy(to + static_cast<std::size_t>(begin - sx) * 3,
-                            from + static_cast<std::size_t>(begin) * 3,
-                            static_cast<std::size_t>(end - begin) * 3);
+                CopySpan(to + static_cast<std::size_t>(begin - left) * 3,
+                         from + static_cast<std::size_t>(begin) * 3,
+                         static_cast<std::size_t>(end - begin) * 3);
         }
-        from += fromStep;
-        to -= target.stride;
         stored = topDown ? stored + 1 : stored - 1;
     }
 }

@@ -212,6 +212,62 @@ private:
     static void ToLocal(const OControl* control, int x, int y, int& localX, int& localY);
     void QueuePresent();
 
+    // Where one blit lands in the target buffer: columns x rows pixels from (sx, sy) of
+    // image (the bitmap itself, or its scaled copy when zoomed) to (dx, dy).
+    struct TBlitPlan
+    {
+        OBitmap* image = nullptr;
+        int tolerance = 0;
+        int dx = 0;
+        int dy = 0;
+        int sx = 0;
+        int sy = 0;
+        int columns = 0;
+        int rows = 0;
+    };
+    // The image a blit of bitmap copies from (its scaled copy when zoomed) and the
+    // tolerance of its colour key there.
+    OBitmap* DrawnImage(OBitmap* bitmap, int& tolerance);
+    // Copies the pixels of a planned blit.
+    void CopyBlit(const TBlitPlan& plan);
+    std::optional<TBlitPlan> PlanBlit(OBitmap* bitmap, int dx, int dy, int w, int h, int sx, int sy, int sw,
+                                      int sh);
+    // The target buffer's pixels that a scene rectangle covers, clamped to the buffer.
+    RectI TargetRect(const RectI& sceneRect) const;
+    void FillTarget(const RectI& targetRect);
+    // What Draw(clip) of a bitmap would blit; none when it draws nothing.
+    std::optional<TBlitPlan> PlanDraw(OBitmap* bitmap, const RectD& clip);
+    // One entry of the display set to draw, rounded once per repaint.
+    struct TDrawn
+    {
+        OGraph* drawn = nullptr;
+        RectI shown;
+        // The drawn object when it draws as a plain bitmap does, so that its blit can be
+        // planned ahead; none for every other kind.
+        OBitmap* plain = nullptr;
+        // Whether that bitmap hides what lies behind its blit: 1 yes, 0 no, -1 not asked yet.
+        int hides = -1;
+    };
+    // Repaints one dirty rectangle from the entries of drawList that meet it.
+    void Repaint(const RectI& dirty, std::vector<TDrawn>& drawList);
+    // Where an opaque blit lands, and its place in the draw list.
+    struct TCover
+    {
+        std::size_t index = 0;
+        RectI rect;
+        TBlitPlan plan;
+    };
+    // Whether every pixel of rect lies in the covers of the dirty rectangle being
+    // repainted that come after index, and so are drawn later.
+    bool HiddenByLater(const RectI& rect, std::size_t index) const;
+    // Lists Repaint fills anew for every dirty rectangle, kept so that it need not allocate:
+    // the entries that meet the rectangle, the opaque blits among them and the pieces of
+    // the rectangle they leave bare.
+    std::vector<std::size_t> meeting;
+    std::vector<TCover> covers;
+    std::vector<RectI> bare;
+    std::vector<RectI> outside;
+
     void Apply(const OGraphNotify& change);
     // Takes the drawn object's entry out of the display set; the rectangle it showed.
     std::optional<RectD> Undisplay(const OGraph* drawn);
