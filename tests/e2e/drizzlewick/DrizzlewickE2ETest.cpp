@@ -389,6 +389,10 @@ TEST(DrizzlewickProgram, ResultHighScoresAndOptions)
               " click 1 sleep 0.2 key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
               "BackSpace BackSpace BackSpace BackSpace"));
     // xdotool reads its text in the locale's encoding: UTF-8 here, whatever the machine's is.
+    // Letters the keymap lacks it binds to a spare key for each stroke and unbinds at once, which
+    // races the game's reading of the stroke on a busy machine; with a Russian layout beside the
+    // English one it types them from the keymap, and each stroke carries its layout.
+    ASSERT_TRUE(Shell("setxkbmap -layout us,ru"));
     ASSERT_TRUE(Shell("LC_ALL=C.UTF-8 xdotool type --delay 80 'Жора'"));
     ASSERT_TRUE(ClickAt(result->area, 125, 188));
     ASSERT_TRUE(WaitUntilGone(339, 259, 3s));
