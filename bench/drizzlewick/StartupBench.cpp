@@ -8,7 +8,7 @@
 // figures: launch to the intro window shown, the intro closing to the play window drawn,
 // resident memory once the play window has settled, the processor time the play window
 // takes while it waits for the player, and then the pacing of the engine's ticks while drops
-// are fired for 30 s: the mean and 99th percentile of the period between ticks and how far
+// are fired for 30 s: the mean and 99th percentile of the period between ticks and how fast
 // the ticks drift from their schedule, read from the round times the program logs when
 // DRIZZLEWICK_TICK_LOG names a file (the pauses in which the engine slept, having nothing to
 // animate, are left out: the program marks the round that follows one). There is no window manager, the sound
@@ -132,36 +132,26 @@ bool ReadPacing(const fs::path& log, Clock::time_point from, Clock::time_point t
         const Clock::time_point at{std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns))};
         return at >= from && at <= to;
     };
+    // Each stretch of rounds between sleeps: the time of each round from the stretch's first.
+    std::vector<std::vector<double>> stretches;
     std::vector<double> intervals;
-    double span = 0;
-    double drift = 0;
     long long first = -1;
     long long last = -1;
-    int rounds = 0;
-    const auto endStretch = [&] {
-        if (rounds > 1) {
-            const double stretch = static_cast<double>(last - first) / 1e6;
-            span += stretch;
-            drift += stretch - (rounds - 1) * TickMs;
-        }
-    };
     long long ns = 0;
     int fresh = 0;
     while (in >> ns >> fresh) {
         if (!inSpan(ns))
             continue;
-        if (last >= 0 && fresh == 0) {
-            intervals.push_back(static_cast<double>(ns - last) / 1e6);
-            ++rounds;
-        } else {
-            endStretch();
+        if (last < 0 || fresh != 0) {
+            stretches.emplace_back();
             first = ns;
-            rounds = 1;
+        } else {
+            intervals.push_back(static_cast<double>(ns - last) / 1e6);
         }
+        stretches.back().push_back(static_cast<double>(ns - first) / 1e6);
         last = ns;
     }
-    endStretch();
-    if (intervals.size() < 100 || span <= 0) {
+    if (intervals.size() < 100) {
         failure = "the round log " + log.string() + " holds " + std::to_string(intervals.size()) +
                   " periods while drops flew, too few to measure";
         return false;
@@ -173,7 +163,28 @@ bool ReadPacing(const fs::path& log, Clock::time_point from, Clock::time_point t
     figures.tickMeanOffMs = std::fabs(figures.tickMeanMs - TickMs);
     std::sort(intervals.begin(), intervals.end());
     figures.tickP99Ms = intervals[(intervals.size() * 99 + 99) / 100 - 1];
-    figures.driftTicksPerMinute = std::fabs(drift) / TickMs / (span / 60000.0);
+    // The drift is how fast the rounds fall behind their schedule (round k due k periods after
+    // the stretch's first): the slope of their lateness over time, fitted within each stretch
+    // and pooled. A round that is merely late, and made up for by the next, adds nothing.
+    double covariance = 0;
+    double variance = 0;
+    for (const std::vector<double>& times : stretches) {
+        const auto rounds = static_cast<double>(times.size());
+        if (times.size() < 2)
+            continue;
+        double meanX = 0;
+        double meanY = 0;
+        for (std::size_t k = 0; k < times.size(); ++k) {
+            meanX += static_cast<double>(k) * TickMs / rounds;
+            meanY += (times[k] - static_cast<double>(k) * TickMs) / rounds;
+        }
+        for (std::size_t k = 0; k < times.size(); ++k) {
+            const double x = static_cast<double>(k) * TickMs - meanX;
+            covariance += x * (times[k] - static_cast<double>(k) * TickMs - meanY);
+            variance += x * x;
+        }
+    }
+    figures.driftTicksPerMinute = variance > 0 ? std::fabs(covariance / variance) * 60000.0 / TickMs : 0;
     return true;
 }
 
