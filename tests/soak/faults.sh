@@ -144,15 +144,22 @@ begin_exit() {
   fi
 }
 
-# Presses Return on every message box the shooter shows (its windows of a size none of its
-# own windows has), noting them in the log. The toolkit's message box is a window of a
-# process of its own, with a name xdotool does not find, so the window tree is read.
+# Presses Return on every message box the game shows, noting them in the log. The shooter's
+# are its windows of a size none of its own windows has; the toolkit's message box is a window
+# of a process of its own, with a name xdotool does not find, so the window tree is read.
+# Quorrel hides its window at once when it is closed, so while it ends, every window it shows
+# is its word about settings it could not save.
 messages=0
 answer_message_boxes() {
-  local id
-  for id in $(xwininfo -root -tree 2>/dev/null |
-    sed -nE 's/^ *(0x[0-9a-f]+) "(Drizzlewick|ERROR)": \(.*\) +([0-9]+x[0-9]+)\+.*/\1 \3/p' |
-    awk '$2 != "800x600" && $2 != "339x413" && $2 != "339x259" && $2 != "256x333" { print $1 }'); do
+  local id ids
+  if [[ $game == drizzlewick ]]; then
+    ids="$(xwininfo -root -tree 2>/dev/null |
+      sed -nE 's/^ *(0x[0-9a-f]+) "(Drizzlewick|ERROR)": \(.*\) +([0-9]+x[0-9]+)\+.*/\1 \3/p' |
+      awk '$2 != "800x600" && $2 != "339x413" && $2 != "339x259" && $2 != "256x333" { print $1 }')"
+  else
+    ids="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)"
+  fi
+  for id in $ids; do
     ((++messages))
     echo "round $round: a message box answered" >>"$logs/messages.txt"
     x windowactivate --sync "$id" key Return
@@ -171,8 +178,8 @@ finish() {
   for ((tries = 0; tries < ${1:-200}; ++tries)); do
     ended && break
     # A save that failed (a full or read-only disk) is told in a message box, which
-    # waits for the player: it is read into the log and answered.
-    if [[ $game == drizzlewick ]] && ((tries % 10 == 9)); then
+    # waits for the player: it is noted in the log and answered.
+    if ((tries % 10 == 9)); then
       answer_message_boxes
     fi
     sleep 0.1
