@@ -45,10 +45,9 @@ OLiveObjects::TWrite::TWrite(OLiveObjects& objects) : objects(objects)
 {
     while (objects.writing.test_and_set(std::memory_order_acquire))
         std::this_thread::yield();
-    const std::uint64_t sequence = objects.sequence.load(std::memory_order_relaxed);
-    objects.sequence.store(sequence + 1, std::memory_order_relaxed);
-    // The odd count is seen before any slot this write changes.
-    std::atomic_thread_fence(std::memory_order_release);
+    // The odd count is seen by any search that reads a slot this write changes: the slots
+    // are stored with release and loaded with acquire.
+    objects.sequence.store(objects.sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 OLiveObjects::TWrite::~TWrite()
@@ -94,7 +93,7 @@ void OLiveObjects::Insert(const OGraph* object)
          at = (at + 1) & table->mask)
         if (held == object)
             return;
-    table->slots[at].store(object, std::memory_order_relaxed);
+    table->slots[at].store(object, std::memory_order_release);
     ++count;
 }
 
@@ -118,11 +117,11 @@ void OLiveObjects::Erase(const OGraph* object)
         const std::size_t home = Home(slot(at), mask);
         const bool reachable = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
         if (!reachable) {
-            table->slots[hole].store(slot(at), std::memory_order_relaxed);
+            table->slots[hole].store(slot(at), std::memory_order_release);
             hole = at;
         }
     }
-    table->slots[hole].store(nullptr, std::memory_order_relaxed);
+    table->slots[hole].store(nullptr, std::memory_order_release);
     --count;
 }
 
@@ -139,7 +138,7 @@ bool OLiveObjects::Contains(const OGraph* object) const
             // A search never runs for ever, even over a table a writer is filling.
             std::size_t at = Home(object, table->mask);
             for (std::size_t probes = 0; probes <= table->mask; ++probes, at = (at + 1) & table->mask) {
-                const OGraph* const held = table->slots[at].load(std::memory_order_relaxed);
+                const OGraph* const held = table->slots[at].load(std::memory_order_acquire);
                 if (held == nullptr)
                     break;
                 if (held == object) {
@@ -148,8 +147,8 @@ bool OLiveObjects::Contains(const OGraph* object) const
                 }
             }
         }
-        // The slots read are seen before the count is read again.
-        std::atomic_thread_fence(std::memory_order_acquire);
+        // The slots were loaded with acquire, so the count is read again after them, and a
+        // slot a write changed brings that write's odd count with it.
         if (sequence.load(std::memory_order_relaxed) == before)
             return found;
     }
