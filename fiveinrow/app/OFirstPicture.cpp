@@ -1,5 +1,7 @@
 #include "OFirstPicture.h"
 
+#include "XcbWindow.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -9,27 +11,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#if QUORREL_HAVE_XCB
-#include <xcb/xcb.h>
-#endif
-
 namespace OFirstPicture {
 
 #if QUORREL_HAVE_XCB
 namespace {
 
-xcb_connection_t* Connection()
-{
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_window_t Window(const QWidget& window)
-{
-    return window.windowHandle() != nullptr && window.windowHandle()->handle() != nullptr
-               ? static_cast<xcb_window_t>(window.winId())
-               : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
-}
+using XcbWindow::Connection;
+using XcbWindow::Window;
 
 // The window's depth, and whether the server takes its pixels as 32-bit words in the
 // machine's little-endian order, the layout of the toolkit's RGB32 images.

@@ -1,5 +1,7 @@
 #include "OWindowPlace.h"
 
+#include "XcbWindow.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
@@ -12,27 +14,13 @@
 #include <string_view>
 #include <thread>
 
-#if QUORREL_HAVE_XCB
-#include <xcb/xcb.h>
-#endif
-
 namespace OWindowPlace {
 
 #if QUORREL_HAVE_XCB
 namespace {
 
-xcb_connection_t* Connection()
-{
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_window_t Window(const QWidget& window)
-{
-    return window.windowHandle() != nullptr && window.windowHandle()->handle() != nullptr
-               ? static_cast<xcb_window_t>(window.winId())
-               : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
-}
+using XcbWindow::Connection;
+using XcbWindow::Window;
 
 xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name)
 {
