@@ -118,7 +118,10 @@ QMargins ExpectedFrameExtents(QWidget& window)
 #if QUORREL_HAVE_XCB
     xcb_connection_t* const connection = Connection();
     if (connection != nullptr && ManagerSupports(connection, "_NET_REQUEST_FRAME_EXTENTS")) {
-        const auto id = static_cast<xcb_window_t>(window.winId());
+        const xcb_window_t id = Window(window);
+        if (id == XCB_WINDOW_NONE) {
+            return {};
+        }
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         xcb_client_message_event_t request{};
         request.response_type = XCB_CLIENT_MESSAGE;

@@ -22,7 +22,9 @@ QMargins FrameExtents(const QWidget& window);
 
 // The frame the window manager will draw around the window, also before the window is first
 // shown: then the manager is asked for it and given a moment to answer. None when it draws
-// nothing or does not answer.
+// nothing or does not answer, or when the window has no X window yet: the caller makes it with
+// QWidget::create(), never with winId(), which marks a widget native and makes the toolkit
+// turn every other child of its parent into a native window too.
 QMargins ExpectedFrameExtents(QWidget& window);
 
 // Asks the window manager to put the client area's top-left at the point.

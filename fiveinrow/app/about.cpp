@@ -36,6 +36,11 @@ TAForm::TAForm(QWidget* owner)
 
 QMargins TAForm::ExpectedFrame()
 {
+    // Made now, so that the manager can be asked about it; made with create() rather than by
+    // asking its id, which would make the game window's board, menus and buttons X windows of
+    // their own, and the game window would then no longer redraw what an Expose uncovers
+    // around them.
+    create();
     return OWindowPlace::ExpectedFrameExtents(*this);
 }
 

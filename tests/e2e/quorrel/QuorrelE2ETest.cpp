@@ -700,6 +700,10 @@ TEST_F(QuorrelWindowManagerTest, MenusAndTheAboutBoxOpenWhereTheWindowIsAfterEac
         ASSERT_TRUE(WaitUntil([&] {
             return Output({"xdotool", "search", "--onlyvisible", "--name", "^About$"}).empty();
         }));
+        // The box, a window of the game's own, leaves the board, menus and buttons drawn into
+        // the game window: made X windows of their own, they would leave the game window with
+        // nothing to draw on an Expose of its own.
+        EXPECT_NE(Output({"xwininfo", "-children", "-id", window}).find(" 0 children."), std::string::npos);
         Key("alt+x");
         ASSERT_TRUE(Exited());
     }
