@@ -374,12 +374,6 @@ void OHeadlessPlatform::SetScreenSize(TSize size)
     screenSize = size;
 }
 
-void OHeadlessPlatform::SetTime(std::uint32_t milliseconds)
-{
-    const std::lock_guard lock(mutex);
-    now = milliseconds;
-}
-
 void OHeadlessPlatform::AdvanceTime(std::uint32_t milliseconds)
 {
     const std::lock_guard lock(mutex);
@@ -479,10 +473,4 @@ std::vector<OHeadlessPlatform::TMessageBoxRecord> OHeadlessPlatform::MessageBoxe
 {
     const std::lock_guard lock(mutex);
     return messageBoxes;
-}
-
-std::size_t OHeadlessPlatform::PendingEvents()
-{
-    const std::lock_guard lock(mutex);
-    return queue.size();
 }

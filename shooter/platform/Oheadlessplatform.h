@@ -90,7 +90,6 @@ public:
     void SetKeyState(int virtualKey, bool down);
     void SetPointer(TPoint screenPosition);
     void SetScreenSize(TSize size);
-    void SetTime(std::uint32_t milliseconds);
     void AdvanceTime(std::uint32_t milliseconds);
     // Makes the next CreateWindow calls fail, as a window system out of resources would.
     void SetWindowCreationFails(bool fails);
@@ -112,8 +111,6 @@ public:
     std::vector<TSoundRecord> Sounds();
     std::vector<std::string> OpenedDocuments();
     std::vector<TMessageBoxRecord> MessageBoxes();
-    // Messages waiting in the queue.
-    std::size_t PendingEvents();
 
 private:
     struct TQueued
