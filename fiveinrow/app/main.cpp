@@ -44,6 +44,14 @@ QString Text(const std::string& s)
 
 constexpr int MaxCaptionWidth = 320;
 
+// Gives a component or menu item the name it goes by, so that tests and the toolkit's inspectors
+// find it by that name.
+template <typename T> T* Named(T* component, const char* name)
+{
+    component->setObjectName(name);
+    return component;
+}
+
 // A menu caption with its shortcut shown in the menu's shortcut column.
 QString Caption(const QString& text, const char* shortcut)
 {
@@ -82,36 +90,36 @@ TForm1::TForm1(TLngU& strings) : lng(strings)
     grey.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(grey);
 
-    com = new OImage(this);
-    const auto hidden = [this](const char* picture) {
-        auto* image = new OImage(this);
+    com = Named(new OImage(this), "com");
+    const auto hidden = [this](const char* name, const char* picture) {
+        auto* image = Named(new OImage(this), name);
         image->SetPicture(Art(picture));
         image->hide();
         return image;
     };
-    Skin = hidden("skin.png");
-    Ti2 = hidden("ti2.png");
-    Ti1 = hidden("ti1.png");
-    Ti3 = hidden("ti3.png");
-    cif = hidden("cif.png");
-    M1 = new OImage(this);
-    M2 = new OImage(this);
-    M3 = new OImage(this);
-    exc1 = hidden("exc1.png");
-    minim = hidden("minim.png");
-    exc = new OImage(this);
-    mic = new OImage(this);
-    Button1 = new QPushButton(this);
+    Skin = hidden("Skin", "skin.png");
+    Ti2 = hidden("Ti2", "ti2.png");
+    Ti1 = hidden("Ti1", "ti1.png");
+    Ti3 = hidden("Ti3", "ti3.png");
+    cif = hidden("cif", "cif.png");
+    M1 = Named(new OImage(this), "M1");
+    M2 = Named(new OImage(this), "M2");
+    M3 = Named(new OImage(this), "M3");
+    exc1 = hidden("exc1", "exc1.png");
+    minim = hidden("minim", "minim.png");
+    exc = Named(new OImage(this), "exc");
+    mic = Named(new OImage(this), "mic");
+    Button1 = Named(new QPushButton(this), "Button1");
     Button1->hide();
     Button1->setEnabled(false);
-    Panel1 = new QFrame(this);
+    Panel1 = Named(new QFrame(this), "Panel1");
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(1);
     // The board is no handle for moving the window, not even its bevel.
     Panel1->setAttribute(Qt::WA_NoMousePropagation);
-    Im = new OImage(Panel1);
+    Im = Named(new OImage(Panel1), "Im");
     Im->move(0, 0);
-    overlay = new OBoardOverlay(Panel1);
+    overlay = Named(new OBoardOverlay(Panel1), "overlay");
 
     M1->onMouseDown = [this](QMouseEvent*) { M1Click(); };
     M2->onMouseDown = [this](QMouseEvent*) { M2Click(); };
@@ -161,50 +169,55 @@ TForm1::TForm1(TLngU& strings) : lng(strings)
 void TForm1::BuildMenus()
 {
     // Owned by the window, so that the window system places them as its popups.
-    for (QMenu* menu : {&PopupMenu1, &PopupMenu2, &PopupMenu3}) {
+    for (const auto& [menu, name] :
+         {std::pair{&PopupMenu1, "PopupMenu1"}, {&PopupMenu2, "PopupMenu2"}, {&PopupMenu3, "PopupMenu3"}}) {
         menu->setParent(this, menu->windowFlags());
         menu->installEventFilter(this);
+        menu->setObjectName(name);
     }
-    ne = PopupMenu1.addAction(QString());
+    ne = Named(PopupMenu1.addAction(QString()), "ne");
     QObject::connect(ne, &QAction::triggered, [this] { Button1Click(); });
-    un = PopupMenu1.addAction(QString());
+    un = Named(PopupMenu1.addAction(QString()), "un");
     QObject::connect(un, &QAction::triggered, [this] { unClick(); });
-    hi = PopupMenu1.addAction(QString());
+    hi = Named(PopupMenu1.addAction(QString()), "hi");
     QObject::connect(hi, &QAction::triggered, [this] { hiClick(); });
     PopupMenu1.addSeparator();
-    ex = PopupMenu1.addAction(QString());
+    ex = Named(PopupMenu1.addAction(QString()), "ex");
     QObject::connect(ex, &QAction::triggered, [this] { exClick(); });
 
-    la = PopupMenu2.addMenu(QString());
+    la = Named(PopupMenu2.addMenu(QString()), "la");
     languageGroup = new QActionGroup(la);
     PopupMenu2.addSeparator();
-    vv = PopupMenu2.addMenu(QString());
+    vv = Named(PopupMenu2.addMenu(QString()), "vv");
     auto* forms = new QActionGroup(vv);
-    const auto formItem = [&](int tag) {
-        QAction* item = vv->addAction(QString());
+    const auto formItem = [&](const char* name, int tag) {
+        QAction* item = Named(vv->addAction(QString()), name);
         item->setCheckable(true);
         item->setActionGroup(forms);
         QObject::connect(item, &QAction::triggered, [this, tag] { kr1Click(tag); });
         return item;
     };
-    kl1 = formItem(TFormLayout::FramedForm);
-    kv1 = formItem(TFormLayout::RoundedForm);
-    kr1 = formItem(TFormLayout::TabbedForm);
+    kl1 = formItem("kl1", TFormLayout::FramedForm);
+    kv1 = formItem("kv1", TFormLayout::RoundedForm);
+    kr1 = formItem("kr1", TFormLayout::TabbedForm);
     PopupMenu2.addSeparator();
-    si = PopupMenu2.addMenu(QString());
+    si = Named(PopupMenu2.addMenu(QString()), "si");
     sizeGroup = new QActionGroup(si);
     for (int tag = 1; tag <= 5; ++tag) {
         const QString side = QString::number(tag * 5);
         QAction* item = si->addAction(Caption(side + "x" + side, ("Shift+F" + std::to_string(tag)).c_str()));
+        item->setObjectName(QString("s%1").arg(tag));
         item->setCheckable(true);
         item->setActionGroup(sizeGroup);
         QObject::connect(item, &QAction::triggered, [this, tag] { s1Click(tag); });
         sizeItems[tag - 1] = item;
     }
-    sk = PopupMenu2.addMenu(QString());
+    sk = Named(PopupMenu2.addMenu(QString()), "sk");
     auto* skins = new QActionGroup(sk);
     for (int tag = 1; tag <= TSkinNumber::CycleTag; ++tag) {
         QAction* item = sk->addAction(QString());
+        // N12..N82, and Cy for the cycling skins.
+        item->setObjectName(tag < TSkinNumber::CycleTag ? QString("N%1").arg(tag) + "2" : QString("Cy"));
         item->setCheckable(true);
         item->setActionGroup(skins);
         QObject::connect(item, &QAction::triggered, [this, tag] { changeskin(tag); });
@@ -214,33 +227,33 @@ void TForm1::BuildMenus()
         }
     }
     PopupMenu2.addSeparator();
-    in2 = PopupMenu2.addMenu(QString());
+    in2 = Named(PopupMenu2.addMenu(QString()), "in2");
     auto* levels = new QActionGroup(in2);
-    const auto levelItem = [&](void (TForm1::*handler)()) {
-        QAction* item = in2->addAction(QString());
+    const auto levelItem = [&](const char* name, void (TForm1::*handler)()) {
+        QAction* item = Named(in2->addAction(QString()), name);
         item->setCheckable(true);
         item->setActionGroup(levels);
         QObject::connect(item, &QAction::triggered, [this, handler] { (this->*handler)(); });
         return item;
     };
-    ba = levelItem(&TForm1::baClick);
-    me = levelItem(&TForm1::meClick);
-    ha = levelItem(&TForm1::haClick);
+    ba = levelItem("ba", &TForm1::baClick);
+    me = levelItem("me", &TForm1::meClick);
+    ha = levelItem("ha", &TForm1::haClick);
     PopupMenu2.addSeparator();
-    mu = PopupMenu2.addAction(QString());
+    mu = Named(PopupMenu2.addAction(QString()), "mu");
     mu->setCheckable(true);
     QObject::connect(mu, &QAction::triggered, [this] { muClick(); });
-    so = PopupMenu2.addAction(QString());
+    so = Named(PopupMenu2.addAction(QString()), "so");
     so->setCheckable(true);
     QObject::connect(so, &QAction::triggered, [this] { soClick(); });
 
-    he = PopupMenu3.addAction(QString());
+    he = Named(PopupMenu3.addAction(QString()), "he");
     QObject::connect(he, &QAction::triggered, [this] { heClick(); });
     PopupMenu3.addSeparator();
-    we = PopupMenu3.addAction(QString());
+    we = Named(PopupMenu3.addAction(QString()), "we");
     QObject::connect(we, &QAction::triggered, [this] { weClick(); });
     PopupMenu3.addSeparator();
-    ab = PopupMenu3.addAction(QString());
+    ab = Named(PopupMenu3.addAction(QString()), "ab");
     QObject::connect(ab, &QAction::triggered, [this] { abClick(); });
     for (QMenu* submenu : {la, vv, si, sk, in2}) {
         submenu->installEventFilter(this);
