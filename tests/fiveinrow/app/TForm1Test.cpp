@@ -5,6 +5,7 @@
 #include "Cnst.h"
 #include "LngU.h"
 #include "TSettings.h"
+#include "TSkinNumber.h"
 #include "main.h"
 
 #include <QAction>
@@ -87,7 +88,7 @@ protected:
         const QImage window = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QPoint origin = Board()->mapTo(form.get(), QPoint(0, 0));
         const QImage skin = QImage(":/art/skin.png").convertToFormat(QImage::Format_RGB32);
-        const int row = CurrentSettings().skin - 1;
+        const int row = TSkinNumber::Row(CurrentSettings().skin);
         const QRect middle(7, 7, 6, 6);
         std::array<QImage, 3> stones;
         for (int value : {Empty, Player, Computer}) {
