@@ -122,7 +122,9 @@ private:
     TLngU& lng;
     TAForm* aForm;
 
-    // The components, in their stacking order from the back.
+    // The components, in their stacking order from the back. They, the menus and the menu items
+    // carry the names they have here as their object names (the size items s1..s5, the skin
+    // items N12..N82 and Cy), by which tests find them.
     OImage* com;
     OImage* Skin;
     OImage* Ti2;

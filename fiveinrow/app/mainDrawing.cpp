@@ -1,0 +1,156 @@
+// The window's pictures: the board cut from the skin strip, the winning lines, the background
+// with the headings and glyphs, and the move counter.
+#include "Cnst.h"
+#include "OBoardOverlay.h"
+#include "THeadingFit.h"
+#include "TSkinNumber.h"
+#include "main.h"
+#include "mainShared.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <array>
+
+using MainShared::Cell;
+using MainShared::Text;
+
+void TForm1::DrawCell(QImage& target, int value, int x, int y)
+{
+    const int row = TSkinNumber::Row(skinNumber);
+    QPainter cellPainter(&cell);
+    cellPainter.drawImage(QRect(0, 0, Cell, Cell), Skin->Picture(),
+                          QRect(Cell * value, Cell * row, Cell, Cell));
+    cellPainter.end();
+    QPainter painter(&target);
+    painter.drawImage((x - 1) * Cell, (y - 1) * Cell, cell);
+}
+
+void TForm1::DrawNewField()
+{
+    const int n = Cnst::BoardSize;
+    layout.topMargin = TFormLayout::TopMarginFor(n);
+    board = QImage(Cell * n, Cell * n, QImage::Format_RGB32);
+    Im->resize(Cell * n, Cell * n);
+    Panel1->setGeometry(layout.boardLeft, layout.boardTop, Cell * n + 1, Cell * n + 1);
+    for (int x = 1; x <= n; ++x) {
+        for (int y = 1; y <= n; ++y) {
+            DrawCell(board, Cnst::Board[x][y], x, y);
+        }
+    }
+    Im->SetPicture(board);
+    overlay->SetBoardSize(n);
+    if (cursorShown) {
+        MoveCursor(0, 0); // kept on a smaller board
+    }
+    ShowPlay();
+}
+
+void TForm1::makefon()
+{
+    const int w = layout.width;
+    const int h = layout.height;
+    com->setGeometry(0, 0, w, h);
+    QImage picture(w, h, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    for (int i = 0; i <= w / tile.width(); ++i) {
+        for (int j = 0; j <= h / tile.height(); ++j) {
+            painter.drawImage(i * tile.width(), j * tile.height(), tile);
+        }
+    }
+
+    const THeadingFit::TFit fit =
+        THeadingFit::Fit({Text(lng.Value("s1")), Text(lng.Value("s4")), Text(lng.Value("s8"))}, layout,
+                         Cnst::BoardSize, windowForm);
+    painter.setFont(THeadingFit::HeadingFont(fit.pixelSize));
+    const QFontMetrics metrics(painter.font());
+    const std::array<OImage*, 3> areas{M1, M2, M3};
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const int left = fit.lefts[i];
+        const int baseline = 2 + metrics.ascent();
+        painter.setPen(Qt::black);
+        painter.drawText(left + 1, baseline + 1, fit.texts[i]);
+        painter.drawText(left + 2, baseline + 2, fit.texts[i]);
+        painter.setPen(Qt::white);
+        painter.drawText(left, baseline, fit.texts[i]);
+        areas[i]->setGeometry(left, 2, fit.widths[i], metrics.height());
+    }
+
+    const TFormLayout::TGlyphs glyphs = TFormLayout::Glyphs(layout, Cnst::BoardSize, windowForm);
+    if (glyphs.shown) {
+        const int size = TFormLayout::GlyphSize;
+        painter.drawImage(QRect(glyphs.closeLeft, 5, size, size), exc1->Picture(), QRect(0, 0, 14, 14));
+        painter.drawImage(QRect(glyphs.minimiseLeft, 4, 16, 16), minim->Picture(), QRect(0, 0, 14, 14));
+        exc->setGeometry(glyphs.closeLeft, 5, size, size);
+        mic->setGeometry(glyphs.minimiseLeft, 4, size, size);
+    }
+    // Without painted glyphs their click areas must not close or minimise the window.
+    exc->setVisible(glyphs.shown);
+    mic->setVisible(glyphs.shown);
+    painter.end();
+    com->SetPicture(picture);
+    mytile();
+}
+
+void TForm1::mytile()
+{
+    const TFormLayout::TCounter counter =
+        TFormLayout::Counter(layout, Cnst::BoardSize, windowForm, Cnst::PlayerMoves);
+    const QImage& background = com->Picture();
+    if (background.isNull()) {
+        return;
+    }
+    QImage strip = background.copy(0, counter.y, layout.width, 24);
+    if (Cnst::PlayerMoves > 0) {
+        const QString digits = QString::number(Cnst::PlayerMoves);
+        QImage number(counter.digitsWidth, 26, QImage::Format_ARGB32);
+        number.fill(Qt::transparent);
+        QPainter digitPainter(&number);
+        for (int i = 0; i < digits.size(); ++i) {
+            const int d = digits[i].digitValue();
+            digitPainter.drawImage(QRect(22 * i, 0, 22, 34), cif->Picture(), QRect(22 * d, 0, 22, 34));
+        }
+        digitPainter.end();
+        // The digits' plain background, the colour of their top-left pixel, is see-through.
+        const QRgb key = number.pixel(0, 0);
+        for (int y = 0; y < number.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(number.scanLine(y));
+            for (int x = 0; x < number.width(); ++x) {
+                if (line[x] == key) {
+                    line[x] = 0;
+                }
+            }
+        }
+        QPainter stripPainter(&strip);
+        stripPainter.drawImage(counter.digitsLeft, 0, number);
+    }
+    com->SetOverlay(strip, counter.y);
+}
+
+void TForm1::Timer1Timer()
+{
+    mytile();
+}
+
+void TForm1::Mline()
+{
+    const Cnst::WinningLines lines = Cnst::WinningRuns(Cnst::MoveX, Cnst::MoveY);
+    for (int i = 0; i < lines.count; ++i) {
+        const Cnst::Segment& s = lines.segments[i];
+        dl(s.x1, s.y1, s.x2, s.y2);
+    }
+}
+
+void TForm1::dl(int x1, int y1, int x2, int y2)
+{
+    QPainter painter(&Im->Canvas());
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    for (const QPoint end : {QPoint(x1, y1), QPoint(x2, y2)}) {
+        painter.drawRect((end.x() - 1) * Cell, (end.y() - 1) * Cell, Cell - 1, Cell - 1);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(Cell * x1 - 10, Cell * y1 - 10, Cell * x2 - 10, Cell * y2 - 10);
+    painter.end();
+    Im->update();
+}

@@ -1,0 +1,244 @@
+// The game window's three menus and its keys: the headings and F10 open the menus, Left and
+// Right go from one menu to the next, and the keys do what the menu items do.
+#include "OWindowPlace.h"
+#include "TSkinNumber.h"
+#include "main.h"
+#include "mainShared.h"
+
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <array>
+#include <string>
+
+using MainShared::Caption;
+using MainShared::Named;
+
+void TForm1::BuildMenus()
+{
+    // Owned by the window, so that the window system places them as its popups.
+    for (const auto& [menu, name] :
+         {std::pair{&PopupMenu1, "PopupMenu1"}, {&PopupMenu2, "PopupMenu2"}, {&PopupMenu3, "PopupMenu3"}}) {
+        menu->setParent(this, menu->windowFlags());
+        menu->installEventFilter(this);
+        menu->setObjectName(name);
+    }
+    ne = Named(PopupMenu1.addAction(QString()), "ne");
+    QObject::connect(ne, &QAction::triggered, [this] { Button1Click(); });
+    un = Named(PopupMenu1.addAction(QString()), "un");
+    QObject::connect(un, &QAction::triggered, [this] { unClick(); });
+    hi = Named(PopupMenu1.addAction(QString()), "hi");
+    QObject::connect(hi, &QAction::triggered, [this] { hiClick(); });
+    PopupMenu1.addSeparator();
+    ex = Named(PopupMenu1.addAction(QString()), "ex");
+    QObject::connect(ex, &QAction::triggered, [this] { exClick(); });
+
+    la = Named(PopupMenu2.addMenu(QString()), "la");
+    languageGroup = new QActionGroup(la);
+    PopupMenu2.addSeparator();
+    vv = Named(PopupMenu2.addMenu(QString()), "vv");
+    auto* forms = new QActionGroup(vv);
+    const auto formItem = [&](const char* name, int tag) {
+        QAction* item = Named(vv->addAction(QString()), name);
+        item->setCheckable(true);
+        item->setActionGroup(forms);
+        QObject::connect(item, &QAction::triggered, [this, tag] { kr1Click(tag); });
+        return item;
+    };
+    kl1 = formItem("kl1", TFormLayout::FramedForm);
+    kv1 = formItem("kv1", TFormLayout::RoundedForm);
+    kr1 = formItem("kr1", TFormLayout::TabbedForm);
+    PopupMenu2.addSeparator();
+    si = Named(PopupMenu2.addMenu(QString()), "si");
+    sizeGroup = new QActionGroup(si);
+    for (int tag = 1; tag <= 5; ++tag) {
+        const QString side = QString::number(tag * 5);
+        QAction* item = si->addAction(Caption(side + "x" + side, ("Shift+F" + std::to_string(tag)).c_str()));
+        item->setObjectName(QString("s%1").arg(tag));
+        item->setCheckable(true);
+        item->setActionGroup(sizeGroup);
+        QObject::connect(item, &QAction::triggered, [this, tag] { s1Click(tag); });
+        sizeItems[tag - 1] = item;
+    }
+    sk = Named(PopupMenu2.addMenu(QString()), "sk");
+    auto* skins = new QActionGroup(sk);
+    for (int tag = 1; tag <= TSkinNumber::CycleTag; ++tag) {
+        QAction* item = sk->addAction(QString());
+        // N12..N82, and Cy for the cycling skins.
+        item->setObjectName(tag < TSkinNumber::CycleTag ? QString("N%1").arg(tag) + "2" : QString("Cy"));
+        item->setCheckable(true);
+        item->setActionGroup(skins);
+        QObject::connect(item, &QAction::triggered, [this, tag] { changeskin(tag); });
+        skinItems[tag - 1] = item;
+        if (tag < TSkinNumber::CycleTag) {
+            item->setText(Caption(QString::number(tag), ("Ctrl+" + std::to_string(tag)).c_str()));
+        }
+    }
+    PopupMenu2.addSeparator();
+    in2 = Named(PopupMenu2.addMenu(QString()), "in2");
+    auto* levels = new QActionGroup(in2);
+    const auto levelItem = [&](const char* name, void (TForm1::*handler)()) {
+        QAction* item = Named(in2->addAction(QString()), name);
+        item->setCheckable(true);
+        item->setActionGroup(levels);
+        QObject::connect(item, &QAction::triggered, [this, handler] { (this->*handler)(); });
+        return item;
+    };
+    ba = levelItem("ba", &TForm1::baClick);
+    me = levelItem("me", &TForm1::meClick);
+    ha = levelItem("ha", &TForm1::haClick);
+    PopupMenu2.addSeparator();
+    mu = Named(PopupMenu2.addAction(QString()), "mu");
+    mu->setCheckable(true);
+    QObject::connect(mu, &QAction::triggered, [this] { muClick(); });
+    so = Named(PopupMenu2.addAction(QString()), "so");
+    so->setCheckable(true);
+    QObject::connect(so, &QAction::triggered, [this] { soClick(); });
+
+    he = Named(PopupMenu3.addAction(QString()), "he");
+    QObject::connect(he, &QAction::triggered, [this] { heClick(); });
+    PopupMenu3.addSeparator();
+    we = Named(PopupMenu3.addAction(QString()), "we");
+    QObject::connect(we, &QAction::triggered, [this] { weClick(); });
+    PopupMenu3.addSeparator();
+    ab = Named(PopupMenu3.addAction(QString()), "ab");
+    QObject::connect(ab, &QAction::triggered, [this] { abClick(); });
+    for (QMenu* submenu : {la, vv, si, sk, in2}) {
+        submenu->installEventFilter(this);
+    }
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    FormKeyDown(event);
+}
+
+void TForm1::FormKeyDown(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const int key = event->key();
+    // The first modifier group that applies decides; the keys of the others do nothing.
+    if (mods & Qt::ControlModifier) {
+        if (key == Qt::Key_F1) {
+            baClick();
+        } else if (key == Qt::Key_F2) {
+            meClick();
+        } else if (key == Qt::Key_F3) {
+            haClick();
+        } else if (key >= Qt::Key_1 && key <= Qt::Key_9) {
+            changeskin(key - Qt::Key_0);
+        } else if (key == Qt::Key_Z) {
+            unClick();
+        }
+    } else if (mods & Qt::ShiftModifier) {
+        if (key >= Qt::Key_F1 && key <= Qt::Key_F5) {
+            s1Click(key - Qt::Key_F1 + 1);
+        }
+    } else if (mods & Qt::AltModifier) {
+        if (key == Qt::Key_X) {
+            exClick();
+        } else if (key == Qt::Key_S) {
+            soClick();
+        } else if (key == Qt::Key_M) {
+            muClick();
+        }
+    } else if (key == Qt::Key_F2) {
+        Button1Click();
+    } else if (key == Qt::Key_F1) {
+        heClick();
+    } else if (key == Qt::Key_Escape) {
+        showMinimized();
+    } else if (key == Qt::Key_H) {
+        hiClick();
+    } else if (key == Qt::Key_F10) {
+        PopupByKeyboard(0);
+    } else if (key == Qt::Key_Left) {
+        MoveCursor(-1, 0);
+    } else if (key == Qt::Key_Right) {
+        MoveCursor(1, 0);
+    } else if (key == Qt::Key_Up) {
+        MoveCursor(0, -1);
+    } else if (key == Qt::Key_Down) {
+        MoveCursor(0, 1);
+    } else if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (cursorShown) {
+            PlayAt(cursor.x(), cursor.y());
+        } else {
+            MoveCursor(0, 0);
+        }
+    }
+    event->accept();
+}
+
+void TForm1::PopupAt(QMenu& menu, const OImage& heading)
+{
+    const QPoint window = OWindowPlace::ClientOrigin(*this);
+    menu.popup(QPoint(window.x() + heading.x(), window.y() + 25));
+}
+
+void TForm1::PopupByKeyboard(int index)
+{
+    const std::array<std::pair<QMenu*, OImage*>, 3> menus{
+        {{&PopupMenu1, M1}, {&PopupMenu2, M2}, {&PopupMenu3, M3}}};
+    const int at = (index + 3) % 3;
+    PopupAt(*menus[at].first, *menus[at].second);
+    // As the Down key chooses it: choosing it directly would open a submenu it leads to.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(menus[at].first, &down);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto* menu = qobject_cast<QMenu*>(watched);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const std::array<QMenu*, 3> tops{&PopupMenu1, &PopupMenu2, &PopupMenu3};
+    int top = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (menu == tops[i] || (menu != nullptr && menu->parent() == tops[i])) {
+            top = i;
+        }
+    }
+    if (menu == nullptr || top < 0) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const bool isTop = menu == tops[top];
+    const QAction* active = menu->activeAction();
+    const bool opensSubmenu = active != nullptr && active->menu() != nullptr;
+    int step = 0;
+    if (key == Qt::Key_Right && !opensSubmenu) {
+        step = 1;
+    } else if (key == Qt::Key_Left && isTop) {
+        step = -1;
+    } else if (key == Qt::Key_F10) {
+        tops[top]->close();
+        return true;
+    }
+    if (step == 0) {
+        return QWidget::eventFilter(watched, event);
+    }
+    // As in a menu bar: the open menu closes, with its submenu, and its neighbour opens.
+    if (!isTop) {
+        menu->close();
+    }
+    tops[top]->close();
+    PopupByKeyboard(top + step);
+    return true;
+}
+
+void TForm1::M1Click()
+{
+    PopupAt(PopupMenu1, *M1);
+}
+
+void TForm1::M2Click()
+{
+    PopupAt(PopupMenu2, *M2);
+}
+
+void TForm1::M3Click()
+{
+    PopupAt(PopupMenu3, *M3);
+}

@@ -1,0 +1,214 @@
+// The game on the window's board: the player's moves by mouse and keyboard, the computer's
+// answers, undo and hint, and the commands that start a new game or change its level, size,
+// skin or window form.
+#include "Cnst.h"
+#include "OBoardOverlay.h"
+#include "OSettingsStore.h"
+#include "TSkinNumber.h"
+#include "iq.h"
+#include "main.h"
+#include "mainShared.h"
+
+#include <QMouseEvent>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+using MainShared::Cell;
+using MainShared::Text;
+
+void TForm1::ImMouseDown(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        Button1Click();
+        return;
+    }
+    // The mouse plays: the keyboard's cursor steps aside until an arrow key brings it back.
+    if (cursorShown) {
+        cursorShown = false;
+        overlay->SetCursor(std::nullopt);
+    }
+    if (Cnst::GameResult != Cnst::InPlay) {
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    PlayAt(p.x() / Cell + 1, p.y() / Cell + 1);
+}
+
+void TForm1::PlayAt(int x, int y)
+{
+    const Cnst::TurnOutcome turn = Cnst::PlayerTurn(x, y);
+    if (!turn.accepted) {
+        return;
+    }
+    overlay->ClearHint();
+    mytile();
+    DrawCell(Im->Canvas(), Cnst::PlayerStone, x, y);
+    if (sound == 1) {
+        Mp.PlaySound(lng.ResourceFolder() / "open.wav");
+    }
+    if (turn.computerMoved) {
+        DrawCell(Im->Canvas(), Cnst::ComputerStone, Cnst::MoveX, Cnst::MoveY);
+    }
+    Im->update();
+    if (Cnst::GameResult == Cnst::PlayerWon || Cnst::GameResult == Cnst::ComputerWon) {
+        update();
+        Mline();
+    }
+    ShowPlay();
+}
+
+void TForm1::Button1Click()
+{
+    skinNumber = TSkinNumber::Advance(skinNumber);
+    overlay->ClearHint();
+    Cnst::NewGame();
+    DrawNewField();
+    mytile();
+    update();
+}
+
+void TForm1::unClick()
+{
+    if (!Cnst::Undo()) {
+        return;
+    }
+    // A hint given for the position now gone would mislead.
+    overlay->ClearHint();
+    // Redrawn whole: the winning lines of a game that now goes on are gone with it.
+    DrawNewField();
+    mytile();
+}
+
+void TForm1::hiClick()
+{
+    const iq::CellRef cell = iq::Hint();
+    if (cell.x != 0) {
+        overlay->ShowHint(QPoint(cell.x, cell.y));
+    }
+}
+
+void TForm1::MoveCursor(int dx, int dy)
+{
+    const int n = Cnst::BoardSize;
+    if (!cursorShown) {
+        // It comes back where it was, or first in the middle of the board.
+        cursorShown = true;
+        if (cursor.isNull()) {
+            cursor = QPoint((n + 1) / 2, (n + 1) / 2);
+            dx = 0;
+            dy = 0;
+        }
+    }
+    cursor = QPoint(std::clamp(cursor.x() + dx, 1, n), std::clamp(cursor.y() + dy, 1, n));
+    overlay->SetCursor(cursor);
+}
+
+void TForm1::ShowPlay()
+{
+    const Cnst::Point last = Cnst::LastComputerStone();
+    overlay->SetLastMove(QPoint(last.x, last.y));
+    const Cnst::Ending ending = Cnst::GameEnding();
+    const char* key = ending == Cnst::Ending::PlayerFive     ? "s26"
+                      : ending == Cnst::Ending::ComputerFive ? "s27"
+                      : ending == Cnst::Ending::Draw         ? "s28"
+                      : ending == Cnst::Ending::FullBoard    ? "s29"
+                                                             : nullptr;
+    // Over the half of the board away from the last move, which may be part of a winning line.
+    overlay->SetResult(key == nullptr ? QString() : Text(lng.Value(key)), Cnst::MoveY > Cnst::BoardSize / 2);
+    un->setEnabled(Cnst::TurnsPlayed() > 0);
+    hi->setEnabled(ending == Cnst::Ending::None);
+}
+
+void TForm1::ResumeKeptGame()
+{
+    const std::optional<TSavedGame> kept = OSettingsStore::ReadGame();
+    // A game of another side or level than the settings was not left by this program.
+    if (!kept || kept->size != Cnst::BoardSize || kept->skill != Cnst::Skill) {
+        return;
+    }
+    std::vector<Cnst::Point> moves;
+    for (const TSavedGame::TStone& stone : kept->stones) {
+        moves.push_back({stone.x, stone.y});
+    }
+    Cnst::Resume(kept->size, moves);
+    DrawNewField();
+    mytile();
+}
+
+TSaveOutcome TForm1::KeepGame() const
+{
+    std::optional<TSavedGame> game;
+    if (Cnst::GameEnding() == Cnst::Ending::None && Cnst::TurnsPlayed() > 0) {
+        game.emplace();
+        game->size = Cnst::BoardSize;
+        game->skill = Cnst::Skill;
+        game->moves = Cnst::PlayerMoves;
+        for (const Cnst::Point& stone : Cnst::Moves()) {
+            game->stones.push_back({stone.x, stone.y});
+        }
+    }
+    return OSettingsStore::WriteGame(game);
+}
+
+void TForm1::SetBoardSize(int size)
+{
+    Cnst::BoardSize = static_cast<std::uint16_t>(size);
+    DrawNewField();
+    NewForm();
+    makefon();
+    Button1Click();
+}
+
+void TForm1::s1Click(int tag)
+{
+    sizeItems[tag - 1]->setChecked(true);
+    SetBoardSize(tag * 5);
+}
+
+void TForm1::SetLevel(int skill, QAction* item)
+{
+    Cnst::Skill = skill;
+    tile = (skill == 1 ? Ti1 : skill == 2 ? Ti2 : Ti3)->Picture();
+    mytile();
+    item->setChecked(true);
+    DrawNewField();
+    Button1Click();
+    makefon();
+}
+
+void TForm1::baClick()
+{
+    SetLevel(1, ba);
+}
+
+void TForm1::meClick()
+{
+    SetLevel(2, me);
+}
+
+void TForm1::haClick()
+{
+    SetLevel(3, ha);
+}
+
+void TForm1::kr1Click(int tag)
+{
+    (tag == TFormLayout::FramedForm ? kl1 : tag == TFormLayout::RoundedForm ? kv1 : kr1)->setChecked(true);
+    windowForm = tag;
+    DrawNewField();
+    NewForm();
+    if (Cnst::GameResult != Cnst::InPlay) {
+        Mline();
+    }
+}
+
+void TForm1::changeskin(int tag)
+{
+    skinItems[tag - 1]->setChecked(true);
+    skinNumber = TSkinNumber::Choose(skinNumber, tag);
+    DrawNewField();
+    if (Cnst::GameResult != Cnst::InPlay) {
+        Mline();
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "TFormLayout.h"
+
+#include <QString>
+#include <string>
+
+// What the source files of the game window share.
+namespace MainShared {
+
+// The side of a board cell, in pixels.
+constexpr int Cell = TFormLayout::CellSize;
+
+inline QString Text(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// Gives a component or menu item the name it goes by, so that tests and the toolkit's inspectors
+// find it by that name.
+template <typename T> T* Named(T* component, const char* name)
+{
+    component->setObjectName(name);
+    return component;
+}
+
+// A menu caption with its shortcut shown in the menu's shortcut column.
+inline QString Caption(const QString& text, const char* shortcut)
+{
+    return shortcut[0] == '\0' ? text : text + '\t' + shortcut;
+}
+
+} // namespace MainShared

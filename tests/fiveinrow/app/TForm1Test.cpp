@@ -1,0 +1,336 @@
+// The game window on the toolkit's offscreen platform: what its menu items and keys set, how
+// the menus answer the keyboard, what a click or a key on the board draws, and its captions in
+// another language. The resource folder holds the language files alone, so the tune does not
+// open and the window runs with music and sound off, as it does on a machine without sound.
+#include "Cnst.h"
+#include "LngU.h"
+#include "TSettings.h"
+#include "TSkinNumber.h"
+#include "main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QKeySequence>
+#include <QMenu>
+#include <QTest>
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Cell = 20;
+constexpr int Empty = 0;
+constexpr int Player = 1;
+constexpr int Computer = 2;
+
+class TForm1Test : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Nothing of the developer's own settings, kept game or sound device is touched.
+        folder = fs::temp_directory_path() / ("quorrel-ui-" + std::to_string(getpid()));
+        fs::create_directories(folder / "Languages");
+        for (const char* language : {"English.lng", "German.lng", "Russian.lng"}) {
+            fs::copy_file(fs::path(QUORREL_LANGUAGES_DIR) / language, folder / "Languages" / language,
+                          fs::copy_options::overwrite_existing);
+        }
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        static int argc = 1;
+        static char name[] = "quorrel_ui_tests";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QApplication>(argc, argv);
+    }
+    static void TearDownTestSuite()
+    {
+        application.reset();
+        fs::remove_all(folder);
+    }
+
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Open()); }
+
+    // A fresh window at the first start's settings, as the program opens it.
+    void Open()
+    {
+        ASSERT_TRUE(lng.Load(TSettings::DefaultLanguage));
+        lng.KeepAsFallback();
+        form = std::make_unique<TForm1>(lng);
+        form->SetStartSettings(TSettings{});
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        // Without a tune both switches go off for the run once the window has been painted;
+        // waited for, so that nothing later races with it.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Item("mu")->isChecked() && !Item("so")->isChecked(); }));
+    }
+
+    QAction* Item(const char* name) const { return form->findChild<QAction*>(name); }
+    QMenu* Menu(const char* name) const { return form->findChild<QMenu*>(name); }
+    QWidget* Board() const { return form->findChild<QWidget*>("Im"); }
+
+    // The cells' middles as the window shows them, read back as stones of the current skin:
+    // the middle is clear of the marks drawn over a cell's edges and corner.
+    std::vector<std::vector<int>> DrawnBoard() const
+    {
+        const QImage window = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint origin = Board()->mapTo(form.get(), QPoint(0, 0));
+        const QImage skin = QImage(":/art/skin.png").convertToFormat(QImage::Format_RGB32);
+        const int row = TSkinNumber::Row(CurrentSettings().skin);
+        const QRect middle(7, 7, 6, 6);
+        std::array<QImage, 3> stones;
+        for (int value : {Empty, Player, Computer}) {
+            stones[value] = skin.copy(QRect(Cell * value, Cell * row, Cell, Cell)).copy(middle);
+        }
+        EXPECT_TRUE(stones[Empty] != stones[Player] && stones[Player] != stones[Computer] &&
+                    stones[Empty] != stones[Computer]);
+        const int n = CurrentSettings().size;
+        std::vector<std::vector<int>> board(n + 1, std::vector<int>(n + 1, -1));
+        for (int x = 1; x <= n; ++x) {
+            for (int y = 1; y <= n; ++y) {
+                const QImage drawn =
+                    window.copy(middle.translated(origin + QPoint((x - 1) * Cell, (y - 1) * Cell)));
+                for (int value : {Empty, Player, Computer}) {
+                    if (drawn == stones[value]) {
+                        board[x][y] = value;
+                    }
+                }
+            }
+        }
+        return board;
+    }
+
+    // The game as the rules hold it, in the shape DrawnBoard gives.
+    static std::vector<std::vector<int>> RulesBoard(int n)
+    {
+        std::vector<std::vector<int>> board(n + 1, std::vector<int>(n + 1, -1));
+        for (int x = 1; x <= n; ++x) {
+            for (int y = 1; y <= n; ++y) {
+                board[x][y] = Cnst::Board[x][y];
+            }
+        }
+        return board;
+    }
+
+    static int Count(const std::vector<std::vector<int>>& board, int value)
+    {
+        int count = 0;
+        for (const auto& column : board) {
+            count += static_cast<int>(std::count(column.begin(), column.end(), value));
+        }
+        return count;
+    }
+
+    TSettings CurrentSettings() const { return form->CurrentSettings(); }
+
+    static inline fs::path folder;
+    static inline std::unique_ptr<QApplication> application;
+    TLngU lng{folder};
+    std::unique_ptr<TForm1> form;
+};
+
+using Field = int TSettings::*;
+
+TEST_F(TForm1Test, EachMenuItemSetsWhatItNamesChecksItselfAndShapesTheWindow)
+{
+    struct Row
+    {
+        const char* item;
+        Field field;
+        int value;
+        QSize window; // the first start is a 10x10 board in the tabbed window form
+    };
+    const Row rows[] = {
+        {"s1", &TSettings::size, 5, {250, 193}},  {"s4", &TSettings::size, 20, {440, 490}},
+        {"s5", &TSettings::size, 25, {550, 587}}, {"kl1", &TSettings::form, 100, {260, 280}},
+        {"kv1", &TSettings::form, 0, {260, 280}}, {"ba", &TSettings::skill, 1, {250, 290}},
+        {"ha", &TSettings::skill, 3, {250, 290}}, {"N12", &TSettings::skin, 1, {250, 290}},
+        {"N82", &TSettings::skin, 8, {250, 290}}, {"Cy", &TSettings::skin, 13, {250, 290}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.item);
+        ASSERT_NO_FATAL_FAILURE(Open());
+        const TSettings before = CurrentSettings();
+        Item(row.item)->trigger();
+        TSettings expected = before;
+        expected.*row.field = row.value;
+        const TSettings after = CurrentSettings();
+        EXPECT_EQ(after.skill, expected.skill);
+        EXPECT_EQ(after.size, expected.size);
+        EXPECT_EQ(after.skin, expected.skin);
+        EXPECT_EQ(after.form, expected.form);
+        EXPECT_TRUE(Item(row.item)->isChecked());
+        EXPECT_EQ(form->size(), row.window);
+    }
+
+    // The switches toggle from what the menu shows: off, since no tune could open.
+    for (const auto& [item, field] :
+         {std::pair{"mu", &TSettings::music}, std::pair{"so", &TSettings::sound}}) {
+        SCOPED_TRACE(item);
+        Item(item)->trigger();
+        EXPECT_EQ(CurrentSettings().*field, 1);
+        EXPECT_TRUE(Item(item)->isChecked());
+        Item(item)->trigger();
+        EXPECT_EQ(CurrentSettings().*field, 0);
+        EXPECT_FALSE(Item(item)->isChecked());
+    }
+}
+
+TEST_F(TForm1Test, KeysDoWhatTheirMenuItemsDoAndCtrlDecidesFirst)
+{
+    struct Row
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* item; // the item the key checks, or none
+        Field field;
+        int value;
+    };
+    const Row rows[] = {
+        {Qt::Key_F1, Qt::ControlModifier, "ba", &TSettings::skill, 1},
+        {Qt::Key_F3, Qt::ControlModifier | Qt::ShiftModifier, "ha", &TSettings::skill, 3},
+        {Qt::Key_F5, Qt::ShiftModifier, "s5", &TSettings::size, 25},
+        {Qt::Key_F1, Qt::ShiftModifier | Qt::AltModifier, "s1", &TSettings::size, 5},
+        {Qt::Key_7, Qt::ControlModifier, "N72", &TSettings::skin, 7},
+        {Qt::Key_9, Qt::ControlModifier, "Cy", &TSettings::skin, 13},
+        {Qt::Key_M, Qt::AltModifier, "mu", &TSettings::music, 1},
+        {Qt::Key_S, Qt::AltModifier, "so", &TSettings::sound, 1},
+        {Qt::Key_X, Qt::ShiftModifier | Qt::AltModifier, nullptr, nullptr, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(QKeySequence(row.key | row.modifiers).toString().toStdString());
+        ASSERT_NO_FATAL_FAILURE(Open());
+        TSettings expected = CurrentSettings();
+        if (row.field != nullptr) {
+            expected.*row.field = row.value;
+        }
+        QTest::keyClick(form.get(), row.key, row.modifiers);
+        const TSettings after = CurrentSettings();
+        EXPECT_EQ(after.skill, expected.skill);
+        EXPECT_EQ(after.size, expected.size);
+        EXPECT_EQ(after.skin, expected.skin);
+        EXPECT_EQ(after.music, expected.music);
+        EXPECT_EQ(after.sound, expected.sound);
+        if (row.item != nullptr) {
+            EXPECT_TRUE(Item(row.item)->isChecked());
+        }
+        EXPECT_TRUE(form->isVisible());
+    }
+
+    QTest::keyClick(form.get(), Qt::Key_X, Qt::AltModifier);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(TForm1Test, F10OpensTheGameMenuAndLeftAndRightGoToItsNeighbours)
+{
+    const std::array<QMenu*, 3> menus{Menu("PopupMenu1"), Menu("PopupMenu2"), Menu("PopupMenu3")};
+    const auto open = [&] {
+        std::string shown;
+        for (std::size_t i = 0; i < menus.size(); ++i) {
+            shown += menus[i]->isVisible() ? std::to_string(i + 1) : "";
+        }
+        return shown;
+    };
+
+    QTest::keyClick(form.get(), Qt::Key_F10);
+    EXPECT_EQ(open(), "1");
+    // Opened as by the Down key: its first item is the one Enter chooses.
+    EXPECT_EQ(menus[0]->activeAction(), Item("ne"));
+    QTest::keyClick(menus[0], Qt::Key_Right);
+    EXPECT_EQ(open(), "2");
+    // On an item with a submenu Right opens the submenu; in the submenu it goes on to the
+    // next menu, closing both, as in a menu bar.
+    QTest::keyClick(menus[1], Qt::Key_Right);
+    ASSERT_TRUE(Menu("la")->isVisible());
+    QTest::keyClick(Menu("la"), Qt::Key_Right);
+    EXPECT_EQ(open(), "3");
+    EXPECT_FALSE(Menu("la")->isVisible());
+    QTest::keyClick(menus[2], Qt::Key_Right);
+    EXPECT_EQ(open(), "1");
+    QTest::keyClick(menus[0], Qt::Key_Left);
+    EXPECT_EQ(open(), "3");
+    QTest::keyClick(menus[2], Qt::Key_F10);
+    EXPECT_EQ(open(), "");
+}
+
+TEST_F(TForm1Test, AClickOnTheBoardDrawsThePlayersStoneThereAndTheComputersAnswer)
+{
+    QTest::mouseClick(Board(), Qt::LeftButton, {}, QPoint(2 * Cell + 7, 3 * Cell + 12));
+    const auto drawn = DrawnBoard();
+    EXPECT_EQ(drawn[3][4], Player);
+    EXPECT_EQ(Count(drawn, Player), 1);
+    EXPECT_EQ(Count(drawn, Computer), 1);
+    EXPECT_EQ(drawn, RulesBoard(10));
+
+    // A right click starts a new game at once: the board is drawn empty again.
+    QTest::mouseClick(Board(), Qt::RightButton, {}, QPoint(5 * Cell + 5, 5 * Cell + 5));
+    EXPECT_EQ(Count(DrawnBoard(), Empty), 10 * 10);
+}
+
+TEST_F(TForm1Test, TheFirstArrowShowsTheCursorInTheMiddleTheNextMoveItAndEnterPlaysThere)
+{
+    for (const Qt::Key key :
+         {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up}) {
+        QTest::keyClick(form.get(), key);
+    }
+    EXPECT_EQ(Count(DrawnBoard(), Empty), 10 * 10);
+    QTest::keyClick(form.get(), Qt::Key_Return);
+    const auto drawn = DrawnBoard();
+    EXPECT_EQ(drawn[6][3], Player);
+    EXPECT_EQ(Count(drawn, Player), 1);
+    EXPECT_EQ(drawn, RulesBoard(10));
+}
+
+TEST_F(TForm1Test, ALanguageChosenFromItsMenuCaptionsTheMenusAndTheAboutBoxInIt)
+{
+    QMenu* languages = Menu("la");
+    QStringList names;
+    for (const QAction* item : languages->actions()) {
+        names << item->text();
+    }
+    ASSERT_EQ(names, QStringList({"English", "German", "Russian"}));
+    EXPECT_TRUE(languages->actions()[0]->isChecked());
+
+    TLngU german(folder);
+    ASSERT_TRUE(german.Load("Languages\\German.lng"));
+    ASSERT_NE(german.Value("s2"), lng.Value("s2"));
+    languages->actions()[1]->trigger();
+    EXPECT_TRUE(languages->actions()[1]->isChecked());
+    EXPECT_EQ(CurrentSettings().lang, "languages\\German.lng");
+
+    const auto caption = [&](const char* key) { return QString::fromStdString(german.Value(key)); };
+    const std::pair<const char*, QString> items[] = {
+        {"ne", caption("s2") + "\tF2"},
+        {"ex", caption("s3") + "\tAlt+X"},
+        {"he", caption("s9") + "\tF1"},
+        {"ba", caption("s11") + "\tCtrl+F1"},
+        {"mu", caption("s18") + "\tAlt+M"},
+        {"kr1", caption("s21")},
+        {"Cy", caption("s14") + "\tCtrl+9"},
+        {"we", caption("s16")},
+        {"ab", caption("s10")},
+    };
+    for (const auto& [item, text] : items) {
+        EXPECT_EQ(Item(item)->text(), text) << item;
+    }
+    for (const auto& [menu, key] :
+         {std::pair{"la", "s5"}, {"vv", "s17"}, {"si", "s15"}, {"sk", "s6"}, {"in2", "s7"}}) {
+        EXPECT_EQ(Menu(menu)->title(), caption(key)) << menu;
+    }
+    EXPECT_EQ(form->windowTitle(), "Quorrel");
+    EXPECT_EQ(form->findChild<QDialog*>()->windowTitle(), caption("s10").remove('&'));
+}
+
+} // namespace
