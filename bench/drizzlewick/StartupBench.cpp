@@ -15,27 +15,30 @@
 // goes to SDL's dummy driver and the pointer stays outside the windows, so runs differ only by the program's
 // own timing.
 
-#include "../common/StartupProbe.h"
+#include "FigureTable.h"
+#include "Pacing.h"
+#include "ProcessReadings.h"
+#include "StartupProbe.h"
+#include "XScreen.h"
 
-#include <algorithm>
 #include <array>
-#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
 
 using namespace probe;
+using harness::TChild;
+using harness::TScreen;
 
 constexpr auto SettleTime = 3s;
 // A new game's board fills in over about three seconds, with a sound for each drop; the
@@ -113,79 +116,11 @@ struct TRunFigures
 bool ClickAt(const std::string& display, int x, int y)
 {
     TChild click({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"},
-                 {{"DISPLAY", display}});
-    for (int i = 0; i < 2000 && click.Started(); ++i) {
-        if (const std::optional<int> status = click.Ended())
-            return WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
-}
-
-// The pacing figures from the logged round times (nanoseconds of the steady clock) between
-// from and to; false when the log cannot be read or holds too few rounds.
-bool ReadPacing(const fs::path& log, Clock::time_point from, Clock::time_point to, TRunFigures& figures,
-                std::string& failure)
-{
-    std::ifstream in(log);
-    const auto inSpan = [&](long long ns) {
-        const Clock::time_point at{std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns))};
-        return at >= from && at <= to;
-    };
-    // Each stretch of rounds between sleeps: the time of each round from the stretch's first.
-    std::vector<std::vector<double>> stretches;
-    std::vector<double> intervals;
-    long long first = -1;
-    long long last = -1;
-    long long ns = 0;
-    int fresh = 0;
-    while (in >> ns >> fresh) {
-        if (!inSpan(ns))
-            continue;
-        if (last < 0 || fresh != 0) {
-            stretches.emplace_back();
-            first = ns;
-        } else {
-            intervals.push_back(static_cast<double>(ns - last) / 1e6);
-        }
-        stretches.back().push_back(static_cast<double>(ns - first) / 1e6);
-        last = ns;
-    }
-    if (intervals.size() < 100) {
-        failure = "the round log " + log.string() + " holds " + std::to_string(intervals.size()) +
-                  " periods while drops flew, too few to measure";
+                 Quietly({{"DISPLAY", display}}));
+    if (!click.Started() || !harness::WaitUntil([&] { return click.Ended().has_value(); }, 2s, 1ms))
         return false;
-    }
-    double sum = 0;
-    for (const double interval : intervals)
-        sum += interval;
-    figures.tickMeanMs = sum / static_cast<double>(intervals.size());
-    figures.tickMeanOffMs = std::fabs(figures.tickMeanMs - TickMs);
-    std::sort(intervals.begin(), intervals.end());
-    figures.tickP99Ms = intervals[(intervals.size() * 99 + 99) / 100 - 1];
-    // The drift is how fast the rounds fall behind their schedule (round k due k periods after
-    // the stretch's first): the slope of their lateness over time, fitted within each stretch
-    // and pooled. A round that is merely late, and made up for by the next, adds nothing.
-    double covariance = 0;
-    double variance = 0;
-    for (const std::vector<double>& times : stretches) {
-        const auto rounds = static_cast<double>(times.size());
-        if (times.size() < 2)
-            continue;
-        double meanX = 0;
-        double meanY = 0;
-        for (std::size_t k = 0; k < times.size(); ++k) {
-            meanX += static_cast<double>(k) * TickMs / rounds;
-            meanY += (times[k] - static_cast<double>(k) * TickMs) / rounds;
-        }
-        for (std::size_t k = 0; k < times.size(); ++k) {
-            const double x = static_cast<double>(k) * TickMs - meanX;
-            covariance += x * (times[k] - static_cast<double>(k) * TickMs - meanY);
-            variance += x * x;
-        }
-    }
-    figures.driftTicksPerMinute = variance > 0 ? std::fabs(covariance / variance) * 60000.0 / TickMs : 0;
-    return true;
+    const int status = *click.Ended();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // One cycle from launch to the play window waiting for the player; on failure, the reason.
@@ -200,10 +135,10 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
     }
     screen.ParkPointer();
     const fs::path roundLog = copy.Folder() / "rounds.txt";
-    TChild program({copy.Program().string()}, {{"DISPLAY", display},
-                                               {"SDL_AUDIODRIVER", "dummy"},
-                                               {"SDL_VIDEODRIVER", "x11"},
-                                               {"DRIZZLEWICK_TICK_LOG", roundLog.string()}});
+    TChild program({copy.Program().string()}, Quietly({{"DISPLAY", display},
+                                                       {"SDL_AUDIODRIVER", "dummy"},
+                                                       {"SDL_VIDEODRIVER", "x11"},
+                                                       {"DRIZZLEWICK_TICK_LOG", roundLog.string()}}));
     if (!program.Started()) {
         failure = "cannot start " + copy.Program().string() + ": " + std::strerror(program.StartError());
         return std::nullopt;
@@ -279,14 +214,17 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
     screen.ParkPointer();
     // The program writes its round times as its engine stops.
     kill(program.Pid(), SIGTERM);
-    for (int i = 0; i < 20000 && !program.Ended(); ++i)
-        std::this_thread::sleep_for(1ms);
-    if (!program.Ended()) {
+    if (!harness::WaitUntil([&] { return program.Ended().has_value(); }, 20s, 1ms)) {
         failure = "the program did not end on SIGTERM";
         return std::nullopt;
     }
-    if (!ReadPacing(roundLog, fireFrom, fireTo, figures, failure))
+    const std::optional<TPacing> pacing = ReadPacing(roundLog, fireFrom, fireTo, TickMs, failure);
+    if (!pacing)
         return std::nullopt;
+    figures.tickMeanMs = pacing->meanMs;
+    figures.tickMeanOffMs = pacing->meanOffMs;
+    figures.tickP99Ms = pacing->p99Ms;
+    figures.driftTicksPerMinute = pacing->driftPerMinute;
     return figures;
 }
 
@@ -314,24 +252,25 @@ int main(int argc, char** argv)
     const int runCount = arguments->runs;
     const fs::path& programFolder = arguments->programFolder;
 
-    CatchInterrupts();
+    harness::CatchInterrupts();
 
-    const TVirtualServer server;
+    const harness::TVirtualDisplay server(ProbeDisplay());
     if (const std::optional<int> problem = ServerProblem(server))
         return *problem;
+    const std::string& display = *server.name;
     // Declared after the server, so that the connection closes before the server ends.
-    TScreen screen(server.name, ProgramTitle);
+    TScreen screen(display, ProgramTitle);
     if (!screen.Connected()) {
-        std::fprintf(stderr, "Cannot connect to the virtual display %s.\n", server.name.c_str());
+        std::fprintf(stderr, "Cannot connect to the virtual display %s.\n", display.c_str());
         return 1;
     }
 
     std::printf("Drizzlewick start-up from %s on virtual display %s, %d run%s\n", programFolder.c_str(),
-                server.name.c_str(), runCount, runCount == 1 ? "" : "s");
+                display.c_str(), runCount, runCount == 1 ? "" : "s");
     std::vector<TRunFigures> runs;
     for (int run = 1; run <= runCount; ++run) {
         std::string failure;
-        const std::optional<TRunFigures> figures = MeasureRun(screen, server.name, programFolder, failure);
+        const std::optional<TRunFigures> figures = MeasureRun(screen, display, programFolder, failure);
         if (!figures) {
             std::fprintf(stderr, "Run %d failed: %s.\n", run, failure.c_str());
             return 1;

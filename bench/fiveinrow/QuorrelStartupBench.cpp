@@ -15,7 +15,10 @@
 // mixes in real time as a sound card would take it; there is no window manager, so runs
 // differ only by the program's own timing.
 
-#include "../common/StartupProbe.h"
+#include "FigureTable.h"
+#include "ProcessReadings.h"
+#include "StartupProbe.h"
+#include "XScreen.h"
 
 #include <array>
 #include <cstdio>
@@ -33,6 +36,8 @@
 namespace {
 
 using namespace probe;
+using harness::TChild;
+using harness::TScreen;
 
 constexpr auto SettleTime = 3s;
 constexpr auto IdleSpan = 10s;
@@ -135,12 +140,12 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
         return std::nullopt;
     }
     screen.ParkPointer();
-    TChild quorrel({program.string()}, {{"DISPLAY", display},
-                                        {"SDL_AUDIODRIVER", "dummy"},
-                                        {"HOME", home.folder.string()},
-                                        {"XDG_CONFIG_HOME", (home.folder / ".config").string()},
-                                        {"XDG_RUNTIME_DIR", (home.folder / "runtime").string()},
-                                        {"QT_QPA_PLATFORM", "xcb"}});
+    TChild quorrel({program.string()}, Quietly({{"DISPLAY", display},
+                                                {"SDL_AUDIODRIVER", "dummy"},
+                                                {"HOME", home.folder.string()},
+                                                {"XDG_CONFIG_HOME", (home.folder / ".config").string()},
+                                                {"XDG_RUNTIME_DIR", (home.folder / "runtime").string()},
+                                                {"QT_QPA_PLATFORM", "xcb"}}));
     if (!quorrel.Started()) {
         failure = "cannot start " + program.string() + ": " + std::strerror(quorrel.StartError());
         return std::nullopt;
@@ -185,22 +190,21 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
     const auto asked = Clock::now();
     screen.RequestClose(*window);
     std::optional<Clock::time_point> gone;
-    while (!gone && !interrupted && Clock::now() < asked + WaitLimit) {
-        if (!screen.StillShown(*window))
-            gone = Clock::now();
-        else
-            std::this_thread::sleep_for(PollInterval);
-    }
+    harness::WaitUntil(
+        [&] {
+            if (!screen.StillShown(*window))
+                gone = Clock::now();
+            return gone.has_value();
+        },
+        WaitLimit, PollInterval);
     if (!gone) {
         failure = "the window stayed after the close request";
         return std::nullopt;
     }
-    const auto endBy = Clock::now() + EndLimit;
-    while (!quorrel.Ended() && !interrupted && Clock::now() < endBy)
-        std::this_thread::sleep_for(PollInterval);
+    harness::WaitUntil([&] { return quorrel.Ended().has_value(); }, EndLimit, PollInterval);
     const auto ended = Clock::now();
     if (const std::optional<int> status = quorrel.Ended(); !status || *status != 0) {
-        failure = status ? "the program ended with " + DescribeEnd(*status) + " after its close"
+        failure = status ? "the program ended with " + harness::DescribeEnd(*status) + " after its close"
                          : "the program did not end within 5 s of its close";
         return std::nullopt;
     }
@@ -253,11 +257,10 @@ void EnterSessionBus(char** argv)
     if (std::getenv(InsideBusMark) != nullptr)
         return;
     setenv(InsideBusMark, "1", 1);
-    std::vector<char*> arguments{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
+    std::vector<std::string> arguments{"dbus-run-session", "--"};
     for (char** argument = argv; *argument != nullptr; ++argument)
         arguments.push_back(*argument);
-    arguments.push_back(nullptr);
-    execvp("dbus-run-session", arguments.data());
+    harness::ReplaceProcess(arguments);
     std::printf("dbus-run-session is not installed (Debian package dbus-daemon); measuring without a "
                 "session bus.\n");
 }
@@ -277,23 +280,24 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     EnterSessionBus(argv);
 
-    CatchInterrupts();
-    const TVirtualServer server;
+    harness::CatchInterrupts();
+    const harness::TVirtualDisplay server(ProbeDisplay());
     if (const std::optional<int> problem = ServerProblem(server))
         return *problem;
+    const std::string& display = *server.name;
     // Declared after the server, so that the connection closes before the server ends.
-    TScreen screen(server.name, ProgramTitle);
+    TScreen screen(display, ProgramTitle);
     if (!screen.Connected()) {
-        std::fprintf(stderr, "Cannot connect to the virtual display %s.\n", server.name.c_str());
+        std::fprintf(stderr, "Cannot connect to the virtual display %s.\n", display.c_str());
         return 1;
     }
 
     std::printf("Quorrel start-up from %s on virtual display %s inside a session bus, %d run%s\n",
-                programFolder.c_str(), server.name.c_str(), runCount, runCount == 1 ? "" : "s");
+                programFolder.c_str(), display.c_str(), runCount, runCount == 1 ? "" : "s");
     std::vector<TRunFigures> runs;
     for (int run = 1; run <= runCount; ++run) {
         std::string failure;
-        const std::optional<TRunFigures> figures = MeasureRun(screen, server.name, program, false, failure);
+        const std::optional<TRunFigures> figures = MeasureRun(screen, display, program, false, failure);
         if (!figures) {
             std::fprintf(stderr, "Run %d failed: %s.\n", run, failure.c_str());
             return 1;
@@ -311,7 +315,7 @@ int main(int argc, char** argv)
     std::vector<TRunFigures> oversizedRuns;
     for (int run = 1; run <= runCount; ++run) {
         std::string failure;
-        const std::optional<TRunFigures> figures = MeasureRun(screen, server.name, program, true, failure);
+        const std::optional<TRunFigures> figures = MeasureRun(screen, display, program, true, failure);
         if (!figures) {
             std::fprintf(stderr, "Run %d with a settings file of 10 MB failed: %s.\n", run, failure.c_str());
             return 1;

@@ -8,6 +8,8 @@
 // 1 when one did not (the reason on standard error), 2 when the display cannot be opened.
 // A window that is gone by the time it is asked counts as answering: the program ended it.
 
+#include "XScreen.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -15,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <poll.h>
 #include <string>
 
 namespace {
@@ -29,26 +30,8 @@ int NoteError(Display*, XErrorEvent* error)
     return 0;
 }
 
-using TClock = std::chrono::steady_clock;
-
-// Waits for an event that satisfies found until the deadline.
-template <typename TFound> bool WaitFor(Display* display, TClock::time_point deadline, TFound found)
-{
-    const int fd = ConnectionNumber(display);
-    for (;;) {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (found(event))
-                return true;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd waiting{fd, POLLIN, 0};
-        poll(&waiting, 1, static_cast<int>(left.count()));
-    }
-}
+using harness::Clock;
+using harness::WaitForEvent;
 
 bool Supports(Display* display, Window window, Atom protocol)
 {
@@ -127,27 +110,20 @@ bool ShowsOnScreen(Display* display, Window window, Window root)
         top = parent;
     }
 
-    Window rootReturn = 0;
-    Window parent = 0;
-    Window* stack = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, root, &rootReturn, &parent, &stack, &count)) {
-        // Bottom to top: what comes after the top-level window covers it.
-        bool above = false;
-        for (unsigned i = 0; i < count; ++i) {
-            if (stack[i] == top) {
-                above = true;
-                continue;
-            }
-            // A window above that goes while it is asked covers nothing; the error it
-            // raises is not the probed window's.
-            XWindowAttributes attributes;
-            if (above && XGetWindowAttributes(display, stack[i], &attributes) && !windowGone &&
-                attributes.map_state == IsViewable && attributes.c_class == InputOutput)
-                Subtract(shown, ShapeOnRoot(display, stack[i], root));
-            windowGone = false;
+    // Bottom to top: what comes after the top-level window covers it.
+    bool above = false;
+    for (const Window other : harness::Children(display, root)) {
+        if (other == top) {
+            above = true;
+            continue;
         }
-        XFree(stack);
+        // A window above that goes while it is asked covers nothing; the error it
+        // raises is not the probed window's.
+        XWindowAttributes attributes;
+        if (above && XGetWindowAttributes(display, other, &attributes) && !windowGone &&
+            attributes.map_state == IsViewable && attributes.c_class == InputOutput)
+            Subtract(shown, ShapeOnRoot(display, other, root));
+        windowGone = false;
     }
     const bool empty = XEmptyRegion(shown);
     XDestroyRegion(shown);
@@ -182,7 +158,7 @@ std::string Ask(Display* display, Window window, int damageEvent)
         XSendEvent(display, window, False, NoEventMask, &message);
         XFlush(display);
         const bool answered =
-            WaitFor(display, TClock::now() + std::chrono::seconds(1), [&](const XEvent& event) {
+            WaitForEvent(display, Clock::now() + std::chrono::seconds(1), [&](const XEvent& event) {
                 return event.type == ClientMessage && event.xclient.message_type == protocols &&
                        static_cast<Atom>(event.xclient.data.l[0]) == ping && event.xclient.data.l[1] == stamp;
             });
@@ -211,7 +187,7 @@ std::string Ask(Display* display, Window window, int damageEvent)
         XClearArea(display, window, 0, 0, 0, 0, True);
         XFlush(display);
         const bool drawn =
-            WaitFor(display, TClock::now() + std::chrono::seconds(1), [&](const XEvent& event) {
+            WaitForEvent(display, Clock::now() + std::chrono::seconds(1), [&](const XEvent& event) {
                 return event.type == damageEvent + XDamageNotify &&
                        reinterpret_cast<const XDamageNotifyEvent&>(event).drawable == window;
             });

@@ -2,9 +2,11 @@
 // window that does not draw after an Expose or does not answer a ping, and must not blame a
 // window of which nothing shows.
 
-#include "XSession.h"
+#include "Harness.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 // After the test framework, whose names Xlib's macros (None, Bool) would otherwise replace.
 #include <X11/Xatom.h>
@@ -12,7 +14,7 @@
 
 namespace {
 
-using namespace e2e;
+using namespace harness;
 
 enum class TPlace
 {

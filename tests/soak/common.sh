@@ -53,6 +53,33 @@ soak_home() {
   unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
 }
 
+# Starts the program in folder, its standard error into log; sets pid.
+soak_start() {
+  local folder="$1" program="$2" log="$3"
+  (cd "$folder" && exec "$program") >/dev/null 2>"$log" &
+  pid=$!
+}
+
+# Whether the process runs: neither gone nor a zombie the shell has yet to collect (the shell
+# may collect it at any moment).
+soak_alive() {
+  local state
+  state="$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)"
+  [[ -n $state && $state != Z ]]
+}
+
+# The window's place and size into X, Y, WIDTH and HEIGHT (declared local by the caller); 0
+# when it is gone.
+soak_geometry() {
+  X=0 Y=0 WIDTH=0 HEIGHT=0
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+}
+
+# xdotool, quietly.
+x() {
+  xdotool "$@" >/dev/null 2>&1
+}
+
 # openbox for the display; soak_wm is its process.
 soak_wm=0
 soak_start_wm() {
@@ -70,11 +97,15 @@ soak_keep_wm() {
   return 1
 }
 
-# Xvfb on the first free display from 150 up (the end-to-end tests keep below 140), with
-# openbox; sets DISPLAY.
+# Xvfb on the first free display from 150 up (the end-to-end tests keep below 140), or of the
+# range E2E_DISPLAYS names (170-179) as for the tests and the start-up probes, with openbox;
+# sets DISPLAY.
 soak_display() {
-  local number
-  for ((number = 150 + RANDOM % 40; number < 250; ++number)); do
+  local number first=$((150 + RANDOM % 40)) last=249
+  if [[ ${E2E_DISPLAYS:-} =~ ^([0-9]+)-([0-9]+)$ ]] && ((BASH_REMATCH[1] <= BASH_REMATCH[2])); then
+    first=${BASH_REMATCH[1]} last=${BASH_REMATCH[2]}
+  fi
+  for ((number = first; number <= last; ++number)); do
     [[ -e "/tmp/.X$number-lock" || -e "/tmp/.X11-unix/X$number" ]] && continue
     Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$soak_work/xvfb.log" 2>&1 &
     local server=$!

@@ -57,18 +57,14 @@ else
 fi
 echo "faults $game: seed $seed, $rounds rounds, display $DISPLAY, logs in $logs" >&2
 
-x() { xdotool "$@" >/dev/null 2>&1; }
-
 # Starts the game; a second copy in the same round logs to a file of its own.
 pid=0
 start_program() {
-  local log="$logs/run-$round${1:-}.log"
   if [[ $game == drizzlewick ]]; then
-    (cd "$data" && exec "$program") >/dev/null 2>"$log" &
+    soak_start "$data" "$program" "$logs/run-$round${1:-}.log"
   else
-    (cd "$soak_work" && exec "$program") >/dev/null 2>"$log" &
+    soak_start "$soak_work" "$program" "$logs/run-$round${1:-}.log"
   fi
-  pid=$!
 }
 
 # The program's visible window of that size; sets wx wy and its id wid.
@@ -78,8 +74,8 @@ wait_window() {
   for ((tries = 0; tries < ${3:-150}; ++tries)); do
     kill -0 "$pid" 2>/dev/null || return 1
     for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-      local X=0 Y=0 WIDTH=0 HEIGHT=0
-      eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+      local X Y WIDTH HEIGHT
+      soak_geometry "$id"
       if [[ $width == any ]] || ((WIDTH == width && HEIGHT == height)); then
         wx=$X wy=$Y wid=$id
         return 0
@@ -123,8 +119,8 @@ begin_exit() {
     for ((tries = 0; tries < 4; ++tries)); do
       local other=""
       for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-        local WIDTH=0 HEIGHT=0
-        eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -E '^(WIDTH|HEIGHT)=')"
+        local X Y WIDTH HEIGHT
+        soak_geometry "$id"
         ((WIDTH == 800 && HEIGHT == 600)) || other="$id"
       done
       [[ -n $other ]] || break
@@ -166,17 +162,11 @@ answer_message_boxes() {
   done
 }
 
-# Waits for the program to end; its exit code, or 124 when it had to be killed. (A process
-# counts as ended once it is a zombie or gone: the shell may reap it at any moment.)
-ended() {
-  local state
-  state="$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)"
-  [[ -z $state || $state == Z ]]
-}
+# Waits for the program to end; its exit code, or 124 when it had to be killed.
 finish() {
   local tries
   for ((tries = 0; tries < ${1:-200}; ++tries)); do
-    ended && break
+    soak_alive "$pid" || break
     # A save that failed (a full or read-only disk) is told in a message box, which
     # waits for the player: it is noted in the log and answered.
     if ((tries % 10 == 9)); then
@@ -184,7 +174,7 @@ finish() {
     fi
     sleep 0.1
   done
-  if ! ended; then
+  if soak_alive "$pid"; then
     { echo "round $round:"; soak_process_report "$pid"; } >>"$logs/not-ended.txt" 2>&1
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null

@@ -86,11 +86,10 @@ start_program() {
   ((++starts))
   run_log="$logs/run-$starts.log"
   if [[ $game == drizzlewick ]]; then
-    (cd "$folder" && exec "$program") >/dev/null 2>"$run_log" &
+    soak_start "$folder" "$program" "$run_log"
   else
-    (cd "$soak_work" && exec "$program") >/dev/null 2>"$run_log" &
+    soak_start "$soak_work" "$program" "$run_log"
   fi
-  pid=$!
   started_at=$SECONDS
 }
 
@@ -122,7 +121,7 @@ program_ended() {
   pid=0
 }
 
-running() { ((pid > 0)) && kill -0 "$pid" 2>/dev/null && [[ "$(ps -o stat= -p "$pid")" != Z* ]]; }
+running() { ((pid > 0)) && soak_alive "$pid"; }
 
 # The program's visible windows, and the geometry of one of them.
 windows=()
@@ -136,8 +135,8 @@ choose_window() {
   ((${#windows[@]} > 0)) || return 1
   pick "${windows[@]}"
   win="$picked"
-  local X=0 Y=0 WIDTH=0 HEIGHT=0
-  eval "$(xdotool getwindowgeometry --shell "$win" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  local X Y WIDTH HEIGHT
+  soak_geometry "$win"
   wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
   ((ww > 0 && wh > 0))
 }
@@ -155,10 +154,6 @@ point() {
   fi
   ((px < 0)) && px=0
   ((py < 0)) && py=0
-}
-
-x() {
-  xdotool "$@" >/dev/null 2>&1
 }
 
 # A program whose every window is minimised (Quorrel has a minimise button of its own) gets

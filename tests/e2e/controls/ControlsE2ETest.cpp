@@ -2,6 +2,8 @@
 // art and driven with xdotool; screenshots are checked, and the file the demo writes on
 // closing tells what the controls ended up holding.
 
+#include "Harness.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -9,8 +11,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include "XSession.h"
-
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -26,12 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-using namespace e2e;
-
-bool Shell(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
+using namespace harness;
 
 struct TPoint
 {

@@ -3,15 +3,27 @@
 // the intro, a shot, help, the exit with the saved game, and the window under a window
 // manager. Saved files are read back with drizzlewick-data.
 
-#include "XSession.h"
+#include "Harness.h"
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 #include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-using namespace e2e;
+using namespace harness;
 
 // A program folder of the test's own, removed at the end.
 class TProgramFolder
@@ -73,30 +85,27 @@ struct TWindow
 // The game's visible window of that client size, waiting up to limit for it.
 std::optional<TWindow> WaitForWindow(int width, int height, std::chrono::milliseconds limit = 8s)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-        std::istringstream ids(Output("xdotool search --onlyvisible --name '^Drizzlewick$' 2>/dev/null"));
-        std::string id;
-        while (std::getline(ids, id)) {
-            const TGeometry area = ClientArea(id);
-            if (area.width == width && area.height == height)
-                return TWindow{id, area};
-        }
-        std::this_thread::sleep_for(50ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return std::nullopt;
+    std::optional<TWindow> found;
+    WaitUntil(
+        [&] {
+            std::istringstream ids(Output("xdotool search --onlyvisible --name '^Drizzlewick$' 2>/dev/null"));
+            for (std::string id; std::getline(ids, id);) {
+                const TGeometry area = ClientArea(id);
+                if (area.width == width && area.height == height) {
+                    found = TWindow{id, area};
+                    return true;
+                }
+            }
+            return false;
+        },
+        limit);
+    return found;
 }
 
 // Waits until no visible game window of that size is left.
 bool WaitUntilGone(int width, int height, std::chrono::milliseconds limit = 8s)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (!WaitForWindow(width, height, 0ms))
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return WaitUntil([&] { return !WaitForWindow(width, height, 0ms); }, limit);
 }
 
 std::string At(const TGeometry& area, int x, int y)
@@ -462,12 +471,9 @@ TEST(DrizzlewickProgram, MovesMinimisesAndCentresItsDialogsUnderAWindowManager)
 
     // The minimise button is the left one of the two in the top right corner.
     ASSERT_TRUE(ClickAt(dragged, 727, 17));
-    bool minimised = false;
-    for (int i = 0; i < 60 && !minimised; ++i) {
-        minimised = Output("xwininfo -id " + play->id).find("IsViewable") == std::string::npos;
-        std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_TRUE(minimised) << "the minimise button minimises the window";
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Output("xwininfo -id " + play->id).find("IsViewable") == std::string::npos; }, 3s))
+        << "the minimise button minimises the window";
     ASSERT_TRUE(Shell("wmctrl -i -a " + play->id));
     std::this_thread::sleep_for(800ms);
     const TGeometry back = ClientArea(play->id);
@@ -551,7 +557,7 @@ TEST(DrizzlewickProgram, AWholeGameWithTheKeyboardAlone)
     ASSERT_TRUE(Shell("xdotool key Return"));
     ASSERT_TRUE(WaitForWindow(800, 600, 3s));
     std::this_thread::sleep_for(500ms);
-    kill(game->pid, SIGTERM);
+    kill(game->Pid(), SIGTERM);
     EXPECT_EQ(game->Wait(10s), 0) << "SIGTERM ends the program normally";
     game.reset();
     EXPECT_EQ(folder.Unseal("state.dat"), saved) << "the continued game is kept again";
@@ -706,16 +712,16 @@ TEST(BothGames, StartQuietlyWithoutASoundCard)
         SCOPED_TRACE(title);
         const fs::path said = folder.path / "stderr.txt";
         // The program itself, its standard error kept in a file.
-        std::optional<TChild> game(
-            std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", program, said.string()});
-        bool shown = false;
-        for (int i = 0; i < 200 && !shown; ++i) {
-            shown = !Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").empty();
-            std::this_thread::sleep_for(50ms);
-        }
-        EXPECT_TRUE(shown) << "the game starts";
+        std::optional<TChild> game(std::in_place, std::vector<std::string>{program},
+                                   TStartOptions{.errors = TStream::File(said)});
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return !Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").empty();
+            },
+            10s))
+            << "the game starts";
         std::this_thread::sleep_for(500ms);
-        kill(game->pid, SIGTERM);
+        kill(game->Pid(), SIGTERM);
         EXPECT_EQ(game->Wait(10s), 0);
         game.reset();
         std::ifstream in(said);
@@ -768,10 +774,10 @@ std::string Slurp(const fs::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The shooter in folder, what it says on its standard error kept in said.
-std::vector<std::string> WithStandardErrorIn(const TProgramFolder& folder, const fs::path& said)
+// What the shooter says on its standard error, kept in said.
+TStartOptions WithStandardErrorIn(const fs::path& said)
 {
-    return {"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", folder.Program().string(), said.string()};
+    return {.errors = TStream::File(said)};
 }
 
 // The message boxes the game shows now: its windows of a size none of its own windows has.
@@ -800,14 +806,9 @@ std::vector<std::string> MessageBoxes()
 // Answers the first message box to show within the limit with Return; false when none showed.
 bool AnswerAMessageBox(std::chrono::milliseconds limit = 6s)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-        const std::vector<std::string> boxes = MessageBoxes();
-        if (!boxes.empty())
-            return Shell("xdotool windowactivate --sync " + boxes.front() + " key Return");
-        std::this_thread::sleep_for(50ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
+    std::vector<std::string> boxes;
+    return WaitUntil([&] { return !(boxes = MessageBoxes()).empty(); }, limit) &&
+           Shell("xdotool windowactivate --sync " + boxes.front() + " key Return");
 }
 
 // Waits for the game to end, answering the message boxes it shows on the way; its exit code,
@@ -854,7 +855,7 @@ TEST(DrizzlewickProgram, ASaveWithoutRoomOrRightsIsToldAndSpoilsNothing)
         const std::string state = Slurp(folder.path / "state.dat");
         const fs::path said = fs::temp_directory_path() / ("drizzlewick-said-" + std::to_string(getpid()));
 
-        TChild game(WithStandardErrorIn(folder, said));
+        TChild game({folder.Program().string()}, WithStandardErrorIn(said));
         const std::optional<TWindow> play = PlayWindowAfterTheIntro();
         ASSERT_TRUE(play);
         std::this_thread::sleep_for(500ms);
@@ -947,7 +948,7 @@ TEST(DrizzlewickProgram, ADamagedDialogPictureStopsTheStartAndNamesTheFile)
         fs::resize_file(damaged, fs::file_size(damaged) / 2);
         const fs::path said = folder.path / "said.txt";
 
-        TChild game(WithStandardErrorIn(folder, said));
+        TChild game({folder.Program().string()}, WithStandardErrorIn(said));
         EXPECT_TRUE(AnswerAMessageBox(10s)) << "the error is shown";
         EXPECT_EQ(game.Wait(10s), 1);
         const std::string text = Slurp(said);
@@ -968,7 +969,7 @@ TEST(DrizzlewickProgram, WithoutADisplayItSaysWhatToSetAndEnds)
         kept.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
         unsetenv(name);
     }
-    TChild game(WithStandardErrorIn(folder, said));
+    TChild game({folder.Program().string()}, WithStandardErrorIn(said));
     EXPECT_EQ(game.Wait(10s), 2);
     const std::string text = Slurp(said);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "one line: " << text;

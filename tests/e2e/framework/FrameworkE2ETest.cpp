@@ -2,6 +2,8 @@
 // three animated drops from the generated art, and driven with xdotool; screenshots are
 // checked at known pixels.
 
+#include "Harness.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -9,8 +11,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include "XSession.h"
-
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-using namespace e2e;
+using namespace harness;
 
 TGeometry Geometry(const std::string& window)
 {
@@ -131,14 +131,8 @@ TEST(FrameworkWindow, DragsByItsDragAreaAndMaximisesToTheSizeItWasMadeWith)
     TVirtualDisplay display(104);
     if (!display.name)
         GTEST_SKIP() << "no virtual X server could be started";
-    TChild manager({"/usr/bin/openbox", "--sm-disable"});
-    bool managed = false;
-    for (int i = 0; i < 100 && !managed; ++i) {
-        managed = Output("wmctrl -m 2>/dev/null").find("Openbox") != std::string::npos;
-        if (!managed)
-            std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_TRUE(managed) << "the window manager did not start";
+    std::optional<TChild> manager;
+    ASSERT_TRUE(StartWindowManager(manager)) << "the window manager did not start";
     const fs::path folder = fs::path(FRAMEWORK_DEMO).parent_path();
     std::error_code ignored;
     fs::remove(folder / "DAT", ignored);

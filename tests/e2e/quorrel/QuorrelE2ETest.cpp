@@ -1,7 +1,7 @@
 // Drives the real quorrel program on a virtual X display with xdotool and checks what it
 // shows in screenshots and what it stores when it closes. The waits are long because the
 // suite may share a busy machine; they only cost time when something is wrong.
-#include "XSession.h"
+#include "Harness.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,29 +27,21 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using e2e::TChild;
-using e2e::TGeometry;
+using harness::TChild;
+using harness::TGeometry;
 
 // Runs a command to its end and returns what it printed.
 std::string Output(const std::vector<std::string>& argv)
 {
-    std::string line;
-    for (const std::string& a : argv) {
-        line += "'" + a + "' ";
-    }
-    return e2e::Output(line + "2>/dev/null");
+    TChild command(argv, {.output = harness::TStream::Capture(), .errors = harness::TStream::Discard()});
+    std::string text = command.ReadOutput();
+    command.WaitForEnd();
+    return text;
 }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 8000ms)
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
+    return harness::WaitUntil(done, timeout);
 }
 
 struct TRgb
@@ -68,8 +60,8 @@ struct TRgb
 class TShot
 {
 public:
-    explicit TShot(std::optional<e2e::TScreenshot> taken)
-        : shot(std::move(taken).value_or(e2e::TScreenshot{}))
+    explicit TShot(std::optional<harness::TScreenshot> taken)
+        : shot(std::move(taken).value_or(harness::TScreenshot{}))
     {}
     bool Taken() const { return shot.width > 0; }
     TRgb At(int x, int y) const
@@ -93,7 +85,7 @@ public:
     }
 
 private:
-    e2e::TScreenshot shot;
+    harness::TScreenshot shot;
 };
 
 class QuorrelE2ETest : public testing::Test
@@ -102,7 +94,7 @@ protected:
     void SetUp() override { SetUpSession({}); }
 
     // A virtual display of the given size, which the server picks among the free ones.
-    void SetUpSession(e2e::TScreenSize size)
+    void SetUpSession(harness::TScreenSize size)
     {
         home = fs::temp_directory_path() / ("quorrel-e2e-" + std::to_string(getpid()));
         fs::remove_all(home);
@@ -152,7 +144,7 @@ protected:
         program.reset();
         program.emplace(std::vector<std::string>{path});
         // The toolkit maps small helper windows too; the program's window is the large one.
-        return program->pid > 0 &&
+        return program->Pid() > 0 &&
                WaitUntil(
                    [&] {
                        std::istringstream found(
@@ -169,21 +161,21 @@ protected:
 
     bool Exited(int* exitCode = nullptr)
     {
-        const std::optional<int> code = program && program->pid > 0 ? program->Wait(15000ms) : std::nullopt;
+        const std::optional<int> code = program && program->Pid() > 0 ? program->Wait(15000ms) : std::nullopt;
         if (code && exitCode != nullptr) {
             *exitCode = *code;
         }
         return code.has_value();
     }
 
-    bool Running() { return program && program->pid > 0 && !program->Wait(300ms); }
+    bool Running() { return program && program->Pid() > 0 && !program->Wait(300ms); }
 
     // Where the window system shows the client area.
-    TGeometry Geometry() { return e2e::ClientArea(window); }
+    TGeometry Geometry() { return harness::ClientArea(window); }
 
     TShot Shot()
     {
-        TShot shot(e2e::Screenshot("quorrel-e2e-"));
+        TShot shot(harness::Screenshot("quorrel-e2e-"));
         EXPECT_TRUE(shot.Taken());
         return shot;
     }
@@ -230,7 +222,7 @@ protected:
     }
 
     fs::path home;
-    std::optional<e2e::TVirtualDisplay> display;
+    std::optional<harness::TVirtualDisplay> display;
     std::optional<TChild> manager;
     std::optional<TChild> program;
     std::string window;
@@ -544,7 +536,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        ASSERT_TRUE(e2e::StartWindowManager(manager)) << "the window manager did not start";
+        ASSERT_TRUE(harness::StartWindowManager(manager)) << "the window manager did not start";
     }
 
     std::string Property(const std::string& name) { return Output({"xprop", "-id", window, name}); }
@@ -623,7 +615,7 @@ protected:
                 info.find("Override Redirect State: yes") == std::string::npos) {
                 continue;
             }
-            const TGeometry g = e2e::ClientArea(child);
+            const TGeometry g = harness::ClientArea(child);
             if (g.width > 20 && g.height > 20) {
                 return g;
             }
@@ -639,9 +631,9 @@ protected:
         const auto at = [&](int fx, int fy) {
             return std::to_string(g.x + fx) + " " + std::to_string(g.y + fy);
         };
-        e2e::Shell("xdotool mousemove " + at(x, y) + " sleep 0.2 mousedown 1 sleep 0.3 mousemove " +
-                   at(x + dx / 2, y + dy / 2) + " sleep 0.2 mousemove " + at(x + dx, y + dy) +
-                   " sleep 0.3 mouseup 1");
+        harness::Shell("xdotool mousemove " + at(x, y) + " sleep 0.2 mousedown 1 sleep 0.3 mousemove " +
+                       at(x + dx / 2, y + dy / 2) + " sleep 0.2 mousemove " + at(x + dx, y + dy) +
+                       " sleep 0.3 mouseup 1");
     }
 
     // Options > Window > the first form, the framed window, by the menu.
@@ -693,7 +685,7 @@ TEST_F(QuorrelWindowManagerTest, MenusAndTheAboutBoxOpenWhereTheWindowIsAfterEac
             about = Output({"xdotool", "search", "--onlyvisible", "--name", "^About$"});
             return !about.empty();
         }));
-        const TGeometry box = e2e::ClientArea(about.substr(0, about.find('\n')));
+        const TGeometry box = harness::ClientArea(about.substr(0, about.find('\n')));
         EXPECT_NEAR(box.x + box.width / 2, g.x + g.width / 2, 2);
         EXPECT_NEAR(box.y + box.height / 2, g.y + g.height / 2, 40);
         KeyRaw("Escape");
@@ -1006,7 +998,7 @@ TEST_F(QuorrelPlayE2ETest, AWholeGameByKeyboardAlone)
         }
         keys += i % 2 == 0 ? " Return" : " space";
         Output({"xdotool", "windowfocus", "--sync", window});
-        e2e::Shell("xdotool key --delay 30" + keys);
+        harness::Shell("xdotool key --delay 30" + keys);
         const int stones = i + 1 < DrawnMoves.size() ? static_cast<int>(2 * (i + 1)) : 25;
         ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == stones; })) << "move " << i + 1;
     }
@@ -1112,7 +1104,7 @@ TEST_F(QuorrelPlayE2ETest, TheSystemsRequestToEndIsTheWindowsClose)
         ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
         Play(8, 8, 2);
         const std::vector<int> left_behind = SteadyPicture();
-        kill(program->pid, signal);
+        kill(program->Pid(), signal);
         int code = -1;
         ASSERT_TRUE(Exited(&code));
         EXPECT_EQ(code, 0);
@@ -1176,7 +1168,7 @@ TEST(QuorrelWithoutADisplayTest, SaysSoInOneLineAndEndsWithCodeTwo)
             std::string("env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ") +
             (display[0] == '\0' ? "-u DISPLAY" : std::string("DISPLAY=") + display);
         const std::string text =
-            e2e::Output(environment + " '" QUORREL_PROGRAM "' 2>&1 >/dev/null; echo \"exit $?\"");
+            harness::Output(environment + " '" QUORREL_PROGRAM "' 2>&1 >/dev/null; echo \"exit $?\"");
         std::istringstream lines(text);
         std::vector<std::string> said;
         for (std::string line; std::getline(lines, line);) {
@@ -1201,7 +1193,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        ASSERT_TRUE(e2e::StartWindowManager(manager)) << "the window manager did not start";
+        ASSERT_TRUE(harness::StartWindowManager(manager)) << "the window manager did not start";
     }
 
     std::string Property(const std::string& id, const std::string& name)
@@ -1238,7 +1230,7 @@ protected:
                 info.find("Override Redirect State: yes") == std::string::npos) {
                 continue;
             }
-            const TGeometry g = e2e::ClientArea(child);
+            const TGeometry g = harness::ClientArea(child);
             if (g.width > 20 && g.height > 20) {
                 return g;
             }
@@ -1318,7 +1310,7 @@ TEST_F(QuorrelMenuKeysTest, TheAboutBoxIsADialogOfTheGameThatCannotBeMinimised)
         })) << "shown again, over the game";
 
         // Centred across the window, and in the same place from the first opening on.
-        const TGeometry box = e2e::ClientArea(about);
+        const TGeometry box = harness::ClientArea(about);
         EXPECT_NEAR(box.x + box.width / 2, g.x + g.width / 2, 2);
         if (first) {
             EXPECT_EQ(box.x, first->x);
@@ -1369,7 +1361,7 @@ std::vector<std::string> Listing(const fs::path& folder)
 TEST_F(QuorrelE2ETest, SettingsThatCannotBeSavedAreToldOnceAtTheClose)
 {
     const fs::path folder = SettingsFile().parent_path();
-    const auto shell = [](const std::string& command) { return std::system(command.c_str()) == 0; };
+    const auto shell = [](const std::string& command) { return harness::Shell(command); };
     const struct
     {
         const char* name;
@@ -1419,7 +1411,7 @@ TEST_F(QuorrelE2ETest, SettingsThatCannotBeSavedAreToldOnceAtTheClose)
                 << "a message box titled Quorrel";
             const std::string expected = LanguageText(c.language, "s30") + "\n\n" + SettingsFile().string() +
                                          "\n" + LanguageText(c.language, c.reasonKey);
-            const TGeometry area = e2e::ClientArea(box);
+            const TGeometry area = harness::ClientArea(box);
             Click(area.x + area.width / 2, area.y + 20);
             Output({"xdotool", "key", "ctrl+a", "key", "ctrl+c"});
             std::string copied;

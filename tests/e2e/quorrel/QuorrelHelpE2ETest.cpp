@@ -3,7 +3,7 @@
 // when nothing can show either, a message in that language says where the pages are. The
 // program runs from a copy of its folder with a home of its own, the applications the test
 // registers there, and an xdg-open of the test's making first on PATH.
-#include "XSession.h"
+#include "Harness.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,18 +21,7 @@
 
 namespace {
 
-using namespace e2e;
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
+using namespace harness;
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -147,7 +136,7 @@ protected:
         setenv("PATH", (gamePath.empty() ? savedPath : gamePath).c_str(), 1);
         game.emplace(std::vector<std::string>{(program / "quorrel").string()});
         setenv("PATH", savedPath.c_str(), 1);
-        const bool shown = WaitFor(
+        const bool shown = WaitUntil(
             [&] {
                 // The toolkit maps small helper windows too; the game's window is the large one.
                 for (const std::string& id : QuorrelWindows())
@@ -161,7 +150,7 @@ protected:
         // The game places its window once shown; wait until it stays put.
         TGeometry last = ClientArea(window);
         int steady = 0;
-        WaitFor(
+        WaitUntil(
             [&] {
                 const TGeometry now = ClientArea(window);
                 steady = now.x == last.x && now.y == last.y ? steady + 1 : 0;
@@ -223,11 +212,11 @@ TEST_F(QuorrelHelpE2ETest, F1OpensTheCompiledHelpOfTheChosenLanguage)
         ChooseLanguage(c.language);
         ASSERT_TRUE(Start());
         Key(window, "F1");
-        ASSERT_TRUE(WaitFor([&] { return Calls().size() == 1; }, 20s)) << "F1 runs xdg-open";
+        ASSERT_TRUE(WaitUntil([&] { return Calls().size() == 1; }, 20s)) << "F1 runs xdg-open";
         EXPECT_EQ(Calls()[0], (program / c.compiled).string());
         // It was shown, so F1 opens it again rather than falling back to the pages.
         Key(window, "F1");
-        ASSERT_TRUE(WaitFor([&] { return Calls().size() == 2; }, 20s)) << "F1 again runs xdg-open again";
+        ASSERT_TRUE(WaitUntil([&] { return Calls().size() == 2; }, 20s)) << "F1 again runs xdg-open again";
         EXPECT_EQ(Calls()[1], (program / c.compiled).string());
         game.reset();
     }
@@ -262,7 +251,7 @@ TEST_F(QuorrelHelpE2ETest, WhenNothingCanShowTheHelpF1SaysWhereItIsWithoutHoldin
         const std::vector<std::string> before = QuorrelWindows();
         Key(window, "F1");
         std::string box;
-        ASSERT_TRUE(WaitFor(
+        ASSERT_TRUE(WaitUntil(
             [&] {
                 for (const std::string& id : QuorrelWindows())
                     if (std::find(before.begin(), before.end(), id) == before.end() &&
@@ -288,7 +277,7 @@ TEST_F(QuorrelHelpE2ETest, WhenNothingCanShowTheHelpF1SaysWhereItIsWithoutHoldin
                std::to_string(area.y + 20) + " click 1");
         Output("xdotool key ctrl+a key ctrl+c");
         std::string copied;
-        WaitFor(
+        WaitUntil(
             [&] {
                 copied = Output("xclip -selection clipboard -o 2>/dev/null");
                 return copied == expected;
@@ -325,7 +314,7 @@ TEST_F(QuorrelHelpE2ETest, WithoutAHelpViewerF1OpensThePagesFirst)
     ChooseLanguage("languages\\Russian.lng");
     ASSERT_TRUE(Start());
     Key(window, "F1");
-    ASSERT_TRUE(WaitFor([&] { return Calls().size() == 1; }, 20s)) << "F1 runs xdg-open";
+    ASSERT_TRUE(WaitUntil([&] { return Calls().size() == 1; }, 20s)) << "F1 runs xdg-open";
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(Calls(), std::vector<std::string>{(program / "help/ru/index.html").string()});
 }
@@ -347,7 +336,7 @@ TEST_F(QuorrelHelpE2ETest, WithNothingToShowTheHelpF1AnswersAtOnce)
     Key(window, "F1");
     const auto pressed = std::chrono::steady_clock::now();
     std::string box;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             for (const std::string& id : QuorrelWindows())
                 if (std::find(before.begin(), before.end(), id) == before.end() && ClientArea(id).width > 100)

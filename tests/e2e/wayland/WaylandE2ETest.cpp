@@ -3,15 +3,22 @@
 // with a normal exit code and the player's files kept. The compositor offers no way to type or
 // click, so what is checked is what shows and what is left behind.
 
+#include "Harness.h"
 #include "WaylandSession.h"
 
 #include <algorithm>
+#include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-using namespace e2e;
+using namespace harness;
 
 // Runs a command to its end; true when it succeeded.
 bool Quietly(const std::string& command)
@@ -68,7 +75,7 @@ TEST(WaylandDesktop, TheShooterShowsItsIntroAndEndsOnSigtermKeepingTheGameInPlay
     EXPECT_TRUE(desktop.WaitUntilRequested("set_app_id(\"example.orbelin.Drizzlewick\")"))
         << "the window names its menu entry, whose name and icon the desktop shows for it";
 
-    kill(game->pid, SIGTERM);
+    kill(game->Pid(), SIGTERM);
     EXPECT_EQ(game->Wait(10s), 0) << "SIGTERM ends the program normally";
     game.reset();
     EXPECT_TRUE(fs::is_regular_file(folder.path / "state0.dat")) << "the settings are written";
@@ -102,7 +109,7 @@ TEST(WaylandDesktop, QuorrelShowsItsWindowAndEndsOnSigtermWritingItsSettings)
     EXPECT_TRUE(desktop.WaitUntilRequested("set_app_id(\"example.orbelin.Quorrel\")"))
         << "the window names its menu entry";
 
-    kill(game->pid, SIGTERM);
+    kill(game->Pid(), SIGTERM);
     EXPECT_EQ(game->Wait(10s), 0) << "SIGTERM ends the program normally";
     game.reset();
     std::map<std::string, std::string> stored;

@@ -1,4 +1,5 @@
 #include "ClipWriter.h"
+#include "Process.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include <limits>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -42,9 +42,8 @@ protected:
     {
         const std::string command = shellPrefix + std::string(CLIPVIEW) + " " + arguments + " >" +
                                     (folder / "out").string() + " 2>" + (folder / "err").string();
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(folder / "out"),
-                ReadText(folder / "err")};
+        const int code = harness::ShellExitCode(command);
+        return {code, ReadText(folder / "out"), ReadText(folder / "err")};
     }
 
     std::filesystem::path folder;

@@ -1,13 +1,12 @@
 // The headless simulator as a program: a replayed position gives what the rules
 // determine, and the same arguments give the same output.
-#include <array>
-#include <cstdio>
+#include "Process.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -24,15 +23,11 @@ TRun RunSimulator(const std::string& arguments, const std::string& dataFolder = 
 {
     const std::string command = std::string("'") + DRIZZLEWICK_SIM + "' " + arguments + " --data '" +
                                 dataFolder + "'" + (withErrors ? " 2>&1" : "");
+    harness::TChild simulator({"/bin/sh", "-c", command},
+                              {.output = harness::TStream::Capture(), .errors = harness::TStream::Inherit()});
     TRun run;
-    FILE* const pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    std::array<char, 4096> buffer{};
-    while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        run.output.append(buffer.data(), got);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = simulator.ReadOutput();
+    run.status = harness::ExitCode(simulator.WaitForEnd());
     return run;
 }
 

@@ -1,3 +1,4 @@
+#include "Process.h"
 #include "SealedFile.h"
 #include "TempFolder.h"
 
@@ -7,7 +8,6 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -24,8 +24,7 @@ protected:
         const std::string command = shellPrefix + std::string(DRIZZLEWICK_DATA_TOOL) + " " + arguments +
                                     " <'" + stdinFile.string() + "' >'" + (folder / "stdout.txt").string() +
                                     "' 2>'" + (folder / "stderr.txt").string() + "'";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return harness::ShellExitCode(command);
     }
 
     std::string Printed() const { return ReadPlain(folder / "stdout.txt"); }

@@ -1,6 +1,6 @@
+#include "Harness.h"
 #include "Osdlplatform.h"
 #include "VirtualKeys.h"
-#include "XSession.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,15 +23,15 @@ constexpr int screenWidth = 1024;
 constexpr int screenHeight = 768;
 
 // A virtual X server of its own for the whole suite, on the first free display from :91.
-e2e::TVirtualDisplay& VirtualDisplay()
+harness::TVirtualDisplay& VirtualDisplay()
 {
-    static e2e::TVirtualDisplay display(91);
+    static harness::TVirtualDisplay display(91);
     return display;
 }
 
-std::optional<e2e::TScreenshot> TakeScreenshot()
+std::optional<harness::TScreenshot> TakeScreenshot()
 {
-    return e2e::Screenshot("platform-e2e-");
+    return harness::Screenshot("platform-e2e-");
 }
 
 struct TBuffer
@@ -90,7 +90,7 @@ protected:
         return events;
     }
 
-    static void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+    static void Run(const std::string& command) { ASSERT_TRUE(harness::Shell(command)) << command; }
 
     std::unique_ptr<OSdlPlatform> platform;
 };
@@ -108,7 +108,7 @@ TEST_F(SdlPlatform, PresentedBufferAppearsCentredAndStretchedWhenZoomed)
     scene.Fill({60, 0, 120, 80}, 0x0000FF);
     platform->Present(window, scene.view, {});
     Pump(100);
-    std::optional<e2e::TScreenshot> shot = TakeScreenshot();
+    std::optional<harness::TScreenshot> shot = TakeScreenshot();
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->At(frame.left + 30, frame.top + 40), 0xFF0000U);
     EXPECT_EQ(shot->At(frame.left + 90, frame.top + 40), 0x0000FFU);
@@ -207,7 +207,7 @@ TEST_F(SdlPlatform, RoundedOutlineCutsTheCorners)
     white.Fill({0, 0, 100, 100}, 0xFFFFFF);
     platform->Present(window, white.view, {});
     Pump(100);
-    const std::optional<e2e::TScreenshot> shot = TakeScreenshot();
+    const std::optional<harness::TScreenshot> shot = TakeScreenshot();
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->At(frame.left + 50, frame.top + 50), 0xFFFFFFU);
     EXPECT_EQ(shot->At(frame.left + 1, frame.top + 1), 0U) << "the black screen shows through the corner";
@@ -278,7 +278,7 @@ TEST_F(SdlPlatform, AWindowTheWindowManagerHoldsBackDoesNotStopTheGame)
     platform->Present(window, scene.view, {});
     Pump(100);
     const TRectI frame = platform->GetWindowRect(window);
-    const std::optional<e2e::TScreenshot> shot = TakeScreenshot();
+    const std::optional<harness::TScreenshot> shot = TakeScreenshot();
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->At(frame.left + 50, frame.top + 30), 0x00FF00U);
     platform->DestroyWindow(window);
@@ -305,7 +305,7 @@ TEST_F(SdlPlatform, AWindowTooLargeForTheScreenIsScaledAndItsPointerMappedBack)
     scene.Fill({800, 0, 1600, 1200}, 0x0000FF);
     platform->Present(window, scene.view, {});
     Pump(100);
-    std::optional<e2e::TScreenshot> shot = TakeScreenshot();
+    std::optional<harness::TScreenshot> shot = TakeScreenshot();
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->At(frame.left + 200, frame.top + 384), 0xFF0000U);
     EXPECT_EQ(shot->At(frame.left + 800, frame.top + 384), 0x0000FFU);

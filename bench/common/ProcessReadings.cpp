@@ -1,0 +1,42 @@
+#include "ProcessReadings.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace probe {
+
+std::optional<long> CpuTicks(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The command name may hold spaces and parentheses; the fields after its closing one do not.
+    const std::size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(text.substr(nameEnd + 1));
+    std::string skipped;
+    // Fields 3 (state) to 13 come before utime (14) and stime (15).
+    for (int field = 3; field <= 13; ++field)
+        fields >> skipped;
+    long user = 0;
+    long system = 0;
+    if (!(fields >> user >> system))
+        return std::nullopt;
+    return user + system;
+}
+
+std::optional<long> ResidentKb(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        long kilobytes = 0;
+        if (line.starts_with("VmRSS:") && std::istringstream(line.substr(6)) >> kilobytes)
+            return kilobytes;
+    }
+    return std::nullopt;
+}
+
+} // namespace probe
