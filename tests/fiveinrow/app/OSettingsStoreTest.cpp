@@ -1,4 +1,5 @@
 #include "OSettingsStore.h"
+#include "Process.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -355,11 +356,11 @@ public:
     {
         const std::string command =
             "mount -t tmpfs -o " + std::string(options) + " tmpfs '" + folder.string() + "' 2>/dev/null";
-        done = geteuid() == 0 && std::system(command.c_str()) == 0;
+        done = geteuid() == 0 && harness::ShellExitCode(command) == 0;
     }
     ~TMountedFolder()
     {
-        if (done && std::system(("umount -l '" + folder.string() + "'").c_str()) != 0)
+        if (done && harness::ShellExitCode("umount -l '" + folder.string() + "'") != 0)
             std::cout << "[ NOTE     ] " << folder << " stays mounted\n";
     }
     TMountedFolder(const TMountedFolder&) = delete;
@@ -367,9 +368,8 @@ public:
     bool mounted() const { return done; }
     void Remount(const char* options) const
     {
-        ASSERT_EQ(
-            std::system(("mount -o remount," + std::string(options) + " '" + folder.string() + "'").c_str()),
-            0);
+        ASSERT_EQ(harness::ShellExitCode("mount -o remount," + std::string(options) + " '" + folder.string() + "'"),
+                  0);
     }
 
 private:

@@ -1,13 +1,13 @@
 #include "Brain.h"
 
 #include "Cnst.h"
+#include "Process.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -165,17 +165,13 @@ TEST(EngineProgram, SpeaksTheProtocolOnStandardStreams)
         std::ofstream out(input, std::ios::binary);
         out << "START 10\r\n" << std::string(1 << 20, 'Z') << "\r\nBOARD\r\n4,4,2\r\nDONE\r\nEND\r\nTURN 1,1\r\n";
     }
-    const std::string command = std::string(ENGINE_PATH) + " --seed 3 < " + input;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    const int status = pclose(pipe);
+    harness::TChild engine({"/bin/sh", "-c", "exec \"$0\" --seed 3 < \"$1\"", ENGINE_PATH, input},
+                           {.output = harness::TStream::Capture()});
+    ASSERT_TRUE(engine.Started());
+    const std::string output = engine.ReadOutput();
+    const int status = engine.WaitForEnd();
     EXPECT_EQ(output, "OK\nERROR line too long\n3,3\n");
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(harness::ExitCode(status), 0) << harness::DescribeEnd(status);
 }
 
 } // namespace
@@ -186,14 +182,12 @@ namespace {
 // to standard error.
 std::pair<int, std::string> RunEngine(const std::string& arguments)
 {
-    const std::string command = std::string(ENGINE_PATH) + " " + arguments + " < /dev/null 2>&1 >/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[256];
-    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    const int status = pipe != nullptr ? pclose(pipe) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    harness::TChild engine({"/bin/sh", "-c", "exec \"$0\" " + arguments, ENGINE_PATH},
+                           {.output = harness::TStream::Discard(), .errors = harness::TStream::Capture()});
+    if (!engine.Started())
+        return {-1, {}};
+    std::string output = engine.ReadOutput();
+    return {harness::ExitCode(engine.WaitForEnd()), std::move(output)};
 }
 
 TEST(EngineProgram, RefusesSeedsThatDoNotFit)
