@@ -83,11 +83,8 @@ int TDrizzlewick::Start()
         RemoveLeftoverTemporaries(PlayerFilePath(name));
     LoadSettings();
 
-    NextClientWidth = 256;
-    NextClientHeight = 333;
-    NextFrameStyle = 3;
-    NextBackColour = 0xFFFFFF;
-    auto* const intro = new OWndIntro(nullptr);
+    auto* const intro = new OWndIntro(
+        nullptr, {.clientWidth = 256, .clientHeight = 333, .frameStyle = 3, .backColour = 0xFFFFFF});
     intro->SetTitle(title);
     intro->quitOnClose = true;
     intro->closeOnDestroy = true;
@@ -121,11 +118,8 @@ bool TDrizzlewick::AfterMessage()
 {
     if (!PlayWindowRequested || playWindow != nullptr)
         return true;
-    NextClientWidth = 800;
-    NextClientHeight = 600;
-    NextFrameStyle = 7;
-    NextBackColour = 0xFFFFFF;
-    playWindow = new OGameWindow(nullptr);
+    playWindow = new OGameWindow(
+        nullptr, {.clientWidth = 800, .clientHeight = 600, .frameStyle = 7, .backColour = 0xFFFFFF});
     playWindow->SetTitle(title);
     playWindow->ShowPointer(TCursor::Arrow);
     if (playWindow->createState != OWindow::createOk) {

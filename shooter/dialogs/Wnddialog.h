@@ -21,7 +21,7 @@ class OText;
 class OWndDialog : public OWindow
 {
 public:
-    explicit OWndDialog(OWindow* owner) : OWindow(owner) {}
+    OWndDialog(OWindow* owner, const TWindowCreation& creation) : OWindow(owner, creation) {}
 
     void OnKeyDown(int key, int x, int y) override;
 
@@ -89,17 +89,20 @@ inline constexpr const char* all[] = {
 // Frame style of every dialog: no caption, not resizable, a dialog frame.
 constexpr int dialogFrameStyle = 7;
 
-// Opens a dialog owned by owner: the creation parameters (width x height, the dialog
-// frame), the construction, then prepare(dialog) for what the opener hands it before
-// Create, then Create. A dialog that cannot be built or whose scene cannot be loaded is
-// closed again, and null comes back; the owner goes on.
+// How a dialog of width x height is opened: the dialog frame on a white background.
+constexpr TWindowCreation DialogCreation(int width, int height)
+{
+    return {.clientWidth = width, .clientHeight = height, .frameStyle = dialogFrameStyle, .backColour = 0xFFFFFF};
+}
+
+// Opens a dialog owned by owner: the construction with DialogCreation(width, height),
+// then prepare(dialog) for what the opener hands it before Create, then Create. A dialog
+// that cannot be built or whose scene cannot be loaded is closed again, and null comes
+// back; the owner goes on.
 template <typename TDialog, typename TPrepare>
 TDialog* OpenDialog(OWindow* owner, int width, int height, TPrepare prepare)
 {
-    NextClientWidth = width;
-    NextClientHeight = height;
-    NextFrameStyle = dialogFrameStyle;
-    auto* const dialog = new TDialog(owner);
+    auto* const dialog = new TDialog(owner, DialogCreation(width, height));
     if (dialog->createState != OWindow::createOk) {
         dialog->Close();
         return nullptr;

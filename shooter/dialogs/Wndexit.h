@@ -11,7 +11,7 @@ class OGameWindow;
 class OWndExit : public OWndDialog
 {
 public:
-    explicit OWndExit(OWindow* owner) : OWndDialog(owner) {}
+    OWndExit(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
     void OnControlEvent(OControl* control, int code) override;

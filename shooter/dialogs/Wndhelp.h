@@ -9,7 +9,7 @@ class OButton;
 class OWndHelp : public OWndDialog
 {
 public:
-    explicit OWndHelp(OWindow* owner) : OWndDialog(owner) {}
+    OWndHelp(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
     void OnControlEvent(OControl* control, int code) override;

@@ -15,7 +15,7 @@ class OGameWindow;
 class OWndOptions : public OWndDialog
 {
 public:
-    explicit OWndOptions(OWindow* owner) : OWndDialog(owner) {}
+    OWndOptions(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
     bool DestroyScene() override;

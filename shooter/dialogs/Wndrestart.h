@@ -9,7 +9,7 @@ class OButton;
 class OWndRest : public OWndDialog
 {
 public:
-    explicit OWndRest(OWindow* owner) : OWndDialog(owner) {}
+    OWndRest(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
     void OnControlEvent(OControl* control, int code) override;

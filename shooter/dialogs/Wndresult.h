@@ -10,7 +10,7 @@ class OEdit;
 class OWndResult : public OWndDialog
 {
 public:
-    explicit OWndResult(OWindow* owner) : OWndDialog(owner) {}
+    OWndResult(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
     void OnControlEvent(OControl* control, int code) override;

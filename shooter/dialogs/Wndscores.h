@@ -18,7 +18,7 @@ public:
     // Where the score column ends.
     static constexpr double scoreRight = 318;
 
-    explicit OWndScores(OWindow* owner) : OWndDialog(owner) {}
+    OWndScores(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
     void OnControlEvent(OControl* control, int code) override;

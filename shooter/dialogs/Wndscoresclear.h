@@ -10,7 +10,7 @@ class OButton;
 class OWndScoresClear : public OWndDialog
 {
 public:
-    explicit OWndScoresClear(OWindow* owner) : OWndDialog(owner) {}
+    OWndScoresClear(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
     void OnControlEvent(OControl* control, int code) override;

@@ -19,12 +19,6 @@
 #include <thread>
 #include <typeinfo>
 
-int NextClientWidth = 800;
-int NextClientHeight = 600;
-int NextFrameStyle = 4;
-int NextPlacement = 15;
-std::uint32_t NextBackColour = 0;
-
 namespace {
 
 // Every successfully constructed window, in creation order.
@@ -312,8 +306,8 @@ void TSceneBuffer::Reset(int newWidth, int newHeight, std::uint32_t backColour)
     }
 }
 
-OWindow::OWindow(OWindow* owner)
-    : placement(NextPlacement), owner(owner), frameStyle(NextFrameStyle), backColour(NextBackColour)
+OWindow::OWindow(OWindow* owner, const TWindowCreation& creation)
+    : placement(creation.placement), owner(owner), frameStyle(creation.frameStyle), backColour(creation.backColour)
 {
     const std::scoped_lock guard(EngineLock());
     TEngine& engine = Engine();
@@ -323,14 +317,14 @@ OWindow::OWindow(OWindow* owner)
     if (platform && platform->RunsEngineThread())
         engine.Start();
 
-    clientWidth = std::max(NextClientWidth, 0);
-    clientHeight = std::max(NextClientHeight, 0);
+    clientWidth = std::max(creation.clientWidth, 0);
+    clientHeight = std::max(creation.clientHeight, 0);
     outerWidth = clientWidth;
     outerHeight = clientHeight;
     if (platform) {
         TWindowParams params;
-        params.clientWidth = NextClientWidth;
-        params.clientHeight = NextClientHeight;
+        params.clientWidth = creation.clientWidth;
+        params.clientHeight = creation.clientHeight;
         params.frameStyle = frameStyle;
         params.placement = placement;
         params.backColour = backColour;

@@ -19,14 +19,17 @@ class OControl;
 // The one process-wide recursive lock: whoever changes or draws a scene holds it.
 std::recursive_mutex& EngineLock();
 
-// Creation parameters: the code that opens a window sets them just before constructing
-// it; they keep their values for later windows.
-extern int NextClientWidth;
-extern int NextClientHeight;
-extern int NextFrameStyle;
-extern int NextPlacement;
-// A Windows colour value: red + green * 256 + blue * 65536.
-extern std::uint32_t NextBackColour;
+// What a window is opened with: the size of its client area, which becomes the size of
+// its scene, its frame style, where it is placed and its background colour.
+struct TWindowCreation
+{
+    int clientWidth = 800;
+    int clientHeight = 600;
+    int frameStyle = 4;
+    int placement = 15;
+    // A Windows colour value: red + green * 256 + blue * 65536.
+    std::uint32_t backColour = 0;
+};
 
 // A 24-bit pixel buffer as a device-independent bitmap lays it out: rows bottom-up, each
 // padded to a multiple of 4 bytes, bytes blue, green, red.
@@ -75,7 +78,7 @@ public:
     static constexpr int createFailed = 1;
     static constexpr int createResourceMissing = 2;
 
-    explicit OWindow(OWindow* owner);
+    explicit OWindow(OWindow* owner, const TWindowCreation& creation = {});
     OWindow(const OWindow&) = delete;
     OWindow& operator=(const OWindow&) = delete;
 

@@ -61,7 +61,7 @@ public:
     // How far from the pivot the keyboard's aim shows the pointer sprite.
     static constexpr double keyAimRadius = 250;
 
-    explicit OGameWindow(OWindow* owner);
+    OGameWindow(OWindow* owner, const TWindowCreation& creation);
 
 protected:
     ~OGameWindow() override;

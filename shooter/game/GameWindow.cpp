@@ -34,7 +34,10 @@ bool OnWebPageArea(int x, int y)
 
 } // namespace
 
-OGameWindow::OGameWindow(OWindow* owner) : OWindow(owner), tickTime(MillisecondClock()) {}
+OGameWindow::OGameWindow(OWindow* owner, const TWindowCreation& creation)
+    : OWindow(owner, creation), tickTime(MillisecondClock())
+{
+}
 
 OGameWindow::~OGameWindow() = default;
 
@@ -336,7 +339,6 @@ void OGameWindow::DialogOpened()
 
 bool OGameWindow::OpenHelp()
 {
-    NextBackColour = 0xFFFFFF;
     const bool opened = OpenDialog<OWndHelp>(this, 571, 475) != nullptr;
     DialogOpened();
     return opened;
@@ -373,7 +375,6 @@ bool OGameWindow::OpenRestartConfirmation()
     if (pendingLevelChange != 0) {
         // The question follows the options window at once: the pointer is the arrow
         // before the dialog builds its scene.
-        NextBackColour = 0xFFFFFF;
         return OpenDialog<OWndRest>(this, 339, 259, [this](OWndRest&) { DialogOpened(); }) != nullptr;
     }
     if (OpenDialog<OWndRest>(this, 339, 259) == nullptr)

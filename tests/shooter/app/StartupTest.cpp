@@ -36,6 +36,9 @@ protected:
 
     TTestDataFolder folder{DRIZZLEWICK_DIR};
     OHeadlessPlatform platform;
+    // The intro window as the program opens it.
+    const TWindowCreation introCreation{
+        .clientWidth = 256, .clientHeight = 333, .frameStyle = 3, .backColour = 0xFFFFFF};
     std::size_t liveBefore = 0;
 };
 
@@ -115,11 +118,8 @@ TEST_F(StartupTest, OnlyOnePlayWindowIsEverOpened)
 // comes up, so that no part of it reaches the play window.
 TEST_F(StartupTest, IntroClosesAfterItsTimeOrAtAKeyOrAClick)
 {
-    const auto open = [] {
-        NextClientWidth = 256;
-        NextClientHeight = 333;
-        NextFrameStyle = 3;
-        auto* const intro = new OWndIntro(nullptr);
+    const auto open = [this] {
+        auto* const intro = new OWndIntro(nullptr, introCreation);
         EXPECT_TRUE(intro->Create());
         return intro;
     };
@@ -158,10 +158,7 @@ TEST_F(StartupTest, IntroClosesAfterItsTimeOrAtAKeyOrAClick)
 TEST_F(StartupTest, TheFirstKeyAfterASpaceClosedIntroIsHeard)
 {
     LoadSettings();
-    NextClientWidth = 256;
-    NextClientHeight = 333;
-    NextFrameStyle = 3;
-    auto* const intro = new OWndIntro(nullptr);
+    auto* const intro = new OWndIntro(nullptr, introCreation);
     ASSERT_TRUE(intro->Create());
     const auto pump = [this] {
         TPlatformEvent event;

@@ -37,10 +37,8 @@ protected:
         SkillLevel = level;
         SoundOn = true;
         AutoSave = false;
-        NextClientWidth = 800;
-        NextClientHeight = 600;
         Rand::Seed(seed);
-        game = new OGameWindow(nullptr);
+        game = new OGameWindow(nullptr, {.clientWidth = 800, .clientHeight = 600});
         game->tickTime = clock;
         ASSERT_TRUE(game->Create());
     }

@@ -60,12 +60,11 @@ protected:
         folderName = "controls-fixtures-" + std::to_string(getpid());
         std::filesystem::create_directories(ProgramFolder() / folderName);
         OPlatform::SetCurrent(&platform);
-        NextClientWidth = 800;
-        NextClientHeight = 600;
-        NextFrameStyle = 4;
-        NextPlacement = 15;
-        NextBackColour = 0xFFFFFF;
-        window = new TEventWindow(nullptr);
+        window = new TEventWindow(nullptr, {.clientWidth = 800,
+                                            .clientHeight = 600,
+                                            .frameStyle = 4,
+                                            .placement = 15,
+                                            .backColour = 0xFFFFFF});
         window->Create();
     }
 

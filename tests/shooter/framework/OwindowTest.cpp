@@ -12,9 +12,9 @@ using Log = std::vector<std::string>;
 TEST_F(HeadlessWindowTest, OwnedWindowIsModalAndCentredOnItsOwner)
 {
     const TRectI ownerFrame = platform.GetWindowRect(window->PlatformWindow());
-    NextClientWidth = 339;
-    NextClientHeight = 413;
-    auto* dialog = new TProbeWindow(window);
+    creation.clientWidth = 339;
+    creation.clientHeight = 413;
+    auto* dialog = new TProbeWindow(window, creation);
     ASSERT_EQ(dialog->createState, OWindow::createOk);
     EXPECT_EQ(dialog->sceneWidth, 339);
     EXPECT_EQ(dialog->sceneHeight, 413);
@@ -40,7 +40,7 @@ TEST_F(HeadlessWindowTest, OwnedWindowIsModalAndCentredOnItsOwner)
 
 TEST_F(HeadlessWindowTest, DialogClosedByItsOpenerReleasesItsOwner)
 {
-    auto* dialog = new TProbeWindow(window);
+    auto* dialog = new TProbeWindow(window, creation);
     ASSERT_TRUE(window->disabled);
     dialog->Close();
     EXPECT_FALSE(window->disabled);
@@ -50,7 +50,7 @@ TEST_F(HeadlessWindowTest, DialogClosedByItsOpenerReleasesItsOwner)
 TEST_F(HeadlessWindowTest, WindowWithoutAPlatformWindowReportsTheFailure)
 {
     platform.SetWindowCreationFails(true);
-    auto* failed = new TProbeWindow(window);
+    auto* failed = new TProbeWindow(window, creation);
     EXPECT_EQ(failed->createState, OWindow::createFailed);
     EXPECT_FALSE(OWindow::IsLiveWindow(failed));
     failed->Close();
@@ -221,7 +221,7 @@ TEST_F(HeadlessWindowTest, CloseRequestCanBeRefusedAndDestroyMayKeepTheObject)
 
 TEST_F(HeadlessWindowTest, OnlyTheQuitOnCloseWindowEndsTheLoop)
 {
-    auto* other = new TProbeWindow(nullptr);
+    auto* other = new TProbeWindow(nullptr, creation);
     other->PostClose();
     EXPECT_TRUE(Pump());
     EXPECT_FALSE(OWindow::IsLiveWindow(other));
