@@ -141,7 +141,7 @@ OText* AddDialogText(OWindow* dialog, const char* text, double x, double y, int 
 
 // The pointer entered one of the dialog's sounding buttons: "WAV\over.wav", unless sound
 // is off or another sound still plays.
-void PlayPointingSound(const OControl* control, int code, std::initializer_list<const OControl*> sounding);
+void PlayPointingSound(const OGraph* control, int code, std::initializer_list<const OControl*> sounding);
 
 // The dialog's animation pace, in ticks per second, unless its own differs.
 constexpr int dialogTickRate = 12;

@@ -28,7 +28,7 @@ bool OWndExit::Create()
     return OWindow::Create();
 }
 
-void OWndExit::OnControlEvent(OControl* control, int code)
+void OWndExit::OnControlEvent(OGraph* control, int code)
 {
     PlayPointingSound(control, code, {quitButton, playButton});
     if (code != OControl::eventClicked)

@@ -14,7 +14,7 @@ public:
     OWndExit(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
-    void OnControlEvent(OControl* control, int code) override;
+    void OnControlEvent(OGraph* control, int code) override;
 
     OButton* quitButton = nullptr;
     OButton* playButton = nullptr;

@@ -12,7 +12,7 @@ public:
     OWndHelp(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
-    void OnControlEvent(OControl* control, int code) override;
+    void OnControlEvent(OGraph* control, int code) override;
 
     OWindow* playWindow = nullptr;
     OButton* playButton = nullptr;

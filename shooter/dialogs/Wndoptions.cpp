@@ -84,7 +84,7 @@ bool OWndOptions::DestroyScene()
     return OWindow::DestroyScene();
 }
 
-void OWndOptions::OnControlEvent(OControl* control, int code)
+void OWndOptions::OnControlEvent(OGraph* control, int code)
 {
     const std::scoped_lock guard(EngineLock());
     if (code != OControl::eventClicked)

@@ -19,7 +19,7 @@ public:
 
     bool Create() override;
     bool DestroyScene() override;
-    void OnControlEvent(OControl* control, int code) override;
+    void OnControlEvent(OGraph* control, int code) override;
 
     OButton* okButton = nullptr;
     OButton* cancelButton = nullptr;

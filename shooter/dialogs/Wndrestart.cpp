@@ -17,7 +17,7 @@ bool OWndRest::Create()
     return OWindow::Create();
 }
 
-void OWndRest::OnControlEvent(OControl* control, int code)
+void OWndRest::OnControlEvent(OGraph* control, int code)
 {
     PlayPointingSound(control, code, {yesButton, noButton});
     if (code != OControl::eventClicked)

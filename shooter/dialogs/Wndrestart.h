@@ -12,7 +12,7 @@ public:
     OWndRest(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
-    void OnControlEvent(OControl* control, int code) override;
+    void OnControlEvent(OGraph* control, int code) override;
 
     OButton* yesButton = nullptr;
     OButton* noButton = nullptr;

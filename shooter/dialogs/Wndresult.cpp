@@ -50,7 +50,7 @@ bool OWndResult::Create()
     return OWindow::Create();
 }
 
-void OWndResult::OnControlEvent(OControl* control, int code)
+void OWndResult::OnControlEvent(OGraph* control, int code)
 {
     const std::scoped_lock guard(EngineLock());
     PlayPointingSound(control, code, {okButton, cancelButton});

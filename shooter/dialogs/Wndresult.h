@@ -13,7 +13,7 @@ public:
     OWndResult(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
-    void OnControlEvent(OControl* control, int code) override;
+    void OnControlEvent(OGraph* control, int code) override;
 
     OButton* okButton = nullptr;
     OButton* cancelButton = nullptr;

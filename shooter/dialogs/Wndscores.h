@@ -21,7 +21,7 @@ public:
     OWndScores(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
-    void OnControlEvent(OControl* control, int code) override;
+    void OnControlEvent(OGraph* control, int code) override;
 
     // Empties the ten rows, as after the level's records were deleted.
     void ClearRows();

@@ -2,7 +2,7 @@
 
 #include "Obitmap.h"
 #include "Oclip.h"
-#include "Ocontrol.h"
+#include "Oinput.h"
 #include "Oplatform.h"
 #include "RoundSchedule.h"
 #include "VirtualKeys.h"
@@ -286,6 +286,11 @@ bool OnMainThread()
 
 } // namespace
 
+OInputTarget* InputTargetOf(OGraph* object)
+{
+    return IsLiveObject(object) ? dynamic_cast<OInputTarget*>(object) : nullptr;
+}
+
 std::recursive_mutex& EngineLock()
 {
     static std::recursive_mutex lock;
@@ -434,7 +439,7 @@ void OWindow::RecordChange(OGraph* top, OGraph* drawn, bool hidden, const RectD&
                               drawn->absPos.z, hidden});
 }
 
-void OWindow::OnControlEvent(OControl* control, int code)
+void OWindow::OnControlEvent(OGraph* control, int code)
 {
     if (IsLiveWindow(owner))
         owner->OnControlEvent(control, code & 0xFFFF);
@@ -446,7 +451,7 @@ void OWindow::AddObject(OGraph* object)
     if (!IsLiveObject(object))
         return;
     // Controls are numbered from 10001 so that they lie in front of the scene objects.
-    if (dynamic_cast<const OControl*>(object)) {
+    if (dynamic_cast<const OInputTarget*>(object)) {
         controls.push_back(object);
         object->ordinal = 10000 + static_cast<int>(controls.size());
     } else {
@@ -462,9 +467,9 @@ void OWindow::RemoveObject(OGraph* object)
 {
     const std::scoped_lock guard(EngineLock());
     if (!IsClosing()) {
-        if (capture && static_cast<const void*>(capture) == static_cast<const void*>(object))
+        if (capture && capture == object)
             capture = nullptr;
-        if (focus && static_cast<const void*>(focus) == static_cast<const void*>(object))
+        if (focus && focus == object)
             focus = nullptr;
         for (std::vector<OGraph*>* list : {&objects, &controls}) {
             const auto found = std::find(list->begin(), list->end(), object);
@@ -554,13 +559,12 @@ void OWindow::SetTitle(std::string_view text)
     }
 }
 
-void OWindow::SetCapture(OControl* control)
+void OWindow::SetCapture(OGraph* control)
 {
     const std::scoped_lock guard(EngineLock());
     if (control == capture)
         return;
-    OControl* const former = capture;
-    if (IsLiveObject(former))
+    if (OInputTarget* const former = InputTargetOf(capture))
         former->CaptureChanged(control);
     capture = control;
     // The window system's capture follows on the main thread; a control hidden by a tick
@@ -573,23 +577,23 @@ void OWindow::SetCapture(OControl* control)
             platform->PostPresent(platformWindow);
         }
     }
-    if (IsLiveObject(control))
-        control->CaptureChanged(control);
+    if (OInputTarget* const target = InputTargetOf(control))
+        target->CaptureChanged(control);
 }
 
-void OWindow::SetFocus(OControl* control)
+void OWindow::SetFocus(OGraph* control)
 {
     const std::scoped_lock guard(EngineLock());
-    if (control && !control->focusable && !control->keyboardFocusable)
+    OInputTarget* const target = InputTargetOf(control);
+    if (control && !(target && target->AcceptsFocus()))
         return;
     if (control == focus)
         return;
-    OControl* const former = focus;
-    if (IsLiveObject(former))
+    if (OInputTarget* const former = InputTargetOf(focus))
         former->FocusChanged(control);
     focus = control;
-    if (IsLiveObject(control))
-        control->FocusChanged(control);
+    if (target)
+        target->FocusChanged(control);
 }
 
 void OWindow::FocusNext()
@@ -606,9 +610,9 @@ void OWindow::FocusNext()
     for (auto it = from; it != controls.end(); ++it) {
         if (!IsLiveObject(*it))
             continue;
-        auto* const control = dynamic_cast<OControl*>(*it);
-        if (control && control->focusable) {
-            SetFocus(control);
+        const OInputTarget* const target = InputTargetOf(*it);
+        if (target && target->IsTabStop()) {
+            SetFocus(*it);
             return;
         }
     }
@@ -663,7 +667,7 @@ void OWindow::SceneFromClient(int x, int y, int& sceneX, int& sceneY) const
     sceneY = clientHeight > 0 ? static_cast<int>(y * sceneHeight / clientHeight) : y;
 }
 
-void OWindow::ToLocal(const OControl* control, int x, int y, int& localX, int& localY)
+void OWindow::ToLocal(const OGraph* control, int x, int y, int& localX, int& localY)
 {
     localX = static_cast<int>(x - control->absPos.x);
     localY = static_cast<int>(y - control->absPos.y);
@@ -680,12 +684,12 @@ bool OWindow::IsDragPoint(int x, int y)
     if (!inArea)
         return false;
     for (OGraph* const object : controls) {
-        auto* const control = IsLiveObject(object) ? dynamic_cast<OControl*>(object) : nullptr;
+        OInputTarget* const control = InputTargetOf(object);
         if (!control)
             continue;
         int localX = 0;
         int localY = 0;
-        ToLocal(control, sceneX, sceneY, localX, localY);
+        ToLocal(object, sceneX, sceneY, localX, localY);
         if (control->HitTest(localX, localY))
             return false;
     }
@@ -702,9 +706,9 @@ void OWindow::OnMouseMove(int x, int y)
     const std::scoped_lock guard(EngineLock());
     int localX = 0;
     int localY = 0;
-    if (IsLiveObject(capture)) {
+    if (OInputTarget* const held = InputTargetOf(capture)) {
         ToLocal(capture, x, y, localX, localY);
-        capture->OnMouseMove(localX, localY);
+        held->OnMouseMove(localX, localY);
         // A pointer that jumps from one control straight onto another only makes the
         // first let go; the control now under it must hear of the same move, or it
         // would hold no capture when the button goes down, and the click would be lost.
@@ -713,10 +717,10 @@ void OWindow::OnMouseMove(int x, int y)
     }
     // A copy, because a control may add or remove controls.
     for (OGraph* const object : std::vector<OGraph*>(controls)) {
-        auto* const control = IsLiveObject(object) ? dynamic_cast<OControl*>(object) : nullptr;
+        OInputTarget* const control = InputTargetOf(object);
         if (!control)
             continue;
-        ToLocal(control, x, y, localX, localY);
+        ToLocal(object, x, y, localX, localY);
         if (!control->HitTest(localX, localY))
             continue;
         control->OnMouseMove(localX, localY);
@@ -732,7 +736,9 @@ void OWindow::OnKeyDown(int key, int x, int y)
     const auto held = [platform](int virtualKey) { return platform && platform->IsKeyDown(virtualKey); };
     const bool control = held(VirtualKey::Control);
     const bool shift = held(VirtualKey::Shift);
-    OControl* const target = IsLiveObject(capture) ? capture : IsLiveObject(focus) ? focus : nullptr;
+    OInputTarget* const captured = InputTargetOf(capture);
+    OInputTarget* const focused = InputTargetOf(focus);
+    OInputTarget* const target = captured ? captured : focused;
     const bool button =
         key == VirtualKey::LeftButton || key == VirtualKey::RightButton || key == VirtualKey::MiddleButton;
     int localX = 0;
@@ -747,13 +753,13 @@ void OWindow::OnKeyDown(int key, int x, int y)
         if (target)
             target->CutToClipboard();
     } else if (button) {
-        if (IsLiveObject(capture)) {
+        if (captured) {
             ToLocal(capture, x, y, localX, localY);
-            capture->OnKeyDown(key, localX, localY);
+            captured->OnKeyDown(key, localX, localY);
         }
-    } else if (IsLiveObject(focus)) {
+    } else if (focused) {
         ToLocal(focus, x, y, localX, localY);
-        focus->OnKeyDown(key, localX, localY);
+        focused->OnKeyDown(key, localX, localY);
     } else if (key == VirtualKey::Tab) {
         FocusNext();
     }
@@ -764,20 +770,21 @@ void OWindow::OnKeyUp(int key, int x, int y)
     const std::scoped_lock guard(EngineLock());
     const bool button =
         key == VirtualKey::LeftButton || key == VirtualKey::RightButton || key == VirtualKey::MiddleButton;
-    OControl* const target = button ? capture : focus;
-    if (!IsLiveObject(target))
+    OGraph* const holder = button ? capture : focus;
+    OInputTarget* const target = InputTargetOf(holder);
+    if (!target)
         return;
     int localX = 0;
     int localY = 0;
-    ToLocal(target, x, y, localX, localY);
+    ToLocal(holder, x, y, localX, localY);
     target->OnKeyUp(key, localX, localY);
 }
 
 void OWindow::OnChar(int ch)
 {
     const std::scoped_lock guard(EngineLock());
-    if (IsLiveObject(focus))
-        focus->OnChar(ch);
+    if (OInputTarget* const focused = InputTargetOf(focus))
+        focused->OnChar(ch);
 }
 
 bool OWindow::IsEngineRunning()

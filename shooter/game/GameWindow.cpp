@@ -289,7 +289,7 @@ void OGameWindow::AnswerDialogsForClose()
     }
 }
 
-void OGameWindow::OnControlEvent(OControl* control, int code)
+void OGameWindow::OnControlEvent(OGraph* control, int code)
 {
     const std::scoped_lock guard(EngineLock());
     if (code != OControl::eventClicked)

@@ -56,7 +56,7 @@ public:
         OWindow::OnKeyDown(key, x, y);
     }
 
-    void OnControlEvent(OControl* control, int code) override
+    void OnControlEvent(OGraph* control, int code) override
     {
         if (control == button && code == OControl::eventClicked) {
             ++clicks;

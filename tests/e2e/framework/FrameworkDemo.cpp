@@ -104,7 +104,7 @@ public:
         Redraw(false);
     }
 
-    void OnControlEvent(OControl*, int code) override
+    void OnControlEvent(OGraph*, int code) override
     {
         if (code == OControl::eventClicked)
             clickMark->SetVisible(true);

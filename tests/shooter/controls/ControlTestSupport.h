@@ -25,7 +25,7 @@ class TEventWindow : public OWindow
 public:
     using OWindow::OWindow;
 
-    void OnControlEvent(OControl* control, int code) override
+    void OnControlEvent(OGraph* control, int code) override
     {
         events.emplace_back(control, code);
         if (onEvent)
@@ -43,8 +43,8 @@ public:
         return codes;
     }
 
-    std::vector<std::pair<OControl*, int>> events;
-    std::function<void(OControl*, int)> onEvent;
+    std::vector<std::pair<OGraph*, int>> events;
+    std::function<void(OGraph*, int)> onEvent;
 };
 
 // An 800 x 600 window on the headless platform, with input injected as the user gives it

@@ -357,7 +357,9 @@ TEST_F(OptionsTest, TabArrowsAndSpaceWorkTheBoxes)
     EXPECT_EQ(options->focus, nullptr);
     Key(options, VirtualKey::Tab);
     EXPECT_TRUE(focused(options->soundBox));
-    EXPECT_TRUE(options->focus->state & OControl::flagFocused) << "the focus shows";
+    const auto* const focus = dynamic_cast<const OControl*>(options->focus);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->state & OControl::flagFocused) << "the focus shows";
     Key(options, VirtualKey::Space);
     EXPECT_FALSE(SoundOn);
     EXPECT_TRUE(focused(options->soundBox)) << "the box keeps the focus as it turns";

@@ -67,7 +67,7 @@ class TProbeWindow : public OWindow
 public:
     using OWindow::OWindow;
 
-    void OnControlEvent(OControl*, int code) override { events.push_back(code); }
+    void OnControlEvent(OGraph*, int code) override { events.push_back(code); }
     void QueryClose(bool* allow) override { *allow = allowClose; }
 
     std::vector<int> events;
