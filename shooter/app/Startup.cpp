@@ -82,6 +82,7 @@ int TDrizzlewick::Start()
     for (const char* name : {"state0.dat", "state.dat", "table.dat"})
         RemoveLeftoverTemporaries(PlayerFilePath(name));
     LoadSettings();
+    SetSoundsOn(SoundOn);
 
     auto* const intro = new OWndIntro(
         nullptr, {.clientWidth = 256, .clientHeight = 333, .frameStyle = 3, .backColour = 0xFFFFFF});

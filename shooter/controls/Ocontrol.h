@@ -226,5 +226,5 @@ private:
 
 // Adds one of the program's standard buttons to the window: the default button clip with
 // faces from frames 0, 1 and 2 at (x, y), the face clip from path in front of it, and the
-// button sound when sound is on. A face clip that cannot be loaded throws LoadFileError.
+// button sound when sounds are on (SoundsOn). A face clip that cannot be loaded throws LoadFileError.
 OButton* AddButton(OWindow* window, const char* path, double x, double y);

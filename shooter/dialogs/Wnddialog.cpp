@@ -5,7 +5,6 @@
 #include "Oplatform.h"
 #include "Otext.h"
 #include "Resources.h"
-#include "Settings.h"
 #include "VirtualKeys.h"
 
 #include <algorithm>
@@ -234,7 +233,7 @@ OText* AddConfirmationText(OWindow* dialog, const char* text)
 
 void PlayPointingSound(const OGraph* control, int code, std::initializer_list<const OControl*> sounding)
 {
-    if (code != OControl::eventEntered || !SoundOn)
+    if (code != OControl::eventEntered || !SoundsOn())
         return;
     if (std::find(sounding.begin(), sounding.end(), control) != sounding.end())
         PlaySoundOnce("WAV\\over.wav");

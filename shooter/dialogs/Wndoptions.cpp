@@ -4,6 +4,7 @@
 #include "Ocontrol.h"
 #include "Oplatform.h"
 #include "Otext.h"
+#include "Resources.h"
 #include "Settings.h"
 #include "Wnddialog.h"
 
@@ -91,6 +92,7 @@ void OWndOptions::OnControlEvent(OGraph* control, int code)
         return;
     if (control == soundBox) {
         SoundOn = !SoundOn;
+        SetSoundsOn(SoundOn);
     } else if (control == autoSaveBox) {
         AutoSave = !AutoSave;
     } else if (control == okButton) {
@@ -106,6 +108,7 @@ void OWndOptions::OnControlEvent(OGraph* control, int code)
         PostClose();
     } else if (control == cancelButton) {
         SoundOn = savedSound;
+        SetSoundsOn(SoundOn);
         AutoSave = savedAutoSave;
         SkillLevel = savedLevel;
         PostClose();

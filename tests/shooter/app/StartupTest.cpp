@@ -3,6 +3,7 @@
 #include "Game.h"
 #include "Oheadlessplatform.h"
 #include "ResourcePath.h"
+#include "Resources.h"
 #include "Settings.h"
 #include "TestDataFolder.h"
 #include "VirtualKeys.h"
@@ -94,6 +95,21 @@ TEST_F(StartupTest, WindowThatCannotBeMadeEndsTheProgramWithCodeTwo)
     TDrizzlewick program;
     EXPECT_EQ(program.Run(), TDrizzlewick::exitWindowFailed);
     EXPECT_FALSE(fs::exists(folder.path / "state0.dat"));
+}
+
+// The sound setting read at the start silences, or sounds, everything from then on.
+TEST_F(StartupTest, TheSoundSettingReadAtTheStartReachesTheSounds)
+{
+    platform.SetWindowCreationFails(true);
+    for (const bool on : {false, true}) {
+        SoundOn = on;
+        ASSERT_TRUE(SaveSettings());
+        SoundOn = !on;
+        SetSoundsOn(!on);
+        TDrizzlewick program;
+        EXPECT_EQ(program.Run(), TDrizzlewick::exitWindowFailed);
+        EXPECT_EQ(SoundsOn(), on);
+    }
 }
 
 TEST_F(StartupTest, OnlyOnePlayWindowIsEverOpened)

@@ -3,6 +3,7 @@
 #include "Game.h"
 #include "Oheadlessplatform.h"
 #include "Rand.h"
+#include "Resources.h"
 #include "Settings.h"
 #include "TestDataFolder.h"
 
@@ -36,6 +37,7 @@ protected:
         OPlatform::SetCurrent(&platform);
         SkillLevel = level;
         SoundOn = true;
+        SetSoundsOn(true);
         AutoSave = false;
         Rand::Seed(seed);
         game = new OGameWindow(nullptr, {.clientWidth = 800, .clientHeight = 600});

@@ -7,7 +7,7 @@
 #include "Oheadlessplatform.h"
 #include "Owindow.h"
 #include "ProgramFolder.h"
-#include "Settings.h"
+#include "Resources.h"
 #include "Utf8.h"
 #include "VirtualKeys.h"
 
@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         liveBefore = LiveObjects().Size();
-        soundBefore = SoundOn;
+        soundBefore = SoundsOn();
         folderName = "controls-fixtures-" + std::to_string(getpid());
         std::filesystem::create_directories(ProgramFolder() / folderName);
         OPlatform::SetCurrent(&platform);
@@ -73,7 +73,7 @@ protected:
         if (OWindow::IsLiveWindow(window))
             window->Close();
         OPlatform::SetCurrent(nullptr);
-        SoundOn = soundBefore;
+        SetSoundsOn(soundBefore);
         std::filesystem::remove_all(ProgramFolder() / folderName);
         EXPECT_EQ(LiveObjects().Size(), liveBefore) << "scene objects left alive";
     }

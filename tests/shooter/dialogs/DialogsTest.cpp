@@ -98,10 +98,12 @@ TEST_F(OptionsTest, CancelRestoresWhatTheWindowFound)
     Click(options, options->autoSaveBox);
     EXPECT_EQ(SkillLevel, 2) << "a box changes its setting at once";
     EXPECT_FALSE(SoundOn);
+    EXPECT_FALSE(SoundsOn()) << "and the sounds follow it at once";
     EXPECT_FALSE(AutoSave);
     Click(options, options->cancelButton);
     EXPECT_EQ(SkillLevel, 0);
     EXPECT_TRUE(SoundOn);
+    EXPECT_TRUE(SoundsOn());
     EXPECT_TRUE(AutoSave);
     EXPECT_TRUE(Armed());
 }
@@ -129,6 +131,7 @@ TEST_F(OptionsTest, LevelBoxesActAsARadioGroup)
 TEST_F(OptionsTest, BoxesSoundEvenWhenOpenedWithSoundOff)
 {
     SoundOn = false;
+    SetSoundsOn(false);
     game->RefreshDisplay();
     OWndOptions* const options = Open();
     ASSERT_NE(options, nullptr);
@@ -496,6 +499,7 @@ TEST_F(ScoresTest, YesClearsTheShownLevelOnly)
 TEST_F(PlayTest, PointingAtTheExitButtonsSoundsAsTheirKind)
 {
     SoundOn = true;
+    SetSoundsOn(true);
     Click(game, game->closeButton);
     OWndExit* const exit = Find<OWndExit>();
     ASSERT_NE(exit, nullptr);

@@ -1,5 +1,4 @@
 #include "Resources.h"
-#include "Settings.h"
 #include "VirtualKeys.h"
 #include "WindowTestSupport.h"
 
@@ -333,11 +332,11 @@ TEST_F(HeadlessWindowTest, TextIsDrawnInRunsAndScaledWithTheWindow)
 
 TEST_F(HeadlessWindowTest, SoundsFollowTheSettingAndDocumentsGoToTheShell)
 {
-    SoundOn = false;
+    SetSoundsOn(false);
     PlaySoundOnce("WAV\\Fly.wav");
     PlaySoundNow("WAV\\Plux.wav");
     EXPECT_TRUE(platform.Sounds().empty());
-    SoundOn = true;
+    SetSoundsOn(true);
     PlaySoundOnce("WAV\\Fly.wav");
     PlaySoundNow("WAV\\Plux.wav");
     const auto sounds = platform.Sounds();
