@@ -7,11 +7,33 @@
 #include "Oclip.h"
 #include "Owindow.h"
 
+#include <functional>
 #include <initializer_list>
 
 class OBitmap;
 class OControl;
 class OText;
+
+// What the dialogs report to the window that opened them, which fills in what it wants to
+// hear before the dialog's Create. A callback left empty is not called, so a dialog opened
+// over no game acts on nothing but itself.
+struct TDialogHooks
+{
+    // Start a new game: Yes to the restart question, the end of a result, a new level
+    // given while nothing was scored.
+    std::function<void()> restartGame;
+    // Quit in the exit confirmation.
+    std::function<void()> exitConfirmed;
+    // OK in the options, with the sound setting as it now stands.
+    std::function<void(bool on)> soundChosen;
+    // Whether the game in play has a score, which a new level must not throw away unasked.
+    std::function<bool()> gameScored;
+    // The options closed after a new level was given during a scored game; formerLevel is
+    // the level before it. The opener asks whether to give up the game.
+    std::function<void(int formerLevel)> levelChangeAsked;
+    // No to the restart question.
+    std::function<void()> restartDeclined;
+};
 
 // The base of the dialogs: besides the mouse, the keyboard answers them. Enter presses
 // the focused button, or else the confirming one; Esc presses the dismissing one; Tab,
@@ -35,6 +57,8 @@ public:
     // Keeps the focus ring around the focused control, however the focus moved.
     void Tick(std::uint32_t now) override;
 
+    // Set by the opener before Create.
+    TDialogHooks hooks;
     // Enter and Esc press these; dismissButton may be none.
     OControl* confirmButton = nullptr;
     OControl* dismissButton = nullptr;

@@ -3,11 +3,10 @@
 #include "Wnddialog.h"
 
 class OButton;
-class OGameWindow;
 
-// "Leave the game?": Quit saves the game and ends the program once the board is idle,
-// Play goes back to the game, More opens the publisher's web page. Opened by the play
-// window's close button.
+// "Leave the game?": Quit tells the opener (exitConfirmed), which saves the game and ends
+// the program once the board is idle; Play goes back to the game, More opens the
+// publisher's web page. Opened by the play window's close button.
 class OWndExit : public OWndDialog
 {
 public:

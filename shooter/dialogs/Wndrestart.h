@@ -4,8 +4,9 @@
 
 class OButton;
 
-// "Are you sure?" before the game in progress is given up: Yes starts a new game, No goes
-// on with this one (and, after a level change in the options, takes the old level back).
+// "Are you sure?" before the game in progress is given up: Yes starts a new game
+// (restartGame), No goes on with this one (restartDeclined: after a level change in the
+// options the opener takes the old level back).
 class OWndRest : public OWndDialog
 {
 public:

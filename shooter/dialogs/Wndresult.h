@@ -6,7 +6,7 @@ class OButton;
 class OEdit;
 
 // The end of a scored game: the score, and the player's name for the high-score table.
-// OK enters the score; either button starts the next game.
+// OK enters the score; either button starts the next game (restartGame).
 class OWndResult : public OWndDialog
 {
 public:

@@ -1,5 +1,6 @@
 #include "BuildSettings.h"
 #include "Game.h"
+#include "GameDialogs.h"
 #include "Ocontrol.h"
 #include "Oplatform.h"
 #include "Otext.h"
@@ -346,7 +347,9 @@ bool OGameWindow::OpenHelp()
 
 bool OGameWindow::OpenOptions()
 {
-    if (OpenDialog<OWndOptions>(this, 339, 413) == nullptr)
+    if (OpenDialog<OWndOptions>(this, 339, 413, [this](OWndOptions& options) {
+            options.hooks = GameDialogHooks(this);
+        }) == nullptr)
         return false;
     DialogOpened();
     return true;
@@ -364,7 +367,8 @@ bool OGameWindow::OpenScores()
 
 bool OGameWindow::OpenExitConfirmation()
 {
-    if (OpenDialog<OWndExit>(this, 339, 413) == nullptr)
+    if (OpenDialog<OWndExit>(this, 339, 413,
+                             [this](OWndExit& exit) { exit.hooks = GameDialogHooks(this); }) == nullptr)
         return false;
     DialogOpened();
     return true;
@@ -375,9 +379,13 @@ bool OGameWindow::OpenRestartConfirmation()
     if (pendingLevelChange != 0) {
         // The question follows the options window at once: the pointer is the arrow
         // before the dialog builds its scene.
-        return OpenDialog<OWndRest>(this, 339, 259, [this](OWndRest&) { DialogOpened(); }) != nullptr;
+        return OpenDialog<OWndRest>(this, 339, 259, [this](OWndRest& restart) {
+                   restart.hooks = GameDialogHooks(this);
+                   DialogOpened();
+               }) != nullptr;
     }
-    if (OpenDialog<OWndRest>(this, 339, 259) == nullptr)
+    if (OpenDialog<OWndRest>(this, 339, 259,
+                             [this](OWndRest& restart) { restart.hooks = GameDialogHooks(this); }) == nullptr)
         return false;
     DialogOpened();
     return true;
@@ -393,6 +401,7 @@ void OGameWindow::ShowResult()
     const int finalScore = score;
     const int levelNumber = SkillLevel + 1;
     if (OpenDialog<OWndResult>(this, 339, 259, [&](OWndResult& result) {
+            result.hooks = GameDialogHooks(this);
             result.finalScore = finalScore;
             result.levelNumber = levelNumber;
         }) != nullptr)
