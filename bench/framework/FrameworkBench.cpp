@@ -62,9 +62,7 @@ struct TScene
 
     TScene()
     {
-        NextClientWidth = 800;
-        NextClientHeight = 600;
-        window = new OWindow(nullptr);
+        window = new OWindow(nullptr, {.clientWidth = 800, .clientHeight = 600});
         std::mt19937 random(7);
         const int strips[][2] = {{0, 190}, {190, 666}, {666, 800}};
         for (const auto& strip : strips) {

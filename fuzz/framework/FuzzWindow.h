@@ -8,9 +8,7 @@ class FuzzWindow
 public:
     FuzzWindow()
     {
-        NextClientWidth = 64;
-        NextClientHeight = 48;
-        window = new OWindow(nullptr);
+        window = new OWindow(nullptr, {.clientWidth = 64, .clientHeight = 48});
         window->Create();
     }
     ~FuzzWindow() { window->Close(); }

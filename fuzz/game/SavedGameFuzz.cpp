@@ -24,9 +24,7 @@ public:
     TFuzzGame()
     {
         OPlatform::SetCurrent(&platform);
-        NextClientWidth = 800;
-        NextClientHeight = 600;
-        game = new OGameWindow(nullptr);
+        game = new OGameWindow(nullptr, {.clientWidth = 800, .clientHeight = 600});
         for (int colour = 0; colour < OGameWindow::colourTotal; ++colour) {
             auto* const ball = new OBall;
             for (int i = 0; i < ballFrames; ++i) {

@@ -82,12 +82,10 @@ int TDrizzlewick::Start()
     for (const char* name : {"state0.dat", "state.dat", "table.dat"})
         RemoveLeftoverTemporaries(PlayerFilePath(name));
     LoadSettings();
+    SetSoundsOn(SoundOn);
 
-    NextClientWidth = 256;
-    NextClientHeight = 333;
-    NextFrameStyle = 3;
-    NextBackColour = 0xFFFFFF;
-    auto* const intro = new OWndIntro(nullptr);
+    auto* const intro = new OWndIntro(
+        nullptr, {.clientWidth = 256, .clientHeight = 333, .frameStyle = 3, .backColour = 0xFFFFFF});
     intro->SetTitle(title);
     intro->quitOnClose = true;
     intro->closeOnDestroy = true;
@@ -121,11 +119,8 @@ bool TDrizzlewick::AfterMessage()
 {
     if (!PlayWindowRequested || playWindow != nullptr)
         return true;
-    NextClientWidth = 800;
-    NextClientHeight = 600;
-    NextFrameStyle = 7;
-    NextBackColour = 0xFFFFFF;
-    playWindow = new OGameWindow(nullptr);
+    playWindow = new OGameWindow(
+        nullptr, {.clientWidth = 800, .clientHeight = 600, .frameStyle = 7, .backColour = 0xFFFFFF});
     playWindow->SetTitle(title);
     playWindow->ShowPointer(TCursor::Arrow);
     if (playWindow->createState != OWindow::createOk) {

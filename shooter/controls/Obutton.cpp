@@ -1,7 +1,7 @@
 #include "Ocontrol.h"
 #include "Otext.h"
 #include "Owindow.h"
-#include "Settings.h"
+#include "Resources.h"
 
 #include <algorithm>
 
@@ -226,7 +226,7 @@ OButton* AddButton(OWindow* window, const char* path, double x, double y)
     window->AddObject(button);
     OClip* const face = AddClip(window, path ? path : "");
     face->SetPosition(x, y, -2);
-    if (SoundOn)
+    if (SoundsOn())
         button->SetSounds("WAV\\Button.wav", "WAV\\Button.wav");
     return button;
 }

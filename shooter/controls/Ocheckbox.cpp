@@ -109,14 +109,14 @@ const char* OCheckbox::GetText()
     return text ? text : "";
 }
 
-void OCheckbox::CaptureChanged(OControl* newCapture)
+void OCheckbox::CaptureChanged(OGraph* newCapture)
 {
     if (OControl* const look = CurrentLook(); look && newCapture == this && window)
         window->SetCapture(look);
     OControl::CaptureChanged(newCapture);
 }
 
-void OCheckbox::FocusChanged(OControl* newFocus)
+void OCheckbox::FocusChanged(OGraph* newFocus)
 {
     if (OControl* const look = CurrentLook(); look && newFocus == this) {
         if (look->focusable && window)

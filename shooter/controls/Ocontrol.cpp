@@ -97,7 +97,7 @@ void OControl::CutToClipboard() {}
 
 void OControl::PasteFromClipboard() {}
 
-void OControl::CaptureChanged(OControl* newCapture)
+void OControl::CaptureChanged(OGraph* newCapture)
 {
     if (newCapture == this)
         state |= flagCaptured;
@@ -122,7 +122,7 @@ void OControl::OnMouseMove(int x, int y)
     UpdateState();
 }
 
-void OControl::FocusChanged(OControl* newFocus)
+void OControl::FocusChanged(OGraph* newFocus)
 {
     if (newFocus == this)
         state |= flagFocused;

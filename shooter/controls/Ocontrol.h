@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ogroup.h"
+#include "Oinput.h"
 
 #include <string>
 
@@ -11,8 +12,9 @@ class OWindow;
 // The base of the interactive sprites (buttons, check boxes, edit fields). It keeps the
 // state flags fed by the window's mouse and keyboard routing, turns every change of them
 // into events, plays the control's sounds and passes each event up to the holding control
-// or to the window's OnControlEvent. Capture and focus are held by the window.
-class OControl : public OGroup
+// or to the window's OnControlEvent. Capture and focus are held by the window, which
+// routes its input to the control as an OInputTarget.
+class OControl : public OGroup, public OInputTarget
 {
 public:
     // State flags.
@@ -45,20 +47,24 @@ public:
     void SetVisible(bool value) override;
 
     // x and y are control-local.
-    virtual bool HitTest(int x, int y);
+    bool HitTest(int x, int y) override;
     virtual void SetText(const char* text);
     virtual void SetTextFont(const TextFont* font);
     virtual const char* GetText();
     virtual void UpdateState();
-    virtual void CopyToClipboard();
-    virtual void CutToClipboard();
-    virtual void PasteFromClipboard();
-    virtual void CaptureChanged(OControl* newCapture);
-    virtual void OnMouseMove(int x, int y);
-    virtual void FocusChanged(OControl* newFocus);
-    virtual void OnKeyDown(int key, int x, int y);
-    virtual void OnKeyUp(int key, int x, int y);
-    virtual void OnChar(int ch);
+    void CopyToClipboard() override;
+    void CutToClipboard() override;
+    void PasteFromClipboard() override;
+    void CaptureChanged(OGraph* newCapture) override;
+    void OnMouseMove(int x, int y) override;
+    void FocusChanged(OGraph* newFocus) override;
+    void OnKeyDown(int key, int x, int y) override;
+    void OnKeyUp(int key, int x, int y) override;
+    void OnChar(int ch) override;
+    // Pointing at the control gives it the focus when focusable; the keyboard may give
+    // it the focus when either is set.
+    bool AcceptsFocus() const override { return focusable || keyboardFocusable; }
+    bool IsTabStop() const override { return focusable; }
     virtual void Notify(OControl* source, int code);
 
     // Either may be null or empty, which drops that sound.
@@ -137,9 +143,9 @@ public:
     bool HitTest(int x, int y) override;
     void SetText(const char* text) override;
     const char* GetText() override;
-    void CaptureChanged(OControl* newCapture) override;
+    void CaptureChanged(OGraph* newCapture) override;
     void OnMouseMove(int x, int y) override;
-    void FocusChanged(OControl* newFocus) override;
+    void FocusChanged(OGraph* newFocus) override;
     void OnKeyDown(int key, int x, int y) override;
     void OnKeyUp(int key, int x, int y) override;
     void OnChar(int ch) override;
@@ -220,5 +226,5 @@ private:
 
 // Adds one of the program's standard buttons to the window: the default button clip with
 // faces from frames 0, 1 and 2 at (x, y), the face clip from path in front of it, and the
-// button sound when sound is on. A face clip that cannot be loaded throws LoadFileError.
+// button sound when sounds are on (SoundsOn). A face clip that cannot be loaded throws LoadFileError.
 OButton* AddButton(OWindow* window, const char* path, double x, double y);

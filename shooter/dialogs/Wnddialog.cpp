@@ -5,7 +5,6 @@
 #include "Oplatform.h"
 #include "Otext.h"
 #include "Resources.h"
-#include "Settings.h"
 #include "VirtualKeys.h"
 
 #include <algorithm>
@@ -22,7 +21,7 @@ bool ShiftHeld()
 
 // The top-level control that holds the focus, itself or through one of its members
 // (a check box hands the focus to its look).
-OControl* TopControl(OControl* focus)
+OControl* TopControl(OGraph* focus)
 {
     OGraph* top = IsLiveObject(focus) ? focus : nullptr;
     while (top && IsLiveObject(top->parent))
@@ -122,7 +121,8 @@ void OWndDialog::PressFromKeyboard(OControl* control)
         return;
     SetFocus(control);
     // A check box holds the focus through its look, which takes the key.
-    OControl* const target = IsLiveObject(focus) && TopControl(focus) == control ? focus : control;
+    auto* const focused = IsLiveObject(focus) ? dynamic_cast<OControl*>(focus) : nullptr;
+    OControl* const target = focused && TopControl(focus) == control ? focused : control;
     target->OnKeyDown(VirtualKey::Enter, 0, 0);
     if (IsLiveObject(target) && target == focus)
         target->OnKeyUp(VirtualKey::Enter, 0, 0);
@@ -231,9 +231,9 @@ OText* AddConfirmationText(OWindow* dialog, const char* text)
     return question;
 }
 
-void PlayPointingSound(const OControl* control, int code, std::initializer_list<const OControl*> sounding)
+void PlayPointingSound(const OGraph* control, int code, std::initializer_list<const OControl*> sounding)
 {
-    if (code != OControl::eventEntered || !SoundOn)
+    if (code != OControl::eventEntered || !SoundsOn())
         return;
     if (std::find(sounding.begin(), sounding.end(), control) != sounding.end())
         PlaySoundOnce("WAV\\over.wav");

@@ -7,11 +7,33 @@
 #include "Oclip.h"
 #include "Owindow.h"
 
+#include <functional>
 #include <initializer_list>
 
 class OBitmap;
 class OControl;
 class OText;
+
+// What the dialogs report to the window that opened them, which fills in what it wants to
+// hear before the dialog's Create. A callback left empty is not called, so a dialog opened
+// over no game acts on nothing but itself.
+struct TDialogHooks
+{
+    // Start a new game: Yes to the restart question, the end of a result, a new level
+    // given while nothing was scored.
+    std::function<void()> restartGame;
+    // Quit in the exit confirmation.
+    std::function<void()> exitConfirmed;
+    // OK in the options, with the sound setting as it now stands.
+    std::function<void(bool on)> soundChosen;
+    // Whether the game in play has a score, which a new level must not throw away unasked.
+    std::function<bool()> gameScored;
+    // The options closed after a new level was given during a scored game; formerLevel is
+    // the level before it. The opener asks whether to give up the game.
+    std::function<void(int formerLevel)> levelChangeAsked;
+    // No to the restart question.
+    std::function<void()> restartDeclined;
+};
 
 // The base of the dialogs: besides the mouse, the keyboard answers them. Enter presses
 // the focused button, or else the confirming one; Esc presses the dismissing one; Tab,
@@ -21,7 +43,7 @@ class OText;
 class OWndDialog : public OWindow
 {
 public:
-    explicit OWndDialog(OWindow* owner) : OWindow(owner) {}
+    OWndDialog(OWindow* owner, const TWindowCreation& creation) : OWindow(owner, creation) {}
 
     void OnKeyDown(int key, int x, int y) override;
 
@@ -35,6 +57,8 @@ public:
     // Keeps the focus ring around the focused control, however the focus moved.
     void Tick(std::uint32_t now) override;
 
+    // Set by the opener before Create.
+    TDialogHooks hooks;
     // Enter and Esc press these; dismissButton may be none.
     OControl* confirmButton = nullptr;
     OControl* dismissButton = nullptr;
@@ -89,17 +113,20 @@ inline constexpr const char* all[] = {
 // Frame style of every dialog: no caption, not resizable, a dialog frame.
 constexpr int dialogFrameStyle = 7;
 
-// Opens a dialog owned by owner: the creation parameters (width x height, the dialog
-// frame), the construction, then prepare(dialog) for what the opener hands it before
-// Create, then Create. A dialog that cannot be built or whose scene cannot be loaded is
-// closed again, and null comes back; the owner goes on.
+// How a dialog of width x height is opened: the dialog frame on a white background.
+constexpr TWindowCreation DialogCreation(int width, int height)
+{
+    return {.clientWidth = width, .clientHeight = height, .frameStyle = dialogFrameStyle, .backColour = 0xFFFFFF};
+}
+
+// Opens a dialog owned by owner: the construction with DialogCreation(width, height),
+// then prepare(dialog) for what the opener hands it before Create, then Create. A dialog
+// that cannot be built or whose scene cannot be loaded is closed again, and null comes
+// back; the owner goes on.
 template <typename TDialog, typename TPrepare>
 TDialog* OpenDialog(OWindow* owner, int width, int height, TPrepare prepare)
 {
-    NextClientWidth = width;
-    NextClientHeight = height;
-    NextFrameStyle = dialogFrameStyle;
-    auto* const dialog = new TDialog(owner);
+    auto* const dialog = new TDialog(owner, DialogCreation(width, height));
     if (dialog->createState != OWindow::createOk) {
         dialog->Close();
         return nullptr;
@@ -138,7 +165,7 @@ OText* AddDialogText(OWindow* dialog, const char* text, double x, double y, int 
 
 // The pointer entered one of the dialog's sounding buttons: "WAV\over.wav", unless sound
 // is off or another sound still plays.
-void PlayPointingSound(const OControl* control, int code, std::initializer_list<const OControl*> sounding);
+void PlayPointingSound(const OGraph* control, int code, std::initializer_list<const OControl*> sounding);
 
 // The dialog's animation pace, in ticks per second, unless its own differs.
 constexpr int dialogTickRate = 12;

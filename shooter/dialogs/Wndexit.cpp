@@ -1,7 +1,6 @@
 #include "Wndexit.h"
 
 #include "BuildSettings.h"
-#include "Game.h"
 #include "Ocontrol.h"
 #include "Resources.h"
 #include "Wnddialog.h"
@@ -28,17 +27,14 @@ bool OWndExit::Create()
     return OWindow::Create();
 }
 
-void OWndExit::OnControlEvent(OControl* control, int code)
+void OWndExit::OnControlEvent(OGraph* control, int code)
 {
     PlayPointingSound(control, code, {quitButton, playButton});
     if (code != OControl::eventClicked)
         return;
     if (control == quitButton) {
-        if (auto* const game = dynamic_cast<OGameWindow*>(owner); IsLiveWindow(game)) {
-            game->exitRequested = true;
-            if (game->busy && IsLiveObject(game->savingSign))
-                game->savingSign->SetVisible(true);
-        }
+        if (hooks.exitConfirmed)
+            hooks.exitConfirmed();
         PostClose();
     } else if (control == playButton) {
         PostClose();

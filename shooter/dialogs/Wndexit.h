@@ -3,18 +3,17 @@
 #include "Wnddialog.h"
 
 class OButton;
-class OGameWindow;
 
-// "Leave the game?": Quit saves the game and ends the program once the board is idle,
-// Play goes back to the game, More opens the publisher's web page. Opened by the play
-// window's close button.
+// "Leave the game?": Quit tells the opener (exitConfirmed), which saves the game and ends
+// the program once the board is idle; Play goes back to the game, More opens the
+// publisher's web page. Opened by the play window's close button.
 class OWndExit : public OWndDialog
 {
 public:
-    explicit OWndExit(OWindow* owner) : OWndDialog(owner) {}
+    OWndExit(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
-    void OnControlEvent(OControl* control, int code) override;
+    void OnControlEvent(OGraph* control, int code) override;
 
     OButton* quitButton = nullptr;
     OButton* playButton = nullptr;

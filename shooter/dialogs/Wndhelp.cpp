@@ -60,7 +60,7 @@ bool OWndHelp::Create()
     return OWindow::Create();
 }
 
-void OWndHelp::OnControlEvent(OControl* control, int code)
+void OWndHelp::OnControlEvent(OGraph* control, int code)
 {
     PlayPointingSound(control, code, {playButton});
     if (code != OControl::eventClicked)

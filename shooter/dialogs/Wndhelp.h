@@ -9,10 +9,10 @@ class OButton;
 class OWndHelp : public OWndDialog
 {
 public:
-    explicit OWndHelp(OWindow* owner) : OWndDialog(owner) {}
+    OWndHelp(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
-    void OnControlEvent(OControl* control, int code) override;
+    void OnControlEvent(OGraph* control, int code) override;
 
     OWindow* playWindow = nullptr;
     OButton* playButton = nullptr;

@@ -17,7 +17,7 @@ class OWndIntro : public OWindow
 public:
     static constexpr std::uint32_t showMs = 2500;
 
-    explicit OWndIntro(OWindow* owner) : OWindow(owner) {}
+    OWndIntro(OWindow* owner, const TWindowCreation& creation) : OWindow(owner, creation) {}
 
     bool Create() override;
     bool DestroyScene() override;

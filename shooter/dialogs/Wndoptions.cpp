@@ -1,9 +1,8 @@
 #include "Wndoptions.h"
 
-#include "Game.h"
 #include "Ocontrol.h"
-#include "Oplatform.h"
 #include "Otext.h"
+#include "Resources.h"
 #include "Settings.h"
 #include "Wnddialog.h"
 
@@ -37,7 +36,6 @@ bool OWndOptions::Create()
 {
     const std::scoped_lock guard(EngineLock());
     levelChanged = false;
-    playWindow = IsLiveWindow(owner) ? dynamic_cast<OGameWindow*>(owner) : nullptr;
     savedLevel = SkillLevel;
     savedAutoSave = AutoSave;
     savedSound = SoundOn;
@@ -75,37 +73,35 @@ bool OWndOptions::Create()
 bool OWndOptions::DestroyScene()
 {
     const std::scoped_lock guard(EngineLock());
-    if (levelChanged && IsLiveWindow(playWindow)) {
-        // The play window, enabled again, asks whether to give up the game in progress.
-        playWindow->pendingLevelChange = savedLevel + 1;
-        if (OPlatform* const platform = OPlatform::Current(); platform && playWindow->PlatformWindow() != 0)
-            platform->PostKey(playWindow->PlatformWindow(), 0);
-    }
+    // The opener, enabled again, asks whether to give up the game in progress.
+    if (levelChanged && hooks.levelChangeAsked)
+        hooks.levelChangeAsked(savedLevel);
     return OWindow::DestroyScene();
 }
 
-void OWndOptions::OnControlEvent(OControl* control, int code)
+void OWndOptions::OnControlEvent(OGraph* control, int code)
 {
     const std::scoped_lock guard(EngineLock());
     if (code != OControl::eventClicked)
         return;
     if (control == soundBox) {
         SoundOn = !SoundOn;
+        SetSoundsOn(SoundOn);
     } else if (control == autoSaveBox) {
         AutoSave = !AutoSave;
     } else if (control == okButton) {
-        OGameWindow* const game = IsLiveWindow(playWindow) ? playWindow : nullptr;
-        if (game)
-            game->SetButtonSounds(SoundOn);
+        if (hooks.soundChosen)
+            hooks.soundChosen(SoundOn);
         if (SkillLevel != savedLevel) {
-            if (game && game->score != 0)
+            if (hooks.gameScored && hooks.gameScored())
                 levelChanged = true;
-            else if (game)
-                game->RestartGame();
+            else if (hooks.restartGame)
+                hooks.restartGame();
         }
         PostClose();
     } else if (control == cancelButton) {
         SoundOn = savedSound;
+        SetSoundsOn(SoundOn);
         AutoSave = savedAutoSave;
         SkillLevel = savedLevel;
         PostClose();

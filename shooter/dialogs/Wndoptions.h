@@ -6,20 +6,19 @@
 
 class OButton;
 class OCheckbox;
-class OGameWindow;
 
 // The options: sound, automatic saving and the skill level. A box changes its setting the
 // moment it is clicked; OK keeps the settings and tells the play window, Cancel restores
-// what the window found. A new level during a scored game waits for the play window's
-// restart question.
+// what the window found. A new level during a scored game waits for the opener's restart
+// question (levelChangeAsked, when the window has closed).
 class OWndOptions : public OWndDialog
 {
 public:
-    explicit OWndOptions(OWindow* owner) : OWndDialog(owner) {}
+    OWndOptions(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
     bool DestroyScene() override;
-    void OnControlEvent(OControl* control, int code) override;
+    void OnControlEvent(OGraph* control, int code) override;
 
     OButton* okButton = nullptr;
     OButton* cancelButton = nullptr;
@@ -27,7 +26,6 @@ public:
     OCheckbox* autoSaveBox = nullptr;
     // One box per level, by SkillLevel.
     std::vector<OCheckbox*> levelBoxes;
-    OGameWindow* playWindow = nullptr;
     // OK was given with a new level while the game has a score.
     bool levelChanged = false;
     bool savedSound = true;

@@ -1,8 +1,6 @@
 #include "Wndrestart.h"
 
-#include "Game.h"
 #include "Ocontrol.h"
-#include "Settings.h"
 #include "Wnddialog.h"
 
 bool OWndRest::Create()
@@ -17,21 +15,18 @@ bool OWndRest::Create()
     return OWindow::Create();
 }
 
-void OWndRest::OnControlEvent(OControl* control, int code)
+void OWndRest::OnControlEvent(OGraph* control, int code)
 {
     PlayPointingSound(control, code, {yesButton, noButton});
     if (code != OControl::eventClicked)
         return;
-    OGameWindow* const game = IsLiveWindow(owner) ? dynamic_cast<OGameWindow*>(owner) : nullptr;
     if (control == yesButton) {
-        if (game)
-            game->RestartGame();
+        if (hooks.restartGame)
+            hooks.restartGame();
         PostClose();
     } else if (control == noButton) {
-        if (game && game->pendingLevelChange != 0) {
-            SkillLevel = game->pendingLevelChange - 1;
-            game->pendingLevelChange = 0;
-        }
+        if (hooks.restartDeclined)
+            hooks.restartDeclined();
         PostClose();
     }
 }

@@ -4,15 +4,16 @@
 
 class OButton;
 
-// "Are you sure?" before the game in progress is given up: Yes starts a new game, No goes
-// on with this one (and, after a level change in the options, takes the old level back).
+// "Are you sure?" before the game in progress is given up: Yes starts a new game
+// (restartGame), No goes on with this one (restartDeclined: after a level change in the
+// options the opener takes the old level back).
 class OWndRest : public OWndDialog
 {
 public:
-    explicit OWndRest(OWindow* owner) : OWndDialog(owner) {}
+    OWndRest(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
-    void OnControlEvent(OControl* control, int code) override;
+    void OnControlEvent(OGraph* control, int code) override;
 
     OButton* yesButton = nullptr;
     OButton* noButton = nullptr;

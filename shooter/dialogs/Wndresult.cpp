@@ -1,6 +1,5 @@
 #include "Wndresult.h"
 
-#include "Game.h"
 #include "HighScores.h"
 #include "Ocontrol.h"
 #include "Otext.h"
@@ -50,7 +49,7 @@ bool OWndResult::Create()
     return OWindow::Create();
 }
 
-void OWndResult::OnControlEvent(OControl* control, int code)
+void OWndResult::OnControlEvent(OGraph* control, int code)
 {
     const std::scoped_lock guard(EngineLock());
     PlayPointingSound(control, code, {okButton, cancelButton});
@@ -67,7 +66,7 @@ void OWndResult::OnControlEvent(OControl* control, int code)
         else if (!change.written)
             TellSaveProblem("Your score", TableFilePath(), change.reason, this);
     }
-    if (auto* const game = IsLiveWindow(owner) ? dynamic_cast<OGameWindow*>(owner) : nullptr)
-        game->RestartGame();
+    if (hooks.restartGame)
+        hooks.restartGame();
     PostClose();
 }

@@ -6,14 +6,14 @@ class OButton;
 class OEdit;
 
 // The end of a scored game: the score, and the player's name for the high-score table.
-// OK enters the score; either button starts the next game.
+// OK enters the score; either button starts the next game (restartGame).
 class OWndResult : public OWndDialog
 {
 public:
-    explicit OWndResult(OWindow* owner) : OWndDialog(owner) {}
+    OWndResult(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
-    void OnControlEvent(OControl* control, int code) override;
+    void OnControlEvent(OGraph* control, int code) override;
 
     OButton* okButton = nullptr;
     OButton* cancelButton = nullptr;

@@ -67,7 +67,7 @@ void OWndScores::ClearRows()
     Redraw(false);
 }
 
-void OWndScores::OnControlEvent(OControl* control, int code)
+void OWndScores::OnControlEvent(OGraph* control, int code)
 {
     const std::scoped_lock guard(EngineLock());
     if (code != OControl::eventClicked)

@@ -18,10 +18,10 @@ public:
     // Where the score column ends.
     static constexpr double scoreRight = 318;
 
-    explicit OWndScores(OWindow* owner) : OWndDialog(owner) {}
+    OWndScores(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
-    void OnControlEvent(OControl* control, int code) override;
+    void OnControlEvent(OGraph* control, int code) override;
 
     // Empties the ten rows, as after the level's records were deleted.
     void ClearRows();

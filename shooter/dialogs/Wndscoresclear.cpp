@@ -19,7 +19,7 @@ bool OWndScoresClear::Create()
     return OWindow::Create();
 }
 
-void OWndScoresClear::OnControlEvent(OControl* control, int code)
+void OWndScoresClear::OnControlEvent(OGraph* control, int code)
 {
     const std::scoped_lock guard(EngineLock());
     PlayPointingSound(control, code, {yesButton, noButton});

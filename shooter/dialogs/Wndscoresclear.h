@@ -10,10 +10,10 @@ class OButton;
 class OWndScoresClear : public OWndDialog
 {
 public:
-    explicit OWndScoresClear(OWindow* owner) : OWndDialog(owner) {}
+    OWndScoresClear(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 
     bool Create() override;
-    void OnControlEvent(OControl* control, int code) override;
+    void OnControlEvent(OGraph* control, int code) override;
 
     OButton* yesButton = nullptr;
     OButton* noButton = nullptr;

@@ -14,19 +14,21 @@
 #include <vector>
 
 class OBitmap;
-class OControl;
 
 // The one process-wide recursive lock: whoever changes or draws a scene holds it.
 std::recursive_mutex& EngineLock();
 
-// Creation parameters: the code that opens a window sets them just before constructing
-// it; they keep their values for later windows.
-extern int NextClientWidth;
-extern int NextClientHeight;
-extern int NextFrameStyle;
-extern int NextPlacement;
-// A Windows colour value: red + green * 256 + blue * 65536.
-extern std::uint32_t NextBackColour;
+// What a window is opened with: the size of its client area, which becomes the size of
+// its scene, its frame style, where it is placed and its background colour.
+struct TWindowCreation
+{
+    int clientWidth = 800;
+    int clientHeight = 600;
+    int frameStyle = 4;
+    int placement = 15;
+    // A Windows colour value: red + green * 256 + blue * 65536.
+    std::uint32_t backColour = 0;
+};
 
 // A 24-bit pixel buffer as a device-independent bitmap lays it out: rows bottom-up, each
 // padded to a multiple of 4 bytes, bytes blue, green, red.
@@ -62,7 +64,8 @@ struct TSelectionColours
 // The base of every top-level window: a window of the platform showing a logical scene
 // of fixed size that holds scene objects and controls, composed into a 24-bit scene
 // buffer from the changes its objects report. Input from the platform is routed to the
-// controls; the engine thread ticks every window at the rate it asks for.
+// controls, as OInputTarget objects; the engine thread ticks every window at the rate it
+// asks for.
 //
 // Without a platform installed a window lives off screen: its scene is composed as
 // usual, but nothing is shown and no engine thread runs (tools and logic tests).
@@ -75,7 +78,7 @@ public:
     static constexpr int createFailed = 1;
     static constexpr int createResourceMissing = 2;
 
-    explicit OWindow(OWindow* owner);
+    explicit OWindow(OWindow* owner, const TWindowCreation& creation = {});
     OWindow(const OWindow&) = delete;
     OWindow& operator=(const OWindow&) = delete;
 
@@ -95,7 +98,8 @@ public:
     virtual void OnKeyUp(int key, int x, int y);
     virtual void OnChar(int ch);
     virtual void RecordChange(OGraph* top, OGraph* drawn, bool hidden, const RectD& rect);
-    virtual void OnControlEvent(OControl* control, int code);
+    // A control of the window reports an event (its codes are the controls' own).
+    virtual void OnControlEvent(OGraph* control, int code);
     // Whether the window will do work in the coming ticks: an object moves or animates, or
     // (in derived windows) something is under way that a tick carries on. When no window
     // does, the engine thread sleeps until input or a message wakes it; the ticks it skips
@@ -109,8 +113,9 @@ public:
     // Asks the window to close through its message queue, as the user's close box does.
     void PostClose();
     void SetTitle(std::string_view text);
-    void SetCapture(OControl* control);
-    void SetFocus(OControl* control);
+    // The capture and the focus go to input targets (OInputTarget) only; null for none.
+    void SetCapture(OGraph* control);
+    void SetFocus(OGraph* control);
     void FocusNext();
     void SetDisabled(bool value);
     // The mouse position in scene units.
@@ -179,10 +184,10 @@ public:
     int frameStyle = 0;
     unsigned state = 0;
     std::vector<OGraph*> objects;
-    // The controls (OControl objects) added to the window.
+    // The input targets (OInputTarget objects) added to the window: its controls.
     std::vector<OGraph*> controls;
-    OControl* focus = nullptr;
-    OControl* capture = nullptr;
+    OGraph* focus = nullptr;
+    OGraph* capture = nullptr;
     bool disabled = false;
     int createState = createOk;
     bool quitOnClose = false;
@@ -209,7 +214,7 @@ private:
     void SceneFromClient(int x, int y, int& sceneX, int& sceneY) const;
     bool IsDragPoint(int x, int y);
     // The control's absolute position subtracted, truncated toward zero.
-    static void ToLocal(const OControl* control, int x, int y, int& localX, int& localY);
+    static void ToLocal(const OGraph* control, int x, int y, int& localX, int& localY);
     void QueuePresent();
 
     // Where one blit lands in the target buffer: columns x rows pixels from (sx, sy) of

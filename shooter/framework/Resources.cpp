@@ -2,18 +2,20 @@
 
 #include "Oplatform.h"
 #include "Owindow.h"
-#include "Settings.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <set>
 
 namespace {
 
+std::atomic<bool> soundsOn{true};
+
 // Without a platform (tools and tests that draw off screen) there is nobody to hear.
 void Play(std::string_view path, TSoundMode mode)
 {
-    if (!SoundOn)
+    if (!soundsOn.load())
         return;
     if (OPlatform* const platform = OPlatform::Current())
         platform->PlaySound(path, mode);
@@ -73,6 +75,16 @@ void TellDamagedTable(const std::filesystem::path& file, const std::filesystem::
             "as " +
             keptAside.string() + ".",
         window);
+}
+
+void SetSoundsOn(bool on)
+{
+    soundsOn.store(on);
+}
+
+bool SoundsOn()
+{
+    return soundsOn.load();
 }
 
 void PlaySoundOnce(std::string_view path)

@@ -8,8 +8,13 @@
 class OWindow;
 
 // Sounds and the shell. Sound names are written the game's way ("WAV\Fly.wav"); every
-// sound follows the player's SoundOn setting, and a missing file or a machine without
-// an audio device is silence. At most one effect plays at a time.
+// sound follows the sound switch, and a missing file or a machine without an audio
+// device is silence. At most one effect plays at a time.
+
+// The sound switch, on until turned off: whoever keeps the player's sound setting sets it
+// whenever the setting changes. Safe from any thread.
+void SetSoundsOn(bool on);
+bool SoundsOn();
 
 // Starts the sound unless another one is playing.
 void PlaySoundOnce(std::string_view path);

@@ -61,7 +61,7 @@ public:
     // How far from the pivot the keyboard's aim shows the pointer sprite.
     static constexpr double keyAimRadius = 250;
 
-    explicit OGameWindow(OWindow* owner);
+    OGameWindow(OWindow* owner, const TWindowCreation& creation);
 
 protected:
     ~OGameWindow() override;
@@ -74,7 +74,7 @@ public:
     void OnMouseMove(int x, int y) override;
     void OnKeyDown(int key, int x, int y) override;
     void OnKeyUp(int key, int x, int y) override;
-    void OnControlEvent(OControl* control, int code) override;
+    void OnControlEvent(OGraph* control, int code) override;
     // A close that does not come from the game's own exit flow (the window manager's
     // close, logging out, a signal) keeps the game as Quit in the exit confirmation
     // does: the window closes once the board is idle and the game is saved.

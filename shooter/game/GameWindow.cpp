@@ -1,5 +1,6 @@
 #include "BuildSettings.h"
 #include "Game.h"
+#include "GameDialogs.h"
 #include "Ocontrol.h"
 #include "Oplatform.h"
 #include "Otext.h"
@@ -34,7 +35,10 @@ bool OnWebPageArea(int x, int y)
 
 } // namespace
 
-OGameWindow::OGameWindow(OWindow* owner) : OWindow(owner), tickTime(MillisecondClock()) {}
+OGameWindow::OGameWindow(OWindow* owner, const TWindowCreation& creation)
+    : OWindow(owner, creation), tickTime(MillisecondClock())
+{
+}
 
 OGameWindow::~OGameWindow() = default;
 
@@ -286,7 +290,7 @@ void OGameWindow::AnswerDialogsForClose()
     }
 }
 
-void OGameWindow::OnControlEvent(OControl* control, int code)
+void OGameWindow::OnControlEvent(OGraph* control, int code)
 {
     const std::scoped_lock guard(EngineLock());
     if (code != OControl::eventClicked)
@@ -336,7 +340,6 @@ void OGameWindow::DialogOpened()
 
 bool OGameWindow::OpenHelp()
 {
-    NextBackColour = 0xFFFFFF;
     const bool opened = OpenDialog<OWndHelp>(this, 571, 475) != nullptr;
     DialogOpened();
     return opened;
@@ -344,7 +347,9 @@ bool OGameWindow::OpenHelp()
 
 bool OGameWindow::OpenOptions()
 {
-    if (OpenDialog<OWndOptions>(this, 339, 413) == nullptr)
+    if (OpenDialog<OWndOptions>(this, 339, 413, [this](OWndOptions& options) {
+            options.hooks = GameDialogHooks(this);
+        }) == nullptr)
         return false;
     DialogOpened();
     return true;
@@ -362,7 +367,8 @@ bool OGameWindow::OpenScores()
 
 bool OGameWindow::OpenExitConfirmation()
 {
-    if (OpenDialog<OWndExit>(this, 339, 413) == nullptr)
+    if (OpenDialog<OWndExit>(this, 339, 413,
+                             [this](OWndExit& exit) { exit.hooks = GameDialogHooks(this); }) == nullptr)
         return false;
     DialogOpened();
     return true;
@@ -373,10 +379,13 @@ bool OGameWindow::OpenRestartConfirmation()
     if (pendingLevelChange != 0) {
         // The question follows the options window at once: the pointer is the arrow
         // before the dialog builds its scene.
-        NextBackColour = 0xFFFFFF;
-        return OpenDialog<OWndRest>(this, 339, 259, [this](OWndRest&) { DialogOpened(); }) != nullptr;
+        return OpenDialog<OWndRest>(this, 339, 259, [this](OWndRest& restart) {
+                   restart.hooks = GameDialogHooks(this);
+                   DialogOpened();
+               }) != nullptr;
     }
-    if (OpenDialog<OWndRest>(this, 339, 259) == nullptr)
+    if (OpenDialog<OWndRest>(this, 339, 259,
+                             [this](OWndRest& restart) { restart.hooks = GameDialogHooks(this); }) == nullptr)
         return false;
     DialogOpened();
     return true;
@@ -392,6 +401,7 @@ void OGameWindow::ShowResult()
     const int finalScore = score;
     const int levelNumber = SkillLevel + 1;
     if (OpenDialog<OWndResult>(this, 339, 259, [&](OWndResult& result) {
+            result.hooks = GameDialogHooks(this);
             result.finalScore = finalScore;
             result.levelNumber = levelNumber;
         }) != nullptr)

@@ -10,11 +10,8 @@ TSimulation::TSimulation(const std::filesystem::path& dataFolder, int skillLevel
     // The simulator plays from a fresh board or from a position it is given, never from
     // a game saved next to it.
     AutoSave = false;
-    NextClientWidth = 800;
-    NextClientHeight = 600;
-    NextFrameStyle = 7;
     SetDataFolder(dataFolder);
-    window = new OGameWindow(nullptr);
+    window = new OGameWindow(nullptr, {.clientWidth = 800, .clientHeight = 600, .frameStyle = 7});
     window->tickTime = clock;
     try {
         window->Create();

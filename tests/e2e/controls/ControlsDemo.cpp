@@ -20,7 +20,10 @@ namespace {
 class ODemoWindow : public OWindow
 {
 public:
-    ODemoWindow() : OWindow(nullptr) {}
+    ODemoWindow()
+        : OWindow(nullptr, {.clientWidth = 400, .clientHeight = 300, .frameStyle = 4, .backColour = 0xFFFFFF})
+    {
+    }
 
     bool Create() override
     {
@@ -53,7 +56,7 @@ public:
         OWindow::OnKeyDown(key, x, y);
     }
 
-    void OnControlEvent(OControl* control, int code) override
+    void OnControlEvent(OGraph* control, int code) override
     {
         if (control == button && code == OControl::eventClicked) {
             ++clicks;
@@ -94,10 +97,6 @@ int main(int argc, char** argv)
         return 2;
     }
     OPlatform::SetCurrent(platform.get());
-    NextClientWidth = 400;
-    NextClientHeight = 300;
-    NextFrameStyle = 4;
-    NextBackColour = 0xFFFFFF;
     auto* window = new ODemoWindow;
     window->reportPath = argv[1];
     if (argc == 3)

@@ -36,7 +36,8 @@ OBitmap* Square(int side, std::uint32_t colour)
 class ODemoWindow : public OWindow
 {
 public:
-    explicit ODemoWindow(std::vector<std::string> clipNames) : OWindow(nullptr), names(std::move(clipNames))
+    explicit ODemoWindow(std::vector<std::string> clipNames) : OWindow(nullptr, {.clientWidth = 400, .clientHeight = 300, .frameStyle = 4, .backColour = 0xFFFFFF}),
+          names(std::move(clipNames))
     {}
 
     bool Create() override
@@ -103,7 +104,7 @@ public:
         Redraw(false);
     }
 
-    void OnControlEvent(OControl*, int code) override
+    void OnControlEvent(OGraph*, int code) override
     {
         if (code == OControl::eventClicked)
             clickMark->SetVisible(true);
@@ -128,10 +129,6 @@ int main(int argc, char** argv)
         return 2;
     }
     OPlatform::SetCurrent(platform.get());
-    NextClientWidth = 400;
-    NextClientHeight = 300;
-    NextFrameStyle = 4;
-    NextBackColour = 0xFFFFFF;
     auto* window = new ODemoWindow(std::vector<std::string>(argv + 1, argv + argc));
     if (window->createState != OWindow::createOk) {
         window->Close();

@@ -3,6 +3,7 @@
 #include "Game.h"
 #include "Oheadlessplatform.h"
 #include "ResourcePath.h"
+#include "Resources.h"
 #include "Settings.h"
 #include "TestDataFolder.h"
 #include "VirtualKeys.h"
@@ -36,6 +37,9 @@ protected:
 
     TTestDataFolder folder{DRIZZLEWICK_DIR};
     OHeadlessPlatform platform;
+    // The intro window as the program opens it.
+    const TWindowCreation introCreation{
+        .clientWidth = 256, .clientHeight = 333, .frameStyle = 3, .backColour = 0xFFFFFF};
     std::size_t liveBefore = 0;
 };
 
@@ -93,6 +97,21 @@ TEST_F(StartupTest, WindowThatCannotBeMadeEndsTheProgramWithCodeTwo)
     EXPECT_FALSE(fs::exists(folder.path / "state0.dat"));
 }
 
+// The sound setting read at the start silences, or sounds, everything from then on.
+TEST_F(StartupTest, TheSoundSettingReadAtTheStartReachesTheSounds)
+{
+    platform.SetWindowCreationFails(true);
+    for (const bool on : {false, true}) {
+        SoundOn = on;
+        ASSERT_TRUE(SaveSettings());
+        SoundOn = !on;
+        SetSoundsOn(!on);
+        TDrizzlewick program;
+        EXPECT_EQ(program.Run(), TDrizzlewick::exitWindowFailed);
+        EXPECT_EQ(SoundsOn(), on);
+    }
+}
+
 TEST_F(StartupTest, OnlyOnePlayWindowIsEverOpened)
 {
     LoadSettings();
@@ -115,11 +134,8 @@ TEST_F(StartupTest, OnlyOnePlayWindowIsEverOpened)
 // comes up, so that no part of it reaches the play window.
 TEST_F(StartupTest, IntroClosesAfterItsTimeOrAtAKeyOrAClick)
 {
-    const auto open = [] {
-        NextClientWidth = 256;
-        NextClientHeight = 333;
-        NextFrameStyle = 3;
-        auto* const intro = new OWndIntro(nullptr);
+    const auto open = [this] {
+        auto* const intro = new OWndIntro(nullptr, introCreation);
         EXPECT_TRUE(intro->Create());
         return intro;
     };
@@ -158,10 +174,7 @@ TEST_F(StartupTest, IntroClosesAfterItsTimeOrAtAKeyOrAClick)
 TEST_F(StartupTest, TheFirstKeyAfterASpaceClosedIntroIsHeard)
 {
     LoadSettings();
-    NextClientWidth = 256;
-    NextClientHeight = 333;
-    NextFrameStyle = 3;
-    auto* const intro = new OWndIntro(nullptr);
+    auto* const intro = new OWndIntro(nullptr, introCreation);
     ASSERT_TRUE(intro->Create());
     const auto pump = [this] {
         TPlatformEvent event;

@@ -3,6 +3,7 @@
 #include "Game.h"
 #include "Oheadlessplatform.h"
 #include "Rand.h"
+#include "Resources.h"
 #include "Settings.h"
 #include "TestDataFolder.h"
 
@@ -36,11 +37,10 @@ protected:
         OPlatform::SetCurrent(&platform);
         SkillLevel = level;
         SoundOn = true;
+        SetSoundsOn(true);
         AutoSave = false;
-        NextClientWidth = 800;
-        NextClientHeight = 600;
         Rand::Seed(seed);
-        game = new OGameWindow(nullptr);
+        game = new OGameWindow(nullptr, {.clientWidth = 800, .clientHeight = 600});
         game->tickTime = clock;
         ASSERT_TRUE(game->Create());
     }

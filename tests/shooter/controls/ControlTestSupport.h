@@ -7,7 +7,7 @@
 #include "Oheadlessplatform.h"
 #include "Owindow.h"
 #include "ProgramFolder.h"
-#include "Settings.h"
+#include "Resources.h"
 #include "Utf8.h"
 #include "VirtualKeys.h"
 
@@ -25,7 +25,7 @@ class TEventWindow : public OWindow
 public:
     using OWindow::OWindow;
 
-    void OnControlEvent(OControl* control, int code) override
+    void OnControlEvent(OGraph* control, int code) override
     {
         events.emplace_back(control, code);
         if (onEvent)
@@ -43,8 +43,8 @@ public:
         return codes;
     }
 
-    std::vector<std::pair<OControl*, int>> events;
-    std::function<void(OControl*, int)> onEvent;
+    std::vector<std::pair<OGraph*, int>> events;
+    std::function<void(OGraph*, int)> onEvent;
 };
 
 // An 800 x 600 window on the headless platform, with input injected as the user gives it
@@ -56,16 +56,15 @@ protected:
     void SetUp() override
     {
         liveBefore = LiveObjects().Size();
-        soundBefore = SoundOn;
+        soundBefore = SoundsOn();
         folderName = "controls-fixtures-" + std::to_string(getpid());
         std::filesystem::create_directories(ProgramFolder() / folderName);
         OPlatform::SetCurrent(&platform);
-        NextClientWidth = 800;
-        NextClientHeight = 600;
-        NextFrameStyle = 4;
-        NextPlacement = 15;
-        NextBackColour = 0xFFFFFF;
-        window = new TEventWindow(nullptr);
+        window = new TEventWindow(nullptr, {.clientWidth = 800,
+                                            .clientHeight = 600,
+                                            .frameStyle = 4,
+                                            .placement = 15,
+                                            .backColour = 0xFFFFFF});
         window->Create();
     }
 
@@ -74,7 +73,7 @@ protected:
         if (OWindow::IsLiveWindow(window))
             window->Close();
         OPlatform::SetCurrent(nullptr);
-        SoundOn = soundBefore;
+        SetSoundsOn(soundBefore);
         std::filesystem::remove_all(ProgramFolder() / folderName);
         EXPECT_EQ(LiveObjects().Size(), liveBefore) << "scene objects left alive";
     }

@@ -159,7 +159,7 @@ TEST_F(ButtonTest, AddButtonUsesTheDefaultClipAndTheButtonSound)
     ASSERT_TRUE(standard.WriteClip(clp / "def_btn.clp"));
     const std::string face = ClipFile("yes.clp", {cyan}, 50, 20);
 
-    SoundOn = true;
+    SetSoundsOn(true);
     OButton* const loud = AddButton(window, face.c_str(), 40, 50);
     EXPECT_EQ(loud->size.width, 90);
     EXPECT_EQ(loud->relPos.z, -1);
@@ -172,7 +172,7 @@ TEST_F(ButtonTest, AddButtonUsesTheDefaultClipAndTheButtonSound)
     EXPECT_EQ(faceClip->relPos.z, -2);
     EXPECT_EQ(ScenePixel(45, 55), cyan);
 
-    SoundOn = false;
+    SetSoundsOn(false);
     OButton* const quiet = AddButton(window, face.c_str(), 200, 50);
     EXPECT_TRUE(quiet->hoverSound.empty());
     EXPECT_THROW(AddButton(window, "no\\such.clp", 300, 50), LoadFileError);

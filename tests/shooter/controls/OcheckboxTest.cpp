@@ -29,7 +29,7 @@ TEST_F(CheckboxTest, AClickIsReportedBeforeTheStateMovesOn)
 {
     OCheckbox* const box = AddBox();
     std::vector<int> statesAtClick;
-    window->onEvent = [&](OControl* source, int code) {
+    window->onEvent = [&](OGraph* source, int code) {
         EXPECT_EQ(source, box) << code;
         if (code == OControl::eventClicked)
             statesAtClick.push_back(box->GetCheckState());
@@ -83,7 +83,7 @@ TEST_F(CheckboxTest, RadioUseByTheWindow)
     boxes[0]->SetCheckState(1);
     // The window keeps one box of the group checked: on a click it clears them all, and
     // the clicked one then moves on to checked.
-    window->onEvent = [&](OControl* source, int code) {
+    window->onEvent = [&](OGraph* source, int code) {
         if (code != OControl::eventClicked)
             return;
         for (OCheckbox* const box : boxes)

@@ -113,7 +113,7 @@ TEST_F(ControlEventsTest, AControlInsideAnotherReportsThroughTheOuterOne)
 
 TEST_F(ControlEventsTest, SoundsPlayOnEnteringAndClicking)
 {
-    SoundOn = true;
+    SetSoundsOn(true);
     TRecordingControl* const silent = AddControl(100, 100);
     TRecordingControl* const noisy = AddControl(300, 100);
     noisy->SetSounds("WAV\\over.wav", "WAV\\Button.wav");

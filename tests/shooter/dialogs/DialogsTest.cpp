@@ -98,10 +98,12 @@ TEST_F(OptionsTest, CancelRestoresWhatTheWindowFound)
     Click(options, options->autoSaveBox);
     EXPECT_EQ(SkillLevel, 2) << "a box changes its setting at once";
     EXPECT_FALSE(SoundOn);
+    EXPECT_FALSE(SoundsOn()) << "and the sounds follow it at once";
     EXPECT_FALSE(AutoSave);
     Click(options, options->cancelButton);
     EXPECT_EQ(SkillLevel, 0);
     EXPECT_TRUE(SoundOn);
+    EXPECT_TRUE(SoundsOn());
     EXPECT_TRUE(AutoSave);
     EXPECT_TRUE(Armed());
 }
@@ -129,6 +131,7 @@ TEST_F(OptionsTest, LevelBoxesActAsARadioGroup)
 TEST_F(OptionsTest, BoxesSoundEvenWhenOpenedWithSoundOff)
 {
     SoundOn = false;
+    SetSoundsOn(false);
     game->RefreshDisplay();
     OWndOptions* const options = Open();
     ASSERT_NE(options, nullptr);
@@ -357,7 +360,9 @@ TEST_F(OptionsTest, TabArrowsAndSpaceWorkTheBoxes)
     EXPECT_EQ(options->focus, nullptr);
     Key(options, VirtualKey::Tab);
     EXPECT_TRUE(focused(options->soundBox));
-    EXPECT_TRUE(options->focus->state & OControl::flagFocused) << "the focus shows";
+    const auto* const focus = dynamic_cast<const OControl*>(options->focus);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->state & OControl::flagFocused) << "the focus shows";
     Key(options, VirtualKey::Space);
     EXPECT_FALSE(SoundOn);
     EXPECT_TRUE(focused(options->soundBox)) << "the box keeps the focus as it turns";
@@ -494,6 +499,7 @@ TEST_F(ScoresTest, YesClearsTheShownLevelOnly)
 TEST_F(PlayTest, PointingAtTheExitButtonsSoundsAsTheirKind)
 {
     SoundOn = true;
+    SetSoundsOn(true);
     Click(game, game->closeButton);
     OWndExit* const exit = Find<OWndExit>();
     ASSERT_NE(exit, nullptr);

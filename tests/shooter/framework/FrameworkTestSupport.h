@@ -23,10 +23,7 @@ protected:
         liveBefore = LiveObjects().Size();
         folderName = "framework-fixtures-" + std::to_string(getpid());
         std::filesystem::create_directories(ProgramFolder() / folderName);
-        NextClientWidth = 800;
-        NextClientHeight = 600;
-        NextBackColour = 0;
-        window = new OWindow(nullptr);
+        window = new OWindow(nullptr, {.clientWidth = 800, .clientHeight = 600, .backColour = 0});
     }
 
     void TearDown() override

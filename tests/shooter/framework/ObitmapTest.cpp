@@ -237,8 +237,7 @@ TEST_F(FrameworkTest, SubPixelMovesRedrawOnlyWhenThePixelPositionChanges)
 
 TEST_F(FrameworkTest, DrawingHonoursTheColourKeyWithItsToleranceAndTranslucency)
 {
-    NextBackColour = 0xFFFFFF;
-    OWindow* white = new OWindow(nullptr);
+    OWindow* white = new OWindow(nullptr, {.clientWidth = 800, .clientHeight = 600, .backColour = 0xFFFFFF});
     white->Create();
     const std::uint32_t key = 0x80C040;
     TImage picture(6, 1, key);
@@ -288,8 +287,7 @@ TEST_F(FrameworkTest, ObjectPartlyOutsideTheSceneDrawsItsVisiblePart)
 
 TEST_F(FrameworkTest, ZoomedWindowDrawsFromAScaledCopyCachedPerBitmap)
 {
-    NextBackColour = 0xFFFFFF;
-    OWindow* white = new OWindow(nullptr);
+    OWindow* white = new OWindow(nullptr, {.clientWidth = 800, .clientHeight = 600, .backColour = 0xFFFFFF});
     TImage picture(2, 2, 0x102030);
     picture.SetPixel(1, 1, 0xABCDEF);
     picture.colourKey = 0x102030;

@@ -118,9 +118,7 @@ TEST_F(FrameworkTest, RetainedObjectSurvivesReleaseUntilItsHolderLetsGo)
 
 TEST_F(FrameworkTest, ClosingAWindowDetachesTheObjectsThatOutliveIt)
 {
-    NextClientWidth = 100;
-    NextClientHeight = 100;
-    OWindow* dialog = new OWindow(window);
+    OWindow* dialog = new OWindow(window, {.clientWidth = 100, .clientHeight = 100, .backColour = 0});
     OBitmap* kept = Blank(10, 10);
     kept->SetRetained(true);
     OBitmap* freed = Blank(10, 10);

@@ -219,8 +219,8 @@ TEST_F(FrameworkTest, SkippingHiddenWorkLeavesThePictureAsPaintingEverythingWoul
                 SCOPED_TRACE(layout.name + ", client " + std::to_string(client[0]) + " x " +
                              std::to_string(client[1]) + ", " + std::to_string(repaint.size()) +
                              " rectangles");
-                NextBackColour = 0x3366CC;
-                OWindow* composed = new OWindow(nullptr);
+                OWindow* composed =
+                    new OWindow(nullptr, {.clientWidth = 800, .clientHeight = 600, .backColour = 0x3366CC});
                 std::vector<OBitmap*> bitmaps;
                 for (std::size_t i = 0; i < layout.sprites.size(); ++i) {
                     const TSprite& sprite = layout.sprites[i];

@@ -1,5 +1,4 @@
 #include "Resources.h"
-#include "Settings.h"
 #include "VirtualKeys.h"
 #include "WindowTestSupport.h"
 
@@ -12,9 +11,9 @@ using Log = std::vector<std::string>;
 TEST_F(HeadlessWindowTest, OwnedWindowIsModalAndCentredOnItsOwner)
 {
     const TRectI ownerFrame = platform.GetWindowRect(window->PlatformWindow());
-    NextClientWidth = 339;
-    NextClientHeight = 413;
-    auto* dialog = new TProbeWindow(window);
+    creation.clientWidth = 339;
+    creation.clientHeight = 413;
+    auto* dialog = new TProbeWindow(window, creation);
     ASSERT_EQ(dialog->createState, OWindow::createOk);
     EXPECT_EQ(dialog->sceneWidth, 339);
     EXPECT_EQ(dialog->sceneHeight, 413);
@@ -40,7 +39,7 @@ TEST_F(HeadlessWindowTest, OwnedWindowIsModalAndCentredOnItsOwner)
 
 TEST_F(HeadlessWindowTest, DialogClosedByItsOpenerReleasesItsOwner)
 {
-    auto* dialog = new TProbeWindow(window);
+    auto* dialog = new TProbeWindow(window, creation);
     ASSERT_TRUE(window->disabled);
     dialog->Close();
     EXPECT_FALSE(window->disabled);
@@ -50,7 +49,7 @@ TEST_F(HeadlessWindowTest, DialogClosedByItsOpenerReleasesItsOwner)
 TEST_F(HeadlessWindowTest, WindowWithoutAPlatformWindowReportsTheFailure)
 {
     platform.SetWindowCreationFails(true);
-    auto* failed = new TProbeWindow(window);
+    auto* failed = new TProbeWindow(window, creation);
     EXPECT_EQ(failed->createState, OWindow::createFailed);
     EXPECT_FALSE(OWindow::IsLiveWindow(failed));
     failed->Close();
@@ -221,7 +220,7 @@ TEST_F(HeadlessWindowTest, CloseRequestCanBeRefusedAndDestroyMayKeepTheObject)
 
 TEST_F(HeadlessWindowTest, OnlyTheQuitOnCloseWindowEndsTheLoop)
 {
-    auto* other = new TProbeWindow(nullptr);
+    auto* other = new TProbeWindow(nullptr, creation);
     other->PostClose();
     EXPECT_TRUE(Pump());
     EXPECT_FALSE(OWindow::IsLiveWindow(other));
@@ -333,11 +332,11 @@ TEST_F(HeadlessWindowTest, TextIsDrawnInRunsAndScaledWithTheWindow)
 
 TEST_F(HeadlessWindowTest, SoundsFollowTheSettingAndDocumentsGoToTheShell)
 {
-    SoundOn = false;
+    SetSoundsOn(false);
     PlaySoundOnce("WAV\\Fly.wav");
     PlaySoundNow("WAV\\Plux.wav");
     EXPECT_TRUE(platform.Sounds().empty());
-    SoundOn = true;
+    SetSoundsOn(true);
     PlaySoundOnce("WAV\\Fly.wav");
     PlaySoundNow("WAV\\Plux.wav");
     const auto sounds = platform.Sounds();

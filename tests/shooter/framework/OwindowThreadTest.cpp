@@ -33,9 +33,6 @@ protected:
         liveBefore = LiveObjects().Size();
         platform.SetRunsEngineThread(true);
         OPlatform::SetCurrent(&platform);
-        NextClientWidth = 400;
-        NextClientHeight = 300;
-        NextBackColour = 0xFFFFFF;
     }
     void TearDown() override
     {
@@ -66,6 +63,7 @@ protected:
     }
 
     OHeadlessPlatform platform;
+    TWindowCreation creation{.clientWidth = 400, .clientHeight = 300, .backColour = 0xFFFFFF};
     std::size_t liveBefore = 0;
 };
 
@@ -73,7 +71,7 @@ protected:
 // scene, opens and closes a modal dialog, and finally closes the quitOnClose window.
 TEST_F(EngineThreadTest, TicksRunBesideInputSceneChangesAndClosing)
 {
-    auto* main = new TTickingWindow(nullptr);
+    auto* main = new TTickingWindow(nullptr, creation);
     main->quitOnClose = true;
     auto* button = new TProbeControl(10, 10, 60, 30, true);
     main->AddObject(button);
@@ -110,9 +108,9 @@ TEST_F(EngineThreadTest, TicksRunBesideInputSceneChangesAndClosing)
         extra->Release();
     }
 
-    NextClientWidth = 200;
-    NextClientHeight = 100;
-    auto* dialog = new TTickingWindow(main);
+    creation.clientWidth = 200;
+    creation.clientHeight = 100;
+    auto* dialog = new TTickingWindow(main, creation);
     // Something moves in the dialog, so that the engine keeps ticking it.
     OBitmap* spinning = SolidBitmap(8, 8, 0x0000FF);
     dialog->AddObject(spinning);
@@ -141,7 +139,7 @@ TEST_F(EngineThreadTest, TicksRunBesideInputSceneChangesAndClosing)
 // keeps it ticking until the window closes.
 TEST_F(EngineThreadTest, TheEngineSleepsWhileNothingMovesAndInputWakesIt)
 {
-    auto* main = new TTickingWindow(nullptr);
+    auto* main = new TTickingWindow(nullptr, creation);
     main->quitOnClose = true;
     OBitmap* still = SolidBitmap(20, 20, 0xFF0000);
     main->AddObject(still);

@@ -67,7 +67,7 @@ class TProbeWindow : public OWindow
 public:
     using OWindow::OWindow;
 
-    void OnControlEvent(OControl*, int code) override { events.push_back(code); }
+    void OnControlEvent(OGraph*, int code) override { events.push_back(code); }
     void QueryClose(bool* allow) override { *allow = allowClose; }
 
     std::vector<int> events;
@@ -84,12 +84,7 @@ protected:
     {
         liveBefore = LiveObjects().Size();
         OPlatform::SetCurrent(&platform);
-        NextClientWidth = 800;
-        NextClientHeight = 600;
-        NextFrameStyle = 4;
-        NextPlacement = 15;
-        NextBackColour = 0xFFFFFF;
-        window = new TProbeWindow(nullptr);
+        window = new TProbeWindow(nullptr, creation);
     }
 
     void TearDown() override
@@ -132,6 +127,9 @@ protected:
     }
 
     OHeadlessPlatform platform;
+    // The fixture's window, and what a test's further windows start from.
+    TWindowCreation creation{
+        .clientWidth = 800, .clientHeight = 600, .frameStyle = 4, .placement = 15, .backColour = 0xFFFFFF};
     TProbeWindow* window = nullptr;
     std::size_t liveBefore = 0;
 };
