@@ -188,7 +188,6 @@ public:
     // freed (the caller must then not touch it again).
     bool Release();
     void SetVelocity(double dx, double dy, double dz);
-    OGraph* GetParent() const { return parent; }
     void Realign();
     // Intersects r with the object's rounded rectangle, its ancestors' and the scene.
     void ClipToSelf(RectD& r) const;
