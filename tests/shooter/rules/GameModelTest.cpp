@@ -1,0 +1,266 @@
+// The rules run on their own: no window, no art, no data folder. Positions are set up
+// through the saved game's text; time goes on by 20 ms a tick.
+#include "GameModel.h"
+
+#include "Rand.h"
+#include "Settings.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TKind = TGameEvent::TKind;
+
+// A saved-game text: the counters, the colour list 0..5, the given cells by colour, the
+// drop and the next drop.
+std::string SavedText(const std::map<int, int>& balls, int current, int next,
+                      const std::string& counters = "0\t6\t6\t6\t")
+{
+    std::string text = counters + "0\t1\t2\t3\t4\t5\t";
+    for (int cell = 0; cell < TGameModel::cellCount; ++cell) {
+        const auto found = balls.find(cell);
+        text += std::to_string(found == balls.end() ? -1 : found->second) + '\t';
+    }
+    return text + std::to_string(current) + '\t' + std::to_string(next) + '\t';
+}
+
+class GameModelTest : public ::testing::Test
+{
+protected:
+    static constexpr std::uint32_t tickMs = 20;
+
+    void SetUp() override
+    {
+        SkillLevel = 0;
+        Rand::Seed(1);
+    }
+
+    void Step(int ticks = 1)
+    {
+        for (int i = 0; i < ticks; ++i) {
+            clock += tickMs;
+            game.Tick(clock);
+            for (const TGameEvent& event : game.TakeEvents())
+                events.push_back(event);
+        }
+    }
+
+    bool Settle(int limit = 20000)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (game.GameOverPending() || game.Armed())
+                return true;
+            Step();
+        }
+        return false;
+    }
+
+    void Restore(const std::string& text)
+    {
+        game.ReleaseBalls();
+        game.ResetGameState();
+        ASSERT_TRUE(game.RestoreGameText(text));
+        game.TakeEvents();
+    }
+
+    // Aims and fires at (x, y), then ticks until the drop has stuck or the game is over.
+    void Shoot(int x, int y)
+    {
+        game.Aim(x, y);
+        game.Fire(x, y);
+        ASSERT_NE(game.CurrentBall(), nullptr);
+        ASSERT_EQ(game.CurrentBall()->state, TStain::Moving);
+        const std::uint32_t drop = game.CurrentBall()->id;
+        for (int i = 0; i < 2000 && !game.GameOverPending() && game.CurrentBall()->id == drop; ++i)
+            Step();
+    }
+
+    std::vector<TGameEvent> Of(TKind kind) const
+    {
+        std::vector<TGameEvent> found;
+        std::copy_if(events.begin(), events.end(), std::back_inserter(found),
+                     [kind](const TGameEvent& event) { return event.kind == kind; });
+        return found;
+    }
+
+    std::vector<std::string> Sounds() const
+    {
+        std::vector<std::string> sounds;
+        for (const TGameEvent& event : Of(TKind::Sound))
+            sounds.emplace_back(event.sound);
+        return sounds;
+    }
+
+    std::uint32_t clock = 1000;
+    TGameModel game{clock};
+    std::vector<TGameEvent> events;
+};
+
+TEST_F(GameModelTest, NewBoardComesInOneStainPerTickAndTheLauncherIsArmedWhenItRests)
+{
+    game.ResetGameState();
+    game.NewBoard();
+    EXPECT_TRUE(game.Busy());
+    EXPECT_FALSE(game.Armed());
+    for (int tick = 0; tick < 153; ++tick) {
+        Step();
+        ASSERT_EQ(game.FillCount(), tick + 1);
+    }
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(game.Armed());
+    EXPECT_FALSE(game.Busy());
+    EXPECT_EQ(Of(TKind::LauncherArmed).size(), 1u);
+    int resting = 0;
+    for (int cell = 0; cell < TGameModel::cellCount; ++cell) {
+        const TStain* const stain = game.Cell(cell);
+        if (stain == nullptr)
+            continue;
+        ++resting;
+        EXPECT_EQ(stain->state, TStain::Resting);
+        EXPECT_EQ(stain->x, Board::CellPosition(cell).x);
+        EXPECT_EQ(stain->y, Board::CellPosition(cell).y);
+        EXPECT_LT(cell, 9 * TGameModel::columns);
+    }
+    EXPECT_EQ(resting, 153);
+    const std::vector<std::string> sounds = Sounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "WAV\\born.wav"), 153);
+}
+
+TEST_F(GameModelTest, BirthLastsTwoStepsAtItsPace)
+{
+    // A look steps on once its pace allows: at 6 steps a second, 167 ms after the step
+    // before, so on the ninth 20 ms tick. The birth's last step comes 18 ticks after the
+    // stain appeared, and the cell scan of the tick after sends the stain to its cell.
+    game.ResetGameState();
+    game.NewBoard();
+    Step();
+    const int cell = [this] {
+        for (int c = 0; c < TGameModel::cellCount; ++c)
+            if (game.Cell(c) != nullptr)
+                return c;
+        return -1;
+    }();
+    ASSERT_GE(cell, 0);
+    std::vector<int> steps;
+    while (game.Cell(cell)->state == TStain::Born && steps.size() < 100) {
+        Step();
+        steps.push_back(game.Cell(cell)->step);
+    }
+    ASSERT_EQ(steps.size(), 19u);
+    EXPECT_EQ(steps[7], 0);
+    EXPECT_EQ(steps[8], 1);
+    EXPECT_EQ(steps[16], 1);
+    EXPECT_EQ(steps[17], 2);
+    EXPECT_EQ(game.Cell(cell)->state, TStain::Moving);
+    EXPECT_EQ(game.Cell(cell)->vy, Board::dropSpeed);
+}
+
+TEST_F(GameModelTest, MatchRemovesTheGroupScoresAndDropsWhatNoLongerHangs)
+{
+    // Colour 0 in cells 8 and 9; colour 1 in cell 26, hanging from 9 only, and in cell 0.
+    // The pointer straight above the pivot points the tube up, and a click 15 pixels right
+    // of the drop fires it straight up, where it touches cell 9 and rests in cell 25.
+    Restore(SavedText({{0, 1}, {8, 0}, {9, 0}, {26, 1}}, 0, 1));
+    ASSERT_TRUE(game.Armed());
+    Shoot(407, 100);
+    ASSERT_FALSE(game.GameOverPending());
+    ASSERT_EQ(Of(TKind::DropStuck).size(), 1u);
+    EXPECT_EQ(Of(TKind::DropStuck)[0].cell, 25);
+    EXPECT_EQ(game.FloodCount(), 3);
+    EXPECT_EQ(game.ShotResult(), 1);
+    // A match of three scores 2 + 4 + 6.
+    EXPECT_EQ(game.Score(), 12);
+    ASSERT_TRUE(Settle());
+    std::vector<int> removed;
+    for (const TGameEvent& event : Of(TKind::StainRemoved))
+        removed.push_back(event.cell);
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<int>{8, 9, 25}));
+    // Cell 26 fell and scored 5; cell 0 still hangs.
+    EXPECT_EQ(game.Cell(26), nullptr);
+    ASSERT_EQ(Of(TKind::StainsFalling).size(), 1u);
+    EXPECT_EQ(Of(TKind::StainsFalling)[0].count, 1);
+    EXPECT_EQ(game.Score(), 17);
+    ASSERT_NE(game.Cell(0), nullptr);
+    EXPECT_EQ(game.Cell(0)->state, TStain::Resting);
+    EXPECT_TRUE(game.Armed());
+    // The flight's sound, then the stick's, which cuts off whatever plays.
+    const std::vector<std::string> sounds = Sounds();
+    ASSERT_GE(sounds.size(), 2u);
+    EXPECT_EQ(sounds[0], "WAV\\Fly.wav");
+    EXPECT_EQ(sounds[1], "WAV\\Plux.wav");
+    EXPECT_FALSE(Of(TKind::Sound)[0].interrupt);
+    EXPECT_TRUE(Of(TKind::Sound)[1].interrupt);
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "WAV\\Kill.wav") != sounds.end(),
+              std::find(sounds.begin(), sounds.end(), "WAV\\Kill_2.wav") != sounds.end());
+}
+
+TEST_F(GameModelTest, MisfiresCountDownToAPenaltyThatPausesPushesDownAndBringsInLines)
+{
+    SkillLevel = 2;
+    // Maestro: two misfires before a penalty. Stains far apart in the top row; the drops
+    // are colours that are not on the board next to where they stick.
+    Restore(SavedText({{0, 0}, {16, 1}}, 2, 3, "0\t6\t2\t2\t"));
+    ASSERT_EQ(game.ShotsLeft(), 2);
+    Shoot(400, 43);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(game.ShotsLeft(), 1);
+    ASSERT_EQ(Of(TKind::MisfireCounted).size(), 1u);
+    EXPECT_EQ(Of(TKind::MisfireCounted)[0].count, 1);
+    EXPECT_TRUE(Of(TKind::LinesAdded).empty());
+
+    events.clear();
+    Shoot(300, 43);
+    ASSERT_EQ(Of(TKind::LinesAdded).size(), 1u);
+    EXPECT_EQ(Of(TKind::LinesAdded)[0].count, 7 - game.ColourCount());
+    EXPECT_EQ(game.ShotResult(), 2);
+    EXPECT_NE(game.PauseStart(), 0u);
+    // The pause: for 500 ms nothing but the motion of what already moves.
+    const std::string before = game.SaveGameText();
+    Step(24);
+    EXPECT_EQ(game.SaveGameText(), before);
+    EXPECT_NE(game.PauseStart(), 0u);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(game.PauseStart(), 0u);
+    // Cell 0 moved down one row for each line, and as many new lines came in from the top.
+    const int lines = Of(TKind::LinesAdded)[0].count;
+    EXPECT_NE(game.Cell(lines * TGameModel::columns), nullptr);
+    for (int cell = 0; cell < lines * TGameModel::columns; ++cell)
+        EXPECT_NE(game.Cell(cell), nullptr) << cell;
+    EXPECT_EQ(game.ShotsLeft(), game.PenaltyInterval());
+}
+
+TEST_F(GameModelTest, SavedGameTextRoundTripsAndBrokenTextLeavesACleanEmptyGame)
+{
+    const std::string text = SavedText({{0, 1}, {17, 2}, {100, 5}, {254, 0}}, 3, 4, "77\t6\t5\t2\t");
+    Restore(text);
+    EXPECT_EQ(game.SaveGameText(), text);
+    EXPECT_EQ(game.Score(), 77);
+    EXPECT_EQ(game.CellColour(100), 5);
+    EXPECT_EQ(game.CurrentBall()->colour, 3);
+    EXPECT_EQ(game.NextBall()->colour, 4);
+
+    EXPECT_FALSE(game.RestoreGameText("0\t6\t6\t6\t0\t1\t2\t3\t4\t9\t"));
+    EXPECT_EQ(game.CurrentBall(), nullptr);
+    for (int cell = 0; cell < TGameModel::cellCount; ++cell)
+        EXPECT_EQ(game.Cell(cell), nullptr);
+    EXPECT_EQ(game.Score(), 0);
+}
+
+TEST_F(GameModelTest, DropStuckTooLowLosesAndTheGameEndsOnce)
+{
+    Restore(SavedText({{0, 1}, {14 * 17 + 8, 1}}, 0, 0));
+    Shoot(Board::pivotX + 10, 100);
+    ASSERT_TRUE(game.GameOverPending());
+    EXPECT_FALSE(game.GameWon());
+    Step(5);
+    ASSERT_EQ(Of(TKind::GameEnded).size(), 1u);
+    EXPECT_FALSE(Of(TKind::GameEnded)[0].won);
+    EXPECT_EQ(Sounds().back(), "WAV\\Bad.wav");
+}
+
+} // namespace
