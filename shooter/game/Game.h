@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ball.h"
+#include "Board.h"
 #include "KeyAim.h"
 #include "Owindow.h"
 
@@ -11,13 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// A point of the play window's scene.
-struct TScenePoint
-{
-    double x = 0;
-    double y = 0;
-};
 
 class OButton;
 class OControl;
@@ -34,30 +28,30 @@ class OControl;
 class OGameWindow : public OWindow
 {
 public:
-    static constexpr int columns = 17;
-    static constexpr int rows = 15;
-    static constexpr int cellCount = columns * rows;
+    static constexpr int columns = Board::columns;
+    static constexpr int rows = Board::rows;
+    static constexpr int cellCount = Board::cellCount;
     // The distance between neighbouring cells of a row, and between rows.
-    static constexpr int cellSize = 30;
-    static constexpr int colourTotal = 6;
+    static constexpr int cellSize = Board::cellSize;
+    static constexpr int colourTotal = Board::colourTotal;
     static constexpr int misfireDropCount = 5;
     static constexpr int digitCount = 8;
     // The play area: a click inside fires, the pointer inside becomes a drop.
-    static constexpr int areaLeft = 134;
-    static constexpr int areaRight = 660;
-    static constexpr int areaTop = 43;
-    static constexpr int areaBottom = 500;
+    static constexpr int areaLeft = Board::areaLeft;
+    static constexpr int areaRight = Board::areaRight;
+    static constexpr int areaTop = Board::areaTop;
+    static constexpr int areaBottom = Board::areaBottom;
     // The pointer becomes the sprite down to here.
     static constexpr int pointerBottom = 495;
-    static constexpr double launcherRadius = 47;
+    static constexpr double launcherRadius = Board::launcherRadius;
     // Pixels a drop flies per tick.
-    static constexpr int dropSpeed = 10;
+    static constexpr int dropSpeed = Board::dropSpeed;
     // A drop whose top is above this line sticks; one that sticks with its bottom below
     // bottomY loses the game.
-    static constexpr double ceilingY = 43;
-    static constexpr double bottomY = 495;
+    static constexpr double ceilingY = Board::ceilingY;
+    static constexpr double bottomY = Board::bottomY;
     // A drop sticks when its top left corner comes closer than this to a ball's.
-    static constexpr int touchDistance = 21;
+    static constexpr int touchDistance = Board::touchDistance;
     // How far from the pivot the keyboard's aim shows the pointer sprite.
     static constexpr double keyAimRadius = 250;
 
@@ -80,26 +74,33 @@ public:
     // does: the window closes once the board is idle and the game is saved.
     void QueryClose(bool* allow) override;
 
-    // Board geometry and the pure rules shared with tools that look ahead.
-    static TScenePoint CellPosition(int cell);
-    static TScenePoint VelocityTowards(int fromX, int fromY, int toX, int toY, int speed);
-    // The velocity of a drop fired from (fromX, fromY) by a click at (x, y).
-    static TScenePoint FireVelocity(int fromX, int fromY, int x, int y);
-    // Whether a drop at (dropX, dropY) touches a ball at (ballX, ballY) (whole pixels).
-    static bool Touches(int dropX, int dropY, int ballX, int ballY);
-    // Whether a click at (x, y) is on the board, where it fires.
-    static bool InFireArea(int x, int y);
-    // Whether a drop of the given width flying at vx from x meets a side wall now.
-    static bool MeetsWall(double x, double width, double vx);
-    // Whether a drop that sticks at y leaves the board at the bottom.
-    static bool SticksTooLow(double y);
-    // The cells touching cell, in the order the flood fill visits them; returns how many.
-    static int Neighbours(int cell, std::array<int, 6>& found);
+    // Board geometry and the pure rules, those of the rules model (Board.h).
+    static TScenePoint CellPosition(int cell) { return Board::CellPosition(cell); }
+    static TScenePoint VelocityTowards(int fromX, int fromY, int toX, int toY, int speed)
+    {
+        return Board::VelocityTowards(fromX, fromY, toX, toY, speed);
+    }
+    static TScenePoint FireVelocity(int fromX, int fromY, int x, int y)
+    {
+        return Board::FireVelocity(fromX, fromY, x, y);
+    }
+    static bool Touches(int dropX, int dropY, int ballX, int ballY)
+    {
+        return Board::Touches(dropX, dropY, ballX, ballY);
+    }
+    static bool InFireArea(int x, int y) { return Board::InFireArea(x, y); }
+    static bool MeetsWall(double x, double width, double vx) { return Board::MeetsWall(x, width, vx); }
+    static bool SticksTooLow(double y) { return Board::SticksTooLow(y); }
+    static int Neighbours(int cell, std::array<int, 6>& found) { return Board::Neighbours(cell, found); }
     // The tube frame that points at (x, y) from the pivot; -1 or 17 lie outside the tube.
-    static int AimFrame(int x, int y, double pivotX, double pivotY);
-    // Of the cells for which isEmpty is true, the one nearest to (x, y); the lowest number
-    // wins a tie. -1 when no cell is empty.
-    template <typename TIsEmpty> static int NearestEmptyCellWhere(TIsEmpty isEmpty, int x, int y);
+    static int AimFrame(int x, int y, double pivotX, double pivotY)
+    {
+        return Board::AimFrame(x, y, pivotX, pivotY);
+    }
+    template <typename TIsEmpty> static int NearestEmptyCellWhere(TIsEmpty isEmpty, int x, int y)
+    {
+        return Board::NearestEmptyCellWhere(isEmpty, x, y);
+    }
 
     // Board model and drops.
     void ResetGameState();
@@ -279,22 +280,3 @@ private:
     // The keyboard's aim starts where the pointer points.
     void TakeAimFromPointer();
 };
-
-template <typename TIsEmpty> int OGameWindow::NearestEmptyCellWhere(TIsEmpty isEmpty, int x, int y)
-{
-    int best = 2000000;
-    int found = -1;
-    for (int cell = 0; cell < cellCount; ++cell) {
-        if (!isEmpty(cell))
-            continue;
-        const TScenePoint at = CellPosition(cell);
-        const double dx = at.x - x;
-        const double dy = at.y - y;
-        const double distance = dx * dx + dy * dy;
-        if (distance < best) {
-            best = static_cast<int>(distance);
-            found = cell;
-        }
-    }
-    return found;
-}

@@ -11,16 +11,6 @@
 
 using namespace GameRules;
 
-TScenePoint OGameWindow::CellPosition(int cell)
-{
-    const int row = cell / columns;
-    const int column = cell % columns;
-    // Odd rows sit half a cell to the right: the rows interlock as a honeycomb.
-    const int x = areaLeft + cellSize * column + (row % 2 == 1 ? cellSize / 2 : 0);
-    const int y = areaTop + cellSize * row;
-    return {static_cast<double>(x), static_cast<double>(y)};
-}
-
 void OGameWindow::ResetGameState()
 {
     pendingLevelChange = 0;

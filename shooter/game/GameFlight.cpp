@@ -10,16 +10,6 @@
 
 using namespace GameRules;
 
-int OGameWindow::AimFrame(int x, int y, double pivotX, double pivotY)
-{
-    double d = pivotY - y;
-    if (d <= 0)
-        d = 1e-10;
-    const double theta = std::atan((x - pivotX) / d);
-    const double degrees = (theta + std::numbers::pi / 2) * 180 / std::numbers::pi;
-    return Truncated(degrees) / 10 - 1;
-}
-
 void OGameWindow::Aim(int x, int y)
 {
     const int frame = AimFrame(x, y, pivotX, pivotY);
@@ -103,34 +93,6 @@ TScenePoint OGameWindow::LauncherSpotForFrame(int frame) const
     return LauncherSpot(frame * 10 - 80);
 }
 
-TScenePoint OGameWindow::FireVelocity(int fromX, int fromY, int x, int y)
-{
-    // The click names where the drop's middle should go; the drop is placed by its corner.
-    return VelocityTowards(fromX, fromY, x - 15, y - 15, dropSpeed);
-}
-
-bool OGameWindow::Touches(int dropX, int dropY, int ballX, int ballY)
-{
-    const int dx = ballX - dropX;
-    const int dy = ballY - dropY;
-    return dx * dx + dy * dy < touchDistance * touchDistance;
-}
-
-bool OGameWindow::InFireArea(int x, int y)
-{
-    return x >= areaLeft && x <= areaRight && y >= areaTop && y <= areaBottom;
-}
-
-bool OGameWindow::MeetsWall(double x, double width, double vx)
-{
-    return (x + width - 10 > areaRight && vx > 0) || (x < areaLeft && vx < 0);
-}
-
-bool OGameWindow::SticksTooLow(double y)
-{
-    return y + 30 > bottomY;
-}
-
 void OGameWindow::Fire(int x, int y)
 {
     if (!InFireArea(x, y))
@@ -142,16 +104,6 @@ void OGameWindow::Fire(int x, int y)
     currentBall->SetVelocity(v.x, v.y, 0);
     ShowBall(currentBall, v.x > 0 ? frameFlyRight : frameFlyLeft, 6, OBall::Moving);
     PlaySoundOnce("WAV\\Fly.wav");
-}
-
-TScenePoint OGameWindow::VelocityTowards(int fromX, int fromY, int toX, int toY, int speed)
-{
-    const double dy = toY - fromY;
-    if (toX == fromX)
-        return {0, Sign(dy) * static_cast<double>(speed)};
-    const double m = std::fabs(dy / (toX - fromX));
-    const double vx = Sign(toX - fromX) * std::sqrt(static_cast<double>(speed) * speed / (m * m + 1));
-    return {vx, Sign(dy) * m * std::fabs(vx)};
 }
 
 int OGameWindow::NearestEmptyCell(int x, int y) const

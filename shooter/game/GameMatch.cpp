@@ -7,23 +7,6 @@
 
 using namespace GameRules;
 
-int OGameWindow::Neighbours(int cell, std::array<int, 6>& found)
-{
-    const int column = cell % columns;
-    const int row = cell / columns;
-    const int side = row % 2 == 1 ? 1 : -1;
-    const std::array<std::pair<int, int>, 6> offsets{
-        {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {side, -1}, {side, 1}}};
-    int count = 0;
-    for (const auto& [dc, dr] : offsets) {
-        const int c = column + dc;
-        const int r = row + dr;
-        if (c >= 0 && c < columns && r >= 0 && r < rows)
-            found[static_cast<std::size_t>(count++)] = r * columns + c;
-    }
-    return count;
-}
-
 void OGameWindow::FloodMark(int column, int row, int colour)
 {
     if (column < 0 || column >= columns || row < 0 || row >= rows)

@@ -5,6 +5,7 @@
 // they use OGameWindow's public rule functions.
 
 #include "Ball.h"
+#include "Board.h"
 #include "Settings.h"
 
 #include <cstdint>
@@ -38,15 +39,8 @@ constexpr int frameShiftOddEnd = 39;
 constexpr int frameKillBStart = 40;
 constexpr int frameKillBEnd = 46;
 
-inline int Truncated(double value)
-{
-    return static_cast<int>(value);
-}
-
-inline int Sign(double value)
-{
-    return (value > 0) - (value < 0);
-}
+using Board::Sign;
+using Board::Truncated;
 
 // The penalty interval the current level allows with this many colours in play.
 inline int IntervalFor(int colours)
