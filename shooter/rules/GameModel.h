@@ -149,6 +149,34 @@ public:
     // Puts the drop at (x, y) flying with (vx, vy), as a shot would.
     void SendDrop(double x, double y, double vx, double vy);
 
+    // The steps of the tick and of a shot, each on its own.
+    // The flight step; false when the game was lost.
+    bool FlightStep();
+    // Marks the group of colour (any colour for -1) that holds the stain at (column, row)
+    // and counts it in floodCount.
+    void FloodMark(int column, int row, int colour);
+    // Starts the next removal of the queue, one every other tick.
+    void RemovalStep();
+    // What a resolved shot leaves: stains no longer hanging from the top row fall (and
+    // score after a match), an empty top row wins, colours no longer in play leave.
+    void ResolveShot();
+    // A match of floodCount stains scores 2 + 4 + ... + 2 x floodCount.
+    void ScoreMatch();
+    // A shot that matched nothing at time now: the count-down to a penalty.
+    void CountMisfire(std::uint32_t now);
+    // A penalty of lines: the board moves down that many rows, and as many new lines come in.
+    void StartPenalty(int lines);
+    // Colours no longer on the board nor in the launcher leave the colour list, each with its
+    // bonus, and the penalty interval tightens.
+    void CheckLostColours();
+    // The end of the game, once until the end is taken up.
+    void EndGame(bool won);
+
+    const std::deque<int>& RemovalQueue() const { return removalQueue; }
+    const std::vector<int>& ShiftQueue() const { return shiftQueue; }
+    bool PenaltyActive() const { return penaltyActive; }
+    int PenaltyLines() const { return penaltyLines; }
+
 private:
     enum class TShiftOutcome
     {
@@ -165,18 +193,9 @@ private:
     void AddBallStep();
     bool ScanCells();
     void Motion(std::uint32_t now);
-    bool FlightStep();
     bool Stick(int dropX, int dropY);
     void ArmLauncher();
-    void FloodMark(int column, int row, int colour);
-    void RemovalStep();
-    void ResolveShot();
-    void ScoreMatch();
-    void CountMisfire(std::uint32_t now);
-    void StartPenalty(int lines);
     TShiftOutcome ShiftStep();
-    void CheckLostColours();
-    void EndGame(bool won);
     int ColourPosition(int colour) const;
     int NearestEmptyCell(int x, int y) const;
     void Sound(const char* path, bool interrupt = false);

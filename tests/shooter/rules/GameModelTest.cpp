@@ -1,72 +1,12 @@
 // The rules run on their own: no window, no art, no data folder. Positions are set up
 // through the saved game's text; time goes on by 20 ms a tick.
-#include "GameModel.h"
-
-#include "Rand.h"
-#include "Settings.h"
-
-#include <algorithm>
-#include <gtest/gtest.h>
-#include <map>
-#include <string>
-#include <vector>
+#include "ModelFixture.h"
 
 namespace {
 
-using TKind = TGameEvent::TKind;
-
-// A saved-game text: the counters, the colour list 0..5, the given cells by colour, the
-// drop and the next drop.
-std::string SavedText(const std::map<int, int>& balls, int current, int next,
-                      const std::string& counters = "0\t6\t6\t6\t")
-{
-    std::string text = counters + "0\t1\t2\t3\t4\t5\t";
-    for (int cell = 0; cell < TGameModel::cellCount; ++cell) {
-        const auto found = balls.find(cell);
-        text += std::to_string(found == balls.end() ? -1 : found->second) + '\t';
-    }
-    return text + std::to_string(current) + '\t' + std::to_string(next) + '\t';
-}
-
-class GameModelTest : public ::testing::Test
+class GameModelTest : public ModelTest
 {
 protected:
-    static constexpr std::uint32_t tickMs = 20;
-
-    void SetUp() override
-    {
-        SkillLevel = 0;
-        Rand::Seed(1);
-    }
-
-    void Step(int ticks = 1)
-    {
-        for (int i = 0; i < ticks; ++i) {
-            clock += tickMs;
-            game.Tick(clock);
-            for (const TGameEvent& event : game.TakeEvents())
-                events.push_back(event);
-        }
-    }
-
-    bool Settle(int limit = 20000)
-    {
-        for (int i = 0; i < limit; ++i) {
-            if (game.GameOverPending() || game.Armed())
-                return true;
-            Step();
-        }
-        return false;
-    }
-
-    void Restore(const std::string& text)
-    {
-        game.ReleaseBalls();
-        game.ResetGameState();
-        ASSERT_TRUE(game.RestoreGameText(text));
-        game.TakeEvents();
-    }
-
     // Aims and fires at (x, y), then ticks until the drop has stuck or the game is over.
     void Shoot(int x, int y)
     {
@@ -78,32 +18,10 @@ protected:
         for (int i = 0; i < 2000 && !game.GameOverPending() && game.CurrentBall()->id == drop; ++i)
             Step();
     }
-
-    std::vector<TGameEvent> Of(TKind kind) const
-    {
-        std::vector<TGameEvent> found;
-        std::copy_if(events.begin(), events.end(), std::back_inserter(found),
-                     [kind](const TGameEvent& event) { return event.kind == kind; });
-        return found;
-    }
-
-    std::vector<std::string> Sounds() const
-    {
-        std::vector<std::string> sounds;
-        for (const TGameEvent& event : Of(TKind::Sound))
-            sounds.emplace_back(event.sound);
-        return sounds;
-    }
-
-    std::uint32_t clock = 1000;
-    TGameModel game{clock};
-    std::vector<TGameEvent> events;
 };
 
 TEST_F(GameModelTest, NewBoardComesInOneStainPerTickAndTheLauncherIsArmedWhenItRests)
 {
-    game.ResetGameState();
-    game.NewBoard();
     EXPECT_TRUE(game.Busy());
     EXPECT_FALSE(game.Armed());
     for (int tick = 0; tick < 153; ++tick) {
@@ -135,8 +53,6 @@ TEST_F(GameModelTest, BirthLastsTwoStepsAtItsPace)
     // A look steps on once its pace allows: at 6 steps a second, 167 ms after the step
     // before, so on the ninth 20 ms tick. The birth's last step comes 18 ticks after the
     // stain appeared, and the cell scan of the tick after sends the stain to its cell.
-    game.ResetGameState();
-    game.NewBoard();
     Step();
     const int cell = [this] {
         for (int c = 0; c < TGameModel::cellCount; ++c)
@@ -164,7 +80,7 @@ TEST_F(GameModelTest, MatchRemovesTheGroupScoresAndDropsWhatNoLongerHangs)
     // Colour 0 in cells 8 and 9; colour 1 in cell 26, hanging from 9 only, and in cell 0.
     // The pointer straight above the pivot points the tube up, and a click 15 pixels right
     // of the drop fires it straight up, where it touches cell 9 and rests in cell 25.
-    Restore(SavedText({{0, 1}, {8, 0}, {9, 0}, {26, 1}}, 0, 1));
+    Position({{0, 1}, {8, 0}, {9, 0}, {26, 1}}, 0, 1);
     ASSERT_TRUE(game.Armed());
     Shoot(407, 100);
     ASSERT_FALSE(game.GameOverPending());
@@ -201,10 +117,10 @@ TEST_F(GameModelTest, MatchRemovesTheGroupScoresAndDropsWhatNoLongerHangs)
 
 TEST_F(GameModelTest, MisfiresCountDownToAPenaltyThatPausesPushesDownAndBringsInLines)
 {
-    SkillLevel = 2;
+    Open(2);
     // Maestro: two misfires before a penalty. Stains far apart in the top row; the drops
     // are colours that are not on the board next to where they stick.
-    Restore(SavedText({{0, 0}, {16, 1}}, 2, 3, "0\t6\t2\t2\t"));
+    Position({{0, 0}, {16, 1}}, 2, 3, 0, 6, 2, 2);
     ASSERT_EQ(game.ShotsLeft(), 2);
     Shoot(400, 43);
     ASSERT_TRUE(Settle());
@@ -236,8 +152,8 @@ TEST_F(GameModelTest, MisfiresCountDownToAPenaltyThatPausesPushesDownAndBringsIn
 
 TEST_F(GameModelTest, SavedGameTextRoundTripsAndBrokenTextLeavesACleanEmptyGame)
 {
-    const std::string text = SavedText({{0, 1}, {17, 2}, {100, 5}, {254, 0}}, 3, 4, "77\t6\t5\t2\t");
-    Restore(text);
+    const std::string text = PositionText({{0, 1}, {17, 2}, {100, 5}, {254, 0}}, 3, 4, 77, 6, 5, 2);
+    Position({{0, 1}, {17, 2}, {100, 5}, {254, 0}}, 3, 4, 77, 6, 5, 2);
     EXPECT_EQ(game.SaveGameText(), text);
     EXPECT_EQ(game.Score(), 77);
     EXPECT_EQ(game.CellColour(100), 5);
@@ -253,11 +169,12 @@ TEST_F(GameModelTest, SavedGameTextRoundTripsAndBrokenTextLeavesACleanEmptyGame)
 
 TEST_F(GameModelTest, DropStuckTooLowLosesAndTheGameEndsOnce)
 {
-    Restore(SavedText({{0, 1}, {14 * 17 + 8, 1}}, 0, 0));
+    Position({{0, 1}, {14 * 17 + 8, 1}}, 0, 0);
     Shoot(Board::pivotX + 10, 100);
     ASSERT_TRUE(game.GameOverPending());
     EXPECT_FALSE(game.GameWon());
     Step(5);
+    Gather();
     ASSERT_EQ(Of(TKind::GameEnded).size(), 1u);
     EXPECT_FALSE(Of(TKind::GameEnded)[0].won);
     EXPECT_EQ(Sounds().back(), "WAV\\Bad.wav");
