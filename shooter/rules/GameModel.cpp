@@ -1,6 +1,8 @@
 #include "GameModel.h"
 
 #include "Rand.h"
+#include "ResourcePath.h"
+#include "ScoresTable.h"
 #include "Settings.h"
 #include "TextNumber.h"
 
@@ -797,4 +799,20 @@ bool TGameModel::RestoreGameText(std::string_view text)
     busy = false;
     ArmLauncher();
     return true;
+}
+
+bool TGameModel::SaveGame(std::error_code* reason) const
+{
+    if (!AutoSave)
+        return true;
+    return TScoresTable().WriteText(PlayerFilePath("state.dat"), SaveGameText(), reason);
+}
+
+bool TGameModel::RestoreGame()
+{
+    std::string text;
+    TScoresTable().ReadText(PlayerFilePath("state.dat"), text);
+    if (text.empty() || !AutoSave)
+        return false;
+    return RestoreGameText(text);
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 // What a tick or a shot did, for the play window to show and sound.
@@ -109,6 +110,13 @@ public:
     // game state) when the text breaks the rules of the file.
     std::string SaveGameText() const;
     bool RestoreGameText(std::string_view text);
+    // The saved game in the file "state.dat" of the player's folder, sealed like every
+    // data file. Returns whether the game was written (or AutoSave is off); reason says
+    // why not.
+    bool SaveGame(std::error_code* reason = nullptr) const;
+    // Rebuilds the game from the file; false when AutoSave is off, the file is missing or
+    // empty, or its text breaks the rules of the file.
+    bool RestoreGame();
 
     // The events since the last call, oldest first.
     std::vector<TGameEvent> TakeEvents();

@@ -2,6 +2,8 @@
 // through the saved game's text; time goes on by 20 ms a tick.
 #include "ModelFixture.h"
 
+#include <set>
+
 namespace {
 
 class GameModelTest : public ModelTest
@@ -178,6 +180,39 @@ TEST_F(GameModelTest, DropStuckTooLowLosesAndTheGameEndsOnce)
     ASSERT_EQ(Of(TKind::GameEnded).size(), 1u);
     EXPECT_FALSE(Of(TKind::GameEnded)[0].won);
     EXPECT_EQ(Sounds().back(), "WAV\\Bad.wav");
+}
+
+TEST_F(GameModelTest, NewStainsTakeOnlyTheColoursStillInPlay)
+{
+    // Two colours in play, 4 and 2; a penalty of two lines brings in 34 new stains.
+    std::string text = "0\t2\t2\t2\t4\t2\t";
+    for (int cell = 0; cell < TGameModel::cellCount; ++cell)
+        text += cell == 0 ? "0\t" : cell == 16 ? "1\t" : "-1\t";
+    text += "0\t1\t";
+    game.ReleaseBalls();
+    game.ResetGameState();
+    ASSERT_TRUE(game.RestoreGameText(text));
+    game.StartPenalty(2);
+    ASSERT_TRUE(RunWhileBusy());
+    EXPECT_EQ(BallCount(), 2 + 34);
+    std::set<int> seen;
+    for (int cell = 0; cell < TGameModel::cellCount; ++cell)
+        if (game.Cell(cell) != nullptr)
+            seen.insert(game.Cell(cell)->colour);
+    EXPECT_EQ(seen, (std::set<int>{2, 4}));
+}
+
+TEST_F(GameModelTest, RestartDropsTheOldGameAndStartsANewBoard)
+{
+    Position({{0, 1}, {1, 2}}, 3, 4, 120);
+    game.RestartGame();
+    EXPECT_EQ(game.Score(), 0);
+    EXPECT_EQ(BallCount(), 0);
+    EXPECT_TRUE(game.Busy());
+    EXPECT_FALSE(game.NextReady());
+    EXPECT_FALSE(game.Armed());
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(BallCount(), 153);
 }
 
 } // namespace
