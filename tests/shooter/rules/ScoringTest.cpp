@@ -41,6 +41,29 @@ TEST_F(ModelTest, PenaltiesComeAfterFewerMisfiresUntilTheIntervalRunsOut)
     }
 }
 
+TEST_F(ModelTest, AnIntervalThatRunsOutStartsAgainFromWhatTheColoursInPlayAllow)
+{
+    struct TCase
+    {
+        int level;
+        int colours;
+        std::vector<int> rhythm;
+    };
+    // The last misfire of the interval: every penalty after it comes after as many misfires
+    // as the colours in play allow at the level, counting down again to 1.
+    for (const TCase& c : {TCase{0, 2, {1, 2, 1, 2, 1}}, TCase{2, 4, {1, 1, 1}}, TCase{1, 5, {1, 3, 2, 1, 3}},
+                           TCase{0, 4, {1, 4, 3, 2, 1, 4}}}) {
+        Open(c.level);
+        std::map<int, int> board;
+        for (int colour = 0; colour < c.colours; ++colour)
+            board[colour] = colour;
+        Position(board, 0, 0, 0, c.colours, 1, 1);
+        ASSERT_EQ(game.PenaltyInterval(), 1);
+        EXPECT_EQ(PenaltyRhythm(game, static_cast<int>(c.rhythm.size())), c.rhythm)
+            << "level " << c.level << ", " << c.colours << " colours";
+    }
+}
+
 TEST_F(ModelTest, FourMisfiresAtArtistBringAPenaltyOfOneLine)
 {
     Open(1);
@@ -167,6 +190,22 @@ TEST_F(PenaltyTest, ShiftIntoRowFourteenMovesOutOfItLoses)
             EXPECT_NE(game.Cell(Cell(6, 14)), nullptr);
         }
     }
+}
+
+TEST_F(PenaltyTest, StainsAPenaltyCutsLooseFallWithoutScoring)
+{
+    // (4, 1) hangs from (5, 0) alone. Pushed down a row each, they no longer touch: odd
+    // and even rows lean opposite ways.
+    Position({{Cell(5, 0), 1}, {Cell(4, 1), 2}, {Cell(12, 0), 3}}, 0, 0, 0, 6, 6, 1);
+    Launch(Board::CellPosition(Cell(9, 0)).x, 42);
+    ASSERT_TRUE(Settle());
+    ASSERT_FALSE(game.GameOverPending());
+    EXPECT_EQ(Of(TKind::LinesAdded).size(), 1u);
+    ASSERT_EQ(Of(TKind::StainsFalling).size(), 1u);
+    EXPECT_EQ(Of(TKind::StainsFalling)[0].count, 1);
+    EXPECT_EQ(game.Cell(Cell(4, 2)), nullptr);
+    EXPECT_NE(game.Cell(Cell(5, 1)), nullptr);
+    EXPECT_EQ(game.Score(), 0) << "balls cut loose by a penalty score nothing";
 }
 
 TEST_F(ModelTest, GameEndsOnlyOnceUntilANewGameStarts)
