@@ -368,6 +368,19 @@ void TGameModel::SendDrop(double x, double y, double vx, double vy)
     currentBall->state = TStain::Moving;
 }
 
+void TGameModel::SendStainHome(int cell, double x, double y)
+{
+    std::optional<TStain>& stain = cells[static_cast<std::size_t>(cell)];
+    if (!stain)
+        return;
+    stain->x = x;
+    stain->y = y;
+    stain->vx = 0;
+    stain->vy = 0;
+    stain->state = TStain::Moving;
+    busy = true;
+}
+
 int TGameModel::NearestEmptyCell(int x, int y) const
 {
     return NearestEmptyCellWhere([this](int cell) { return !cells[static_cast<std::size_t>(cell)]; }, x, y);

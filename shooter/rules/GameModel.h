@@ -123,6 +123,10 @@ public:
 
     // The end of the game has been taken up; the game may end again.
     void ClearGameOver() { gameOverPending = false; }
+    // Whether the end of the game waits to be taken up; set, the game does not end again
+    // until it is cleared.
+    void SetGameOverPending(bool pending) { gameOverPending = pending; }
+    void SetScore(int value) { score = value; }
 
     int Score() const { return score; }
     int ShotsLeft() const { return shotsLeft; }
@@ -156,6 +160,9 @@ public:
 
     // Puts the drop at (x, y) flying with (vx, vy), as a shot would.
     void SendDrop(double x, double y, double vx, double vy);
+    // Sends the stain of cell from (x, y) back to its cell, as a new stain goes there; the
+    // board is at work until it arrives.
+    void SendStainHome(int cell, double x, double y);
 
     // The steps of the tick and of a shot, each on its own.
     // The flight step; false when the game was lost.
