@@ -97,12 +97,16 @@ void OGameWindow::Tick(std::uint32_t now)
             ShowKeyAim();
     }
     UpdatePointer();
-    const TGameModel::TTickEnd end = model.Tick(now);
+    // The board's work is drawn as soon as its stains have been looked after, before the
+    // rest of the tick and before the board moves.
+    const TGameModel::TTickEnd end = model.Tick(now, [this] {
+        ShowGame();
+        Redraw(false);
+    });
     ShowGame();
     // A lost game leaves the scene as it is until the end has been taken up.
     if (end == TGameModel::TTickEnd::Lost)
         return;
-    Redraw(false);
     if (end == TGameModel::TTickEnd::Done && exitRequested) {
         closePending = true;
         PostWakeUp();

@@ -284,7 +284,7 @@ bool TGameModel::WantsTicks() const
     return busy || pauseStart != 0 || dropOnItsWay;
 }
 
-TGameModel::TTickEnd TGameModel::Tick(std::uint32_t now)
+TGameModel::TTickEnd TGameModel::Tick(std::uint32_t now, const std::function<void()>& scanned)
 {
     tickTime = now;
     if (pauseStart != 0) {
@@ -308,7 +308,10 @@ TGameModel::TTickEnd TGameModel::Tick(std::uint32_t now)
         case TShiftOutcome::GoOn:
             break;
         }
-        if (!ScanCells()) {
+        const bool idle = ScanCells();
+        if (scanned)
+            scanned();
+        if (!idle) {
             Motion(now);
             return TTickEnd::Waiting;
         }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,8 +96,10 @@ public:
         Lost
     };
     // One engine tick at time now: the flight, the board's work, and the board's motion
-    // (unless the game was lost).
-    TTickEnd Tick(std::uint32_t now);
+    // (unless the game was lost). A window that draws the board's work before it moves
+    // passes scanned: it is called once the stains of the board have been looked after,
+    // before whatever the end of the work brings and before the motion.
+    TTickEnd Tick(std::uint32_t now, const std::function<void()>& scanned = {});
     // Whether ticks would change anything now.
     bool WantsTicks() const;
 
