@@ -2,6 +2,7 @@
 // through the saved game's text; time goes on by 20 ms a tick.
 #include "ModelFixture.h"
 
+#include <map>
 #include <set>
 
 namespace {
@@ -48,6 +49,50 @@ TEST_F(GameModelTest, NewBoardComesInOneStainPerTickAndTheLauncherIsArmedWhenItR
     EXPECT_EQ(resting, 153);
     const std::vector<std::string> sounds = Sounds();
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "WAV\\born.wav"), 153);
+}
+
+// A tick tells whoever draws the board when the stains have been looked after: in every
+// tick of the board's work, before the work's end arms the launcher and before anything
+// moves; never while the launcher waits for the player.
+TEST_F(GameModelTest, TheBoardsWorkIsReportedBeforeItsEndAndBeforeTheMotion)
+{
+    Step();
+    int calls = 0;
+    int flyingTicks = 0;
+    bool armedWhenScanned = false;
+    for (int tick = 0; tick < 20000 && !game.Armed(); ++tick) {
+        clock += tickMs;
+        // Stains on their way home, by id; one that has not arrived has not moved yet.
+        std::map<std::uint32_t, std::pair<double, double>> before;
+        for (int cell = 0; cell < TGameModel::cellCount; ++cell)
+            if (const TStain* const stain = game.Cell(cell); stain && stain->state == TStain::Moving)
+                before[stain->id] = {stain->x, stain->y};
+        int callsThisTick = 0;
+        bool unmoved = true;
+        game.Tick(clock, [&] {
+            ++callsThisTick;
+            armedWhenScanned = armedWhenScanned || game.Armed();
+            for (int cell = 0; cell < TGameModel::cellCount; ++cell)
+                if (const TStain* const stain = game.Cell(cell); stain && stain->state == TStain::Moving)
+                    if (const auto found = before.find(stain->id); found != before.end())
+                        unmoved = unmoved && found->second == std::pair{stain->x, stain->y};
+        });
+        flyingTicks += before.empty() ? 0 : 1;
+        Gather();
+        ASSERT_EQ(callsThisTick, 1) << "tick " << tick;
+        EXPECT_TRUE(unmoved) << "tick " << tick;
+        calls += callsThisTick;
+    }
+    ASSERT_TRUE(game.Armed());
+    EXPECT_FALSE(armedWhenScanned) << "the launcher is armed after the report";
+    EXPECT_GT(calls, 153);
+    EXPECT_GT(flyingTicks, 100) << "the stains' flights home were watched";
+    int idleCalls = 0;
+    for (int tick = 0; tick < 50; ++tick) {
+        clock += tickMs;
+        game.Tick(clock, [&idleCalls] { ++idleCalls; });
+    }
+    EXPECT_EQ(idleCalls, 0);
 }
 
 TEST_F(GameModelTest, BirthLastsTwoStepsAtItsPace)
