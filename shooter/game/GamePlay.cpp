@@ -14,6 +14,7 @@ namespace {
 // The first frame of each look in the stains' clips, in the order of TLook; a look's
 // steps are the frames that follow it.
 constexpr std::array<int, 12> lookFirstFrame{0, 3, 6, 13, 16, 19, 23, 27, 28, 32, 36, 40};
+static_assert(lookFirstFrame.size() == static_cast<std::size_t>(TLook::RemovalB) + 1);
 
 int FrameOf(const TStain& stain)
 {
