@@ -13,11 +13,11 @@ namespace {
 void FullBoardWithDropInFlight(benchmark::State& state)
 {
     Rand::Seed(7);
-    TSimulation simulation(DRIZZLEWICK_DIR, 0);
-    OGameWindow& game = simulation.Game();
+    TSimulation simulation(0);
+    TGameModel& game = simulation.Game();
     std::string text = "0\t6\t6\t6\t0\t1\t2\t3\t4\t5\t";
-    for (int cell = 0; cell < OGameWindow::cellCount; ++cell)
-        text += std::to_string(cell < 13 * OGameWindow::columns ? cell % 6 : -1) + '\t';
+    for (int cell = 0; cell < TGameModel::cellCount; ++cell)
+        text += std::to_string(cell < 13 * TGameModel::columns ? cell % 6 : -1) + '\t';
     text += "0\t1\t";
     game.ReleaseBalls();
     game.ResetGameState();
@@ -25,13 +25,11 @@ void FullBoardWithDropInFlight(benchmark::State& state)
         state.SkipWithError("the position did not restore");
         return;
     }
-    OBall* const drop = game.currentBall;
-    drop->SetPosition(300, 470, 0);
-    drop->SetVelocity(10, 0, 0);
-    drop->ballState = OBall::Moving;
+    game.SendDrop(300, 470, 10, 0);
+    const std::uint32_t drop = game.CurrentBall()->id;
     for (auto _ : state)
         simulation.Step();
-    if (game.currentBall != drop || game.gameOverPending)
+    if (game.CurrentBall() == nullptr || game.CurrentBall()->id != drop || game.GameOverPending())
         state.SkipWithError("the drop left its flight");
     state.SetItemsProcessed(state.iterations());
     state.SetLabel("items are ticks");
@@ -42,9 +40,9 @@ BENCHMARK(FullBoardWithDropInFlight);
 void GreedyGame(benchmark::State& state)
 {
     Rand::Seed(11);
-    TSimulation simulation(DRIZZLEWICK_DIR, static_cast<int>(state.range(0)));
+    TSimulation simulation(static_cast<int>(state.range(0)));
     const TGreedyBot bot;
-    OGameWindow& game = simulation.Game();
+    TGameModel& game = simulation.Game();
     std::uint64_t ticks = 0;
     for (auto _ : state) {
         game.RestartGame();

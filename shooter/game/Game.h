@@ -1,63 +1,64 @@
 #pragma once
 
-#include "Ball.h"
+#include "GameModel.h"
 #include "KeyAim.h"
+#include "Oclip.h"
 #include "Owindow.h"
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
-
-// A point of the play window's scene.
-struct TScenePoint
-{
-    double x = 0;
-    double y = 0;
-};
 
 class OButton;
 class OControl;
 
-// The shooter's play window and the game it carries: the honeycomb of 255 cells, the
-// launcher, the drop in flight, matching, falls, scoring and penalties, and around them
-// the scene, the displays, the input and the dialogs. Everything that moves on the board
-// is driven from Tick, one engine tick at a time, and the same object runs the game on
-// screen and off screen in the headless simulator.
-//
-// The rules live in GameBoard.cpp (the board and the tick), GameFlight.cpp (aiming and
-// flight), GameMatch.cpp (matching and falls), GameScoring.cpp (scoring, penalties and
-// the end of a game) and GameSave.cpp (the saved game); the window in GameWindow.cpp.
+// A value of the rules model read, and set when Set is given, as a member of a window.
+template <auto Get, auto Set = nullptr> class TModelValue
+{
+public:
+    using TValue = std::invoke_result_t<decltype(Get), const TGameModel&>;
+
+    explicit TModelValue(TGameModel& model) : model(model) {}
+    TModelValue(const TModelValue&) = delete;
+
+    operator TValue() const { return (model.*Get)(); }
+    TModelValue& operator=(TValue value) requires(!std::is_null_pointer_v<decltype(Set)>)
+    {
+        (model.*Set)(value);
+        return *this;
+    }
+
+private:
+    TGameModel& model;
+};
+
+// The shooter's play window: the scene, the displays, the input and the dialogs around
+// the game of the rules model (TGameModel), which it ticks and shows. Each stain of the
+// game has a sprite that shows its look and place; the sprites neither move nor animate
+// by themselves. The same window runs on screen and in the headless tests.
 class OGameWindow : public OWindow
 {
 public:
-    static constexpr int columns = 17;
-    static constexpr int rows = 15;
-    static constexpr int cellCount = columns * rows;
+    static constexpr int columns = Board::columns;
+    static constexpr int rows = Board::rows;
+    static constexpr int cellCount = Board::cellCount;
     // The distance between neighbouring cells of a row, and between rows.
-    static constexpr int cellSize = 30;
-    static constexpr int colourTotal = 6;
+    static constexpr int cellSize = Board::cellSize;
+    static constexpr int colourTotal = Board::colourTotal;
     static constexpr int misfireDropCount = 5;
     static constexpr int digitCount = 8;
     // The play area: a click inside fires, the pointer inside becomes a drop.
-    static constexpr int areaLeft = 134;
-    static constexpr int areaRight = 660;
-    static constexpr int areaTop = 43;
-    static constexpr int areaBottom = 500;
+    static constexpr int areaLeft = Board::areaLeft;
+    static constexpr int areaRight = Board::areaRight;
+    static constexpr int areaTop = Board::areaTop;
+    static constexpr int areaBottom = Board::areaBottom;
     // The pointer becomes the sprite down to here.
     static constexpr int pointerBottom = 495;
-    static constexpr double launcherRadius = 47;
-    // Pixels a drop flies per tick.
-    static constexpr int dropSpeed = 10;
-    // A drop whose top is above this line sticks; one that sticks with its bottom below
-    // bottomY loses the game.
-    static constexpr double ceilingY = 43;
-    static constexpr double bottomY = 495;
-    // A drop sticks when its top left corner comes closer than this to a ball's.
-    static constexpr int touchDistance = 21;
     // How far from the pivot the keyboard's aim shows the pointer sprite.
     static constexpr double keyAimRadius = 250;
 
@@ -80,48 +81,29 @@ public:
     // does: the window closes once the board is idle and the game is saved.
     void QueryClose(bool* allow) override;
 
-    // Board geometry and the pure rules shared with tools that look ahead.
-    static TScenePoint CellPosition(int cell);
-    static TScenePoint VelocityTowards(int fromX, int fromY, int toX, int toY, int speed);
-    // The velocity of a drop fired from (fromX, fromY) by a click at (x, y).
-    static TScenePoint FireVelocity(int fromX, int fromY, int x, int y);
-    // Whether a drop at (dropX, dropY) touches a ball at (ballX, ballY) (whole pixels).
-    static bool Touches(int dropX, int dropY, int ballX, int ballY);
-    // Whether a click at (x, y) is on the board, where it fires.
-    static bool InFireArea(int x, int y);
-    // Whether a drop of the given width flying at vx from x meets a side wall now.
-    static bool MeetsWall(double x, double width, double vx);
-    // Whether a drop that sticks at y leaves the board at the bottom.
-    static bool SticksTooLow(double y);
-    // The cells touching cell, in the order the flood fill visits them; returns how many.
-    static int Neighbours(int cell, std::array<int, 6>& found);
-    // The tube frame that points at (x, y) from the pivot; -1 or 17 lie outside the tube.
-    static int AimFrame(int x, int y, double pivotX, double pivotY);
-    // Of the cells for which isEmpty is true, the one nearest to (x, y); the lowest number
-    // wins a tie. -1 when no cell is empty.
-    template <typename TIsEmpty> static int NearestEmptyCellWhere(TIsEmpty isEmpty, int x, int y);
+    // Board geometry and the pure rules, those of the rules model (Board.h).
+    static TScenePoint CellPosition(int cell) { return Board::CellPosition(cell); }
+    static int AimFrame(int x, int y, double pivotX, double pivotY)
+    {
+        return Board::AimFrame(x, y, pivotX, pivotY);
+    }
+    static TScenePoint LauncherSpot(double degrees) { return Board::LauncherSpot(degrees); }
+    static bool InFireArea(int x, int y) { return Board::InFireArea(x, y); }
 
-    // Board model and drops.
-    void ResetGameState();
-    void NewBoard();
-    void BuildFillOrder(int lines);
-    void MakeCurrentBall(int index);
-    void PrepareNextBall(int index);
+    // The game the window shows and plays.
+    const TGameModel& Model() const { return model; }
+    TGameModel& Model() { return model; }
+
+    // A new game; the game's state back to none, with no level change waiting; every stain
+    // of the game gone. Each shows the game as it leaves it.
     void RestartGame();
-    // Releases every ball of the game: the board, the drop and the prepared preview.
+    void ResetGameState();
     void ReleaseBalls();
 
-    // Launcher, aiming and flight.
     // Turns the tube towards (x, y) and moves an armed drop with it.
     void Aim(int x, int y);
-    int NearestEmptyCell(int x, int y) const;
-    TScenePoint LauncherSpot(double degrees) const;
-    // Where the armed drop sits while the tube shows frame.
-    TScenePoint LauncherSpotForFrame(int frame) const;
+    // Fires the armed drop by a click at (x, y).
     void Fire(int x, int y);
-    // Returns false when the game was lost and the tick must end at once.
-    bool FlightStep();
-    void ArmLauncher();
 
     // Aiming and firing without the mouse. The keys turn the aim from where the pointer
     // pointed when they took over; the tube, the armed drop and the pointer sprite follow
@@ -133,28 +115,15 @@ public:
     // keyboard's aim point.
     void FireAlongAim();
 
-    // Matching and falling.
-    void FloodMark(int column, int row, int colour);
-    void RemovalStep();
-    void ResolveShot();
-
-    // Scoring, misfires, penalties and the end of a game.
-    void ScoreMatch();
-    void CountMisfire(std::uint32_t now);
-    void StartPenalty(int lines);
-    // What a shift step leaves of the tick.
-    enum class TShiftOutcome
-    {
-        GoOn,
-        PassStarted,
-        Lost
-    };
-    TShiftOutcome ShiftStep();
-    void CheckLostColours();
-    void EndGame(bool won);
     // The end of a game on the main thread: a new game at once when nothing was scored,
     // else the result window.
     void ShowResult();
+
+    // Takes up what the game reported (sounds, the score, the end of a game, ...) and
+    // brings the stains' sprites up to date with the game.
+    void ShowGame();
+    // The sprite that shows the stain with this id; nullptr when it has none.
+    OClip* SpriteOf(std::uint32_t id) const;
 
     // Displays that follow the game state.
     void RefreshDisplay();
@@ -176,40 +145,23 @@ public:
     bool OpenRestartConfirmation();
 
     // The saved game: its text, and the file "state.dat" in the program's folder.
-    std::string SaveGameText() const;
-    // Rebuilds the game from a saved text; false (with a clean, empty game state) when the
-    // text breaks the rules of the file.
+    std::string SaveGameText() const { return model.SaveGameText(); }
+    // Rebuilds the game from a saved text and shows it; false (with a clean, empty game
+    // state) when the text breaks the rules of the file.
     bool RestoreGameText(std::string_view text);
     // Returns whether the game was written (or AutoSave is off); reason says why not.
-    bool SaveGame(std::error_code* reason = nullptr) const;
+    bool SaveGame(std::error_code* reason = nullptr) const { return model.SaveGame(reason); }
     bool RestoreGame();
 
-    // Game state.
-    std::array<OBall*, cellCount> cells{};
-    OBall* currentBall = nullptr;
-    OBall* nextBall = nullptr;
-    bool nextReady = false;
-    std::array<OBall*, colourTotal> ballTemplates{};
-    std::array<OBall*, colourTotal> colourList{};
-    int colourCount = colourTotal;
-    int score = 0;
-    int shotsLeft = 0;
-    int penaltyInterval = 0;
-    bool busy = false;
-    int shotResult = 0;
-    std::array<int, cellCount> fillOrder{};
-    int fillCount = 0;
-    int fillTotal = 0;
-    std::deque<int> removalQueue;
-    int removalPace = 0;
-    int removalVariant = 0;
-    std::vector<int> shiftQueue;
-    bool penaltyActive = false;
-    int shiftPassesLeft = 0;
-    int penaltyLines = 0;
-    std::uint32_t pauseStart = 0;
-    int floodCount = 0;
-    bool gameOverPending = false;
+private:
+    TGameModel model;
+
+public:
+    // Values of the game that the dialogs read (and some set) as members of the window.
+    TModelValue<&TGameModel::Score, &TGameModel::SetScore> score{model};
+    TModelValue<&TGameModel::Busy> busy{model};
+    // The end of a game waits to be taken up on the main thread.
+    TModelValue<&TGameModel::GameOverPending, &TGameModel::SetGameOverPending> gameOverPending{model};
     // The player confirmed the exit: the game is saved and the window closes as soon as
     // the board is idle (closePending).
     bool exitRequested = false;
@@ -222,10 +174,9 @@ public:
     // The level before a change made in the options during a scored game, plus one; 0
     // when no change waits for the restart confirmation.
     int pendingLevelChange = 0;
-    double pivotX = 397;
-    double pivotY = 543;
-    // How the last game ended: true for a win.
-    bool gameWon = false;
+    // The tube turns about the game's pivot.
+    static constexpr double pivotX = Board::pivotX;
+    static constexpr double pivotY = Board::pivotY;
 
     // The scene's displays; off screen and in tests some may be missing.
     std::array<OClip*, digitCount> digits{};
@@ -246,22 +197,16 @@ public:
     // The keyboard (or a gamepad) aimed last; a mouse move gives the aim back to the mouse.
     bool aimByKeys = false;
 
-    // The time of the tick being run, or of the last one; new balls start their frame
-    // timing from it, so that a window ticked with simulated time stays on that clock.
+    // The time of the tick being run, or of the last one; a window ticked with simulated
+    // time starts its game on that clock.
     std::uint32_t tickTime = 0;
 
 private:
-    bool Stick(int dropX, int dropY);
-    void AddBallStep();
-    // Handles every ball of the board by its state; returns true when the board is idle.
-    bool ScanCells();
-    void AddBall(OBall* ball);
-    OBall* CloneColour(int index);
-    int DrawColourIndex() const;
-    // The position in colourList of a ball's colour, searching all six entries; -1 when
-    // there is none.
-    int ColourPosition(const OBall* ball) const;
-    void ReleaseCell(int cell);
+    // The sprites of the stains, by the stains' ids; the colours' clips they are cloned from.
+    std::map<std::uint32_t, OClip*> sprites;
+    std::array<OClip*, colourTotal> stainTemplates{};
+    void ShowStain(OClip* sprite, const TStain& stain);
+    bool ShowRestored(bool restored);
     // Hands pending work (the end of a game, the exit) to the main thread: a key-down
     // message with key code 0 posted to this window.
     void PostWakeUp();
@@ -279,22 +224,3 @@ private:
     // The keyboard's aim starts where the pointer points.
     void TakeAimFromPointer();
 };
-
-template <typename TIsEmpty> int OGameWindow::NearestEmptyCellWhere(TIsEmpty isEmpty, int x, int y)
-{
-    int best = 2000000;
-    int found = -1;
-    for (int cell = 0; cell < cellCount; ++cell) {
-        if (!isEmpty(cell))
-            continue;
-        const TScenePoint at = CellPosition(cell);
-        const double dx = at.x - x;
-        const double dy = at.y - y;
-        const double distance = dx * dx + dy * dy;
-        if (distance < best) {
-            best = static_cast<int>(distance);
-            found = cell;
-        }
-    }
-    return found;
-}

@@ -97,18 +97,17 @@ bool OGameWindow::Create()
     AddSceneClip("DAT\\Obj\\back3.dat", 666, 0, 10);
 
     for (int colour = 0; colour < colourTotal; ++colour) {
-        auto* const ball = new OBall;
+        auto* const stain = new OClip;
         const std::string path = "DAT\\Balls\\ball" + std::to_string(colour) + ".dat";
-        if (!ball->LoadFile(path)) {
+        if (!stain->LoadFile(path)) {
             createState = createResourceMissing;
-            ball->Release();
+            stain->Release();
             throw LoadFileError(path);
         }
-        ball->SetRetained(true);
-        ball->colour = colour;
-        ball->rate = 0;
-        ball->SetVelocity(0, 0, 0);
-        ballTemplates[static_cast<std::size_t>(colour)] = ball;
+        stain->SetRetained(true);
+        stain->rate = 0;
+        stain->SetVelocity(0, 0, 0);
+        stainTemplates[static_cast<std::size_t>(colour)] = stain;
     }
 
     savingSign = AddSceneClip("DAT\\Obj\\saving.dat", 300, 200, -3);
@@ -116,10 +115,8 @@ bool OGameWindow::Create()
     levelSign = AddSceneClip("DAT\\Obj\\Levels.dat", 34, 266, 0);
     levelSign->SetVisible(false);
     tube = AddSceneClip("DAT\\Obj\\Tub.dat", 366, 500, -1);
-    tube->ShowFrame(8, true);
+    tube->ShowFrame(model.AimStep(), true);
     tubeColour = AddSceneClip("DAT\\Obj\\TubikPo.dat", 0, 0, -2);
-    pivotX = 397;
-    pivotY = 500 + tube->size.height / 2 - 7;
     tubeColour->SetPosition(pivotX, pivotY, -2);
     for (int k = 0; k < misfireDropCount; ++k) {
         OClip* const drop = AddSceneClip("DAT\\Obj\\KapelNu.dat", 210 + 30 * k, 540, 0);
@@ -148,9 +145,13 @@ bool OGameWindow::Create()
     loading->Release();
     SetDragArea(0, 0, 800, 30);
 
+    // The game starts on the clock the window is ticked with.
+    model = TGameModel(tickTime);
     ResetGameState();
-    if (!AutoSave || !RestoreGame())
-        NewBoard();
+    if (!AutoSave || !RestoreGame()) {
+        model.NewBoard();
+        ShowGame();
+    }
     RefreshDisplay();
     return OWindow::Create();
 }
@@ -158,12 +159,14 @@ bool OGameWindow::Create()
 bool OGameWindow::DestroyScene()
 {
     const std::scoped_lock guard(EngineLock());
-    for (OBall*& ball : ballTemplates) {
-        if (IsLiveObject(ball)) {
-            ball->SetRetained(false);
-            ball->Release();
+    // The sprites go with the scene's other objects.
+    sprites.clear();
+    for (OClip*& stain : stainTemplates) {
+        if (IsLiveObject(stain)) {
+            stain->SetRetained(false);
+            stain->Release();
         }
-        ball = nullptr;
+        stain = nullptr;
     }
     return OWindow::DestroyScene();
 }
@@ -271,7 +274,7 @@ void OGameWindow::QueryClose(bool* allow)
     desktopClose = true;
     AnswerDialogsForClose();
     exitRequested = true;
-    if (busy && IsLiveObject(savingSign))
+    if (model.Busy() && IsLiveObject(savingSign))
         savingSign->SetVisible(true);
 }
 
@@ -307,7 +310,7 @@ void OGameWindow::OnControlEvent(OGraph* control, int code)
     } else if (control == scoresButton) {
         OpenScores();
     } else if (control == restartButton) {
-        if (score != 0)
+        if (model.Score() != 0)
             OpenRestartConfirmation();
         else
             RestartGame();
@@ -393,12 +396,12 @@ bool OGameWindow::OpenRestartConfirmation()
 
 void OGameWindow::ShowResult()
 {
-    if (score == 0) {
+    if (model.Score() == 0) {
         RestartGame();
         return;
     }
-    gameOverPending = false;
-    const int finalScore = score;
+    model.ClearGameOver();
+    const int finalScore = model.Score();
     const int levelNumber = SkillLevel + 1;
     if (OpenDialog<OWndResult>(this, 339, 259, [&](OWndResult& result) {
             result.hooks = GameDialogHooks(this);
@@ -413,8 +416,6 @@ void OGameWindow::ShowResult()
 void OGameWindow::RefreshDisplay()
 {
     SetButtonSounds(SoundOn);
-    if (nextReady && IsLiveObject(nextBall))
-        nextBall->SetVisible(true);
     if (IsLiveObject(levelSign)) {
         levelSign->ShowFrame(SkillLevel, true);
         levelSign->SetVisible(true);
@@ -459,29 +460,31 @@ void OGameWindow::UpdatePointer()
 
 void OGameWindow::ShowCurrentColour()
 {
-    if (!IsLiveObject(currentBall))
+    const TStain* const drop = model.CurrentBall();
+    if (drop == nullptr)
         return;
     if (IsLiveObject(tubeColour))
-        tubeColour->ShowFrame(currentBall->colour, true);
+        tubeColour->ShowFrame(drop->colour, true);
     if (IsLiveObject(pointerSprite))
-        pointerSprite->ShowFrame(currentBall->colour, true);
+        pointerSprite->ShowFrame(drop->colour, true);
 }
 
 void OGameWindow::ShowMisfireDrops()
 {
     for (int i = 0; i < misfireDropCount; ++i)
         if (OClip* const drop = misfireDrops[static_cast<std::size_t>(i)]; IsLiveObject(drop))
-            drop->SetVisible(i < shotsLeft - 1);
+            drop->SetVisible(i < model.ShotsLeft() - 1);
 }
 
 void OGameWindow::ShowScore()
 {
+    const int points = model.Score();
     int n = 1;
-    for (int rest = score / 10; rest > 0; rest /= 10)
+    for (int rest = points / 10; rest > 0; rest /= 10)
         ++n;
     const int c = (88 - 11 * n) / 2;
     int shown = 0;
-    int rest = score;
+    int rest = points;
     for (int i = 0; i < digitCount; ++i) {
         OClip* const digit = digits[static_cast<std::size_t>(i)];
         if (IsLiveObject(digit)) {

@@ -2,7 +2,6 @@
 // from a seed, or a saved position and a list of shots is replayed; the output is JSON.
 
 #include "GreedyBot.h"
-#include "Oclip.h"
 #include "ProgramFolder.h"
 #include "Rand.h"
 #include "Simulation.h"
@@ -88,7 +87,8 @@ std::filesystem::path DataFolder(const TOptions& options)
     return ProgramFolder().parent_path() / "drizzlewick";
 }
 
-// The game's resources must be there before the rules are built on them.
+// The rules need none of the game's resources, but a data folder that is not there is a
+// mistake in the command line, and is named as one.
 bool HasDataFolder(const std::filesystem::path& folder)
 {
     std::error_code error;
@@ -196,11 +196,11 @@ int Play(const TOptions& options)
 
     Rand::Seed(static_cast<std::uint32_t>(seed));
     std::mt19937 clicks(static_cast<std::uint32_t>(seed));
-    std::uniform_int_distribution<int> clickX(OGameWindow::areaLeft, OGameWindow::areaRight);
-    std::uniform_int_distribution<int> clickY(OGameWindow::areaTop, OGameWindow::areaBottom);
-    TSimulation simulation(DataFolder(options), static_cast<int>(level) - 1);
+    std::uniform_int_distribution<int> clickX(Board::areaLeft, Board::areaRight);
+    std::uniform_int_distribution<int> clickY(Board::areaTop, Board::areaBottom);
+    TSimulation simulation(static_cast<int>(level) - 1);
     const TGreedyBot greedy;
-    OGameWindow& game = simulation.Game();
+    TGameModel& game = simulation.Game();
 
     long long won = 0;
     long long lost = 0;
@@ -227,13 +227,13 @@ int Play(const TOptions& options)
         won += result[0] == 'w';
         lost += result[0] == 'l';
         capped += result[0] == 'c';
-        scoreSum += game.score;
+        scoreSum += game.Score();
         allTicks += simulation.ticks;
         std::printf(
             "{\"game\":%lld,\"level\":%lld,\"seed\":%lld,\"result\":\"%s\",\"score\":%d,\"shots\":%lld,"
             "\"misfires\":%lld,\"penalties\":%lld,\"ticks\":%llu,\"colours\":%d}\n",
-            i, level, seed, result, game.score, record.shots, record.misfires, record.penalties,
-            static_cast<unsigned long long>(simulation.ticks), game.colourCount);
+            i, level, seed, result, game.Score(), record.shots, record.misfires, record.penalties,
+            static_cast<unsigned long long>(simulation.ticks), game.ColourCount());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("{\"games\":%lld,\"won\":%lld,\"lost\":%lld,\"capped\":%lld,\"meanScore\":%.2f,"
@@ -283,8 +283,8 @@ int Replay(const TOptions& options)
     if (!HasDataFolder(DataFolder(options)))
         return 1;
 
-    TSimulation simulation(DataFolder(options), static_cast<int>(level) - 1);
-    OGameWindow& game = simulation.Game();
+    TSimulation simulation(static_cast<int>(level) - 1);
+    TGameModel& game = simulation.Game();
     Rand::Seed(static_cast<std::uint32_t>(seed));
     game.ReleaseBalls();
     game.ResetGameState();
@@ -305,10 +305,10 @@ int Replay(const TOptions& options)
         std::fputs("the board never came to rest\n", stderr);
         return 3;
     }
-    const char* result = !simulation.Over() ? "playing" : game.gameWon ? "won" : "lost";
+    const char* result = !simulation.Over() ? "playing" : game.GameWon() ? "won" : "lost";
     std::printf("{\"result\":\"%s\",\"score\":%d,\"shotsLeft\":%d,\"penaltyInterval\":%d,\"colourCount\":%d,"
                 "\"state\":%s}\n",
-                result, game.score, game.shotsLeft, game.penaltyInterval, game.colourCount,
+                result, game.Score(), game.ShotsLeft(), game.PenaltyInterval(), game.ColourCount(),
                 JsonString(game.SaveGameText()).c_str());
     return 0;
 }
@@ -322,15 +322,10 @@ int main(int argc, char** argv)
         std::fputs(usage, stderr);
         return 2;
     }
-    try {
-        if (options.command == "play")
-            return Play(options);
-        if (options.command == "replay")
-            return Replay(options);
-    } catch (const LoadFileError& error) {
-        std::fprintf(stderr, "Could not read clip: %s\n", error.Path());
-        return 1;
-    }
+    if (options.command == "play")
+        return Play(options);
+    if (options.command == "replay")
+        return Replay(options);
     std::fputs(usage, stderr);
     return 2;
 }

@@ -5,26 +5,21 @@
 
 namespace {
 
-using TColours = std::array<int, OGameWindow::cellCount>;
+using TColours = std::array<int, TGameModel::cellCount>;
 
 constexpr int flightLimit = 4000;
-
-int Truncated(double value)
-{
-    return static_cast<int>(value);
-}
 
 // Whether a drop at (fx, fy) touches any ball of the board, only looking at the rows
 // close enough to touch.
 bool Touches(const TGreedyBot::TBallRows& rows, int fx, int fy)
 {
-    constexpr int top = OGameWindow::areaTop;
-    constexpr int reach = OGameWindow::touchDistance;
-    const int firstRow = std::max(0, (fy - top - reach) / OGameWindow::cellSize - 1);
-    const int lastRow = std::min(OGameWindow::rows - 1, (fy - top + reach) / OGameWindow::cellSize + 1);
+    constexpr int top = Board::areaTop;
+    constexpr int reach = Board::touchDistance;
+    const int firstRow = std::max(0, (fy - top - reach) / Board::cellSize - 1);
+    const int lastRow = std::min(TGameModel::rows - 1, (fy - top + reach) / Board::cellSize + 1);
     for (int row = firstRow; row <= lastRow; ++row)
         for (const TGreedyBot::TPoint at : rows[static_cast<std::size_t>(row)]) {
-            if (OGameWindow::Touches(fx, fy, at.x, at.y))
+            if (Board::Touches(fx, fy, at.x, at.y))
                 return true;
         }
     return false;
@@ -32,7 +27,7 @@ bool Touches(const TGreedyBot::TBallRows& rows, int fx, int fy)
 
 // Marks the group of cells reachable from start through occupied cells (of one colour,
 // or of any colour when colour is -1); returns its size.
-int Flood(const TColours& colours, int start, int colour, std::array<bool, OGameWindow::cellCount>& marked)
+int Flood(const TColours& colours, int start, int colour, std::array<bool, TGameModel::cellCount>& marked)
 {
     int count = 0;
     std::vector<int> pending{start};
@@ -45,7 +40,7 @@ int Flood(const TColours& colours, int start, int colour, std::array<bool, OGame
         marked[static_cast<std::size_t>(cell)] = true;
         ++count;
         std::array<int, 6> around{};
-        const int n = OGameWindow::Neighbours(cell, around);
+        const int n = Board::Neighbours(cell, around);
         pending.insert(pending.end(), around.begin(), around.begin() + n);
     }
     return count;
@@ -55,60 +50,57 @@ int Flood(const TColours& colours, int start, int colour, std::array<bool, OGame
 
 TGreedyBot::TGreedyBot()
 {
-    using OG = OGameWindow;
-    for (int x = OG::areaLeft; x <= OG::areaRight; x += 3)
-        targets.push_back({x, OG::areaTop});
-    for (int y = OG::areaTop + 6; y <= 470; y += 6) {
-        targets.push_back({OG::areaLeft, y});
-        targets.push_back({OG::areaRight, y});
+    for (int x = Board::areaLeft; x <= Board::areaRight; x += 3)
+        targets.push_back({x, Board::areaTop});
+    for (int y = Board::areaTop + 6; y <= 470; y += 6) {
+        targets.push_back({Board::areaLeft, y});
+        targets.push_back({Board::areaRight, y});
     }
 }
 
-TColours TGreedyBot::Colours(const OGameWindow& game)
+TColours TGreedyBot::Colours(const TGameModel& game)
 {
     TColours colours{};
-    for (int cell = 0; cell < OGameWindow::cellCount; ++cell) {
-        const OBall* const ball = game.cells[static_cast<std::size_t>(cell)];
-        colours[static_cast<std::size_t>(cell)] = ball == nullptr ? -1 : ball->colour;
-    }
+    for (int cell = 0; cell < TGameModel::cellCount; ++cell)
+        colours[static_cast<std::size_t>(cell)] = game.CellColour(cell);
     return colours;
 }
 
 TGreedyBot::TBallRows TGreedyBot::BallRows(const TColours& colours)
 {
     TBallRows rows;
-    for (int cell = 0; cell < OGameWindow::cellCount; ++cell)
+    for (int cell = 0; cell < TGameModel::cellCount; ++cell)
         if (colours[static_cast<std::size_t>(cell)] >= 0) {
-            const TScenePoint at = OGameWindow::CellPosition(cell);
-            rows[static_cast<std::size_t>(cell / OGameWindow::columns)].push_back(
+            const TScenePoint at = Board::CellPosition(cell);
+            rows[static_cast<std::size_t>(cell / TGameModel::columns)].push_back(
                 {static_cast<int>(at.x), static_cast<int>(at.y)});
         }
     return rows;
 }
 
-TGreedyBot::TLanding TGreedyBot::Predict(const OGameWindow& game, const TColours& colours,
+TGreedyBot::TLanding TGreedyBot::Predict(const TGameModel& game, const TColours& colours,
                                          const TBallRows& balls, TPoint target)
 {
-    const OBall* const drop = game.currentBall;
-    int frame = OGameWindow::AimFrame(target.x, target.y, game.pivotX, game.pivotY);
-    if (frame < 0 || frame > 16)
-        frame = game.tube->current;
-    const TScenePoint spot = game.LauncherSpotForFrame(frame);
-    const TScenePoint v = OGameWindow::FireVelocity(Truncated(spot.x), Truncated(spot.y), target.x, target.y);
+    int frame = Board::AimFrame(target.x, target.y, Board::pivotX, Board::pivotY);
+    if (frame < 0 || frame >= Board::aimSteps)
+        frame = game.AimStep();
+    const TScenePoint spot = Board::LauncherSpotForFrame(frame);
+    const TScenePoint v =
+        Board::FireVelocity(Board::Truncated(spot.x), Board::Truncated(spot.y), target.x, target.y);
     double x = spot.x;
     double y = spot.y;
     double vx = v.x;
     const double vy = v.y;
     for (int step = 0; step < flightLimit; ++step) {
-        const int fx = Truncated(x);
-        const int fy = Truncated(y);
-        if (Touches(balls, fx, fy) || y < OGameWindow::ceilingY) {
-            if (OGameWindow::SticksTooLow(y))
+        const int fx = Board::Truncated(x);
+        const int fy = Board::Truncated(y);
+        if (Touches(balls, fx, fy) || y < Board::ceilingY) {
+            if (Board::SticksTooLow(y))
                 return {};
-            return {OGameWindow::NearestEmptyCellWhere(
+            return {Board::NearestEmptyCellWhere(
                 [&colours](int cell) { return colours[static_cast<std::size_t>(cell)] < 0; }, fx, fy)};
         }
-        if (OGameWindow::MeetsWall(x, drop->size.width, vx))
+        if (Board::MeetsWall(x, Board::dropWidth, vx))
             vx = -vx;
         x += vx;
         y += vy;
@@ -116,12 +108,12 @@ TGreedyBot::TLanding TGreedyBot::Predict(const OGameWindow& game, const TColours
     return {};
 }
 
-TGreedyBot::TPoint TGreedyBot::Choose(const OGameWindow& game) const
+TGreedyBot::TPoint TGreedyBot::Choose(const TGameModel& game) const
 {
     const TColours board = Colours(game);
     const TBallRows balls = BallRows(board);
-    const int colour = game.currentBall->colour;
-    const bool penaltyNext = game.shotsLeft == 1;
+    const int colour = game.CurrentBall()->colour;
+    const bool penaltyNext = game.ShotsLeft() == 1;
     long best = std::numeric_limits<long>::min();
     TPoint choice = targets.front();
     for (const TPoint target : targets) {
@@ -132,18 +124,18 @@ TGreedyBot::TPoint TGreedyBot::Choose(const OGameWindow& game) const
         } else {
             TColours after = board;
             after[static_cast<std::size_t>(landing.cell)] = colour;
-            std::array<bool, OGameWindow::cellCount> group{};
+            std::array<bool, TGameModel::cellCount> group{};
             const int matched = Flood(after, landing.cell, colour, group);
-            const int row = landing.cell / OGameWindow::columns;
+            const int row = landing.cell / TGameModel::columns;
             if (matched > 2) {
-                for (int cell = 0; cell < OGameWindow::cellCount; ++cell)
+                for (int cell = 0; cell < TGameModel::cellCount; ++cell)
                     if (group[static_cast<std::size_t>(cell)])
                         after[static_cast<std::size_t>(cell)] = -1;
-                std::array<bool, OGameWindow::cellCount> held{};
-                for (int column = 0; column < OGameWindow::columns; ++column)
+                std::array<bool, TGameModel::cellCount> held{};
+                for (int column = 0; column < TGameModel::columns; ++column)
                     Flood(after, column, -1, held);
                 int falling = 0;
-                for (int cell = 0; cell < OGameWindow::cellCount; ++cell)
+                for (int cell = 0; cell < TGameModel::cellCount; ++cell)
                     if (after[static_cast<std::size_t>(cell)] >= 0 && !held[static_cast<std::size_t>(cell)])
                         ++falling;
                 value = 100000 + 100L * (matched + falling);

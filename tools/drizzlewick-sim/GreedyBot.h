@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game.h"
+#include "GameModel.h"
 
 #include <array>
 #include <cstdint>
@@ -27,19 +27,19 @@ public:
 
     TGreedyBot();
 
-    TPoint Choose(const OGameWindow& game) const;
+    TPoint Choose(const TGameModel& game) const;
 
     // The centres of the board's balls, row by row.
-    using TBallRows = std::array<std::vector<TPoint>, OGameWindow::rows>;
-    static TBallRows BallRows(const std::array<int, OGameWindow::cellCount>& colours);
+    using TBallRows = std::array<std::vector<TPoint>, TGameModel::rows>;
+    static TBallRows BallRows(const std::array<int, TGameModel::cellCount>& colours);
 
     // The flight of a drop aimed at target from the launcher as it stands in game, on the
     // board given by colours (-1 for an empty cell) and its balls' centres.
-    static TLanding Predict(const OGameWindow& game, const std::array<int, OGameWindow::cellCount>& colours,
+    static TLanding Predict(const TGameModel& game, const std::array<int, TGameModel::cellCount>& colours,
                             const TBallRows& balls, TPoint target);
 
     // The board as colours, -1 for an empty cell.
-    static std::array<int, OGameWindow::cellCount> Colours(const OGameWindow& game);
+    static std::array<int, TGameModel::cellCount> Colours(const TGameModel& game);
 
 private:
     std::vector<TPoint> targets;

@@ -1,41 +1,21 @@
 #include "Simulation.h"
 
-#include "ResourcePath.h"
 #include "Settings.h"
 
-TSimulation::TSimulation(const std::filesystem::path& dataFolder, int skillLevel)
+TSimulation::TSimulation(int skillLevel)
 {
     SkillLevel = skillLevel;
-    SoundOn = false;
-    // The simulator plays from a fresh board or from a position it is given, never from
-    // a game saved next to it.
-    AutoSave = false;
-    SetDataFolder(dataFolder);
-    window = new OGameWindow(nullptr, {.clientWidth = 800, .clientHeight = 600, .frameStyle = 7});
-    window->tickTime = clock;
-    try {
-        window->Create();
-    } catch (...) {
-        window->Close();
-        throw;
-    }
-}
-
-TSimulation::~TSimulation()
-{
-    window->Close();
+    game.ResetGameState();
+    game.NewBoard();
 }
 
 void TSimulation::Step()
 {
     clock += tickMs;
     ++ticks;
-    window->Tick(clock);
-}
-
-bool TSimulation::Armed() const
-{
-    return IsLiveObject(window->currentBall) && window->currentBall->ballState == OBall::Ready;
+    game.Tick(clock);
+    // Nothing shows the game: what happened is of no further use.
+    game.TakeEvents();
 }
 
 bool TSimulation::Settle()
@@ -51,18 +31,21 @@ bool TSimulation::Settle()
 TSimulation::TShot TSimulation::Shoot(int x, int y)
 {
     TShot shot;
-    window->OnMouseMove(x, y);
-    window->OnKeyDown(1, x, y);
-    OBall* const drop = window->currentBall;
-    if (!IsLiveObject(drop) || drop->ballState != OBall::Moving)
+    game.Aim(x, y);
+    game.Fire(x, y);
+    game.TakeEvents();
+    const TStain* const drop = game.CurrentBall();
+    if (drop == nullptr || drop->state != TStain::Moving)
         return shot;
     shot.fired = true;
-    for (std::uint64_t i = 0; i < settleLimit && !Over() && window->currentBall == drop; ++i)
+    const std::uint32_t id = drop->id;
+    const auto flying = [this, id] { return game.CurrentBall() != nullptr && game.CurrentBall()->id == id; };
+    for (std::uint64_t i = 0; i < settleLimit && !Over() && flying(); ++i)
         Step();
-    if (window->currentBall != drop) {
+    if (!flying()) {
         // The tick of the stick leaves the match test's count behind.
-        shot.misfire = window->floodCount <= 2;
-        shot.penalty = shot.misfire && window->shotResult == 2;
+        shot.misfire = game.FloodCount() <= 2;
+        shot.penalty = shot.misfire && game.ShotResult() == 2;
     }
     return shot;
 }

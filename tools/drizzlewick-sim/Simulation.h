@@ -1,13 +1,12 @@
 #pragma once
 
-#include "Game.h"
+#include "GameModel.h"
 
 #include <cstdint>
-#include <filesystem>
 
-// A play window run off screen (no platform installed, so no engine thread either),
-// ticked with simulated time: 20 ms per tick, as fast as the machine allows. Sounds are
-// off.
+// The shooter's rules run on their own, ticked with simulated time: 20 ms per tick, as
+// fast as the machine allows. A click is an aim and a shot, as the play window makes of
+// the pointer.
 class TSimulation
 {
 public:
@@ -15,20 +14,15 @@ public:
     // Ticks a board may take to come to rest before the run is declared stuck.
     static constexpr std::uint64_t settleLimit = 100000;
 
-    // Builds the play window with its resources from dataFolder (the data folder of the
-    // process from then on) at the given skill level
-    // (0..2) and starts a new game. Throws LoadFileError when a resource file is missing.
-    TSimulation(const std::filesystem::path& dataFolder, int skillLevel);
-    ~TSimulation();
-    TSimulation(const TSimulation&) = delete;
-    TSimulation& operator=(const TSimulation&) = delete;
+    // Starts a new game at the given skill level (0..2).
+    explicit TSimulation(int skillLevel);
 
-    OGameWindow& Game() { return *window; }
-    const OGameWindow& Game() const { return *window; }
+    TGameModel& Game() { return game; }
+    const TGameModel& Game() const { return game; }
 
     void Step();
-    bool Armed() const;
-    bool Over() const { return window->gameOverPending; }
+    bool Armed() const { return game.Armed(); }
+    bool Over() const { return game.GameOverPending(); }
     // Ticks until the launcher is armed or the game is over; false when it never is.
     bool Settle();
 
@@ -39,8 +33,7 @@ public:
         bool misfire = false;
         bool penalty = false;
     };
-    // Moves the pointer to (x, y), presses the left button there, and ticks until the drop
-    // has stuck or the game is over.
+    // Aims at (x, y), clicks there, and ticks until the drop has stuck or the game is over.
     TShot Shoot(int x, int y);
 
     // The tally of one game.
@@ -59,8 +52,8 @@ public:
     std::uint64_t ticks = 0;
 
 private:
-    OGameWindow* window = nullptr;
     std::uint32_t clock = 1000;
+    TGameModel game{clock};
 };
 
 template <typename TChoose> bool TSimulation::PlayToEnd(TChoose choose, long long maxShots, TRecord& record)
@@ -69,7 +62,7 @@ template <typename TChoose> bool TSimulation::PlayToEnd(TChoose choose, long lon
         if (!Settle())
             return false;
         if (Over()) {
-            record.result = window->gameWon ? "won" : "lost";
+            record.result = game.GameWon() ? "won" : "lost";
             return true;
         }
         if (record.shots >= maxShots) {

@@ -194,7 +194,7 @@ TEST_F(StartupTest, TheFirstKeyAfterASpaceClosedIntroIsHeard)
     ASSERT_NE(game, nullptr);
     for (std::uint32_t t = 20; t < 20000 && !game->gameOverPending; t += 20) {
         game->Tick(t);
-        if (IsLiveObject(game->currentBall) && game->currentBall->ballState == OBall::Ready)
+        if (game->Model().Armed())
             break;
     }
     key(game->PlatformWindow(), VirtualKey::F2);
@@ -202,7 +202,7 @@ TEST_F(StartupTest, TheFirstKeyAfterASpaceClosedIntroIsHeard)
     for (OWindow* const window : OWindow::LiveWindows())
         scoresOpen = scoresOpen || dynamic_cast<OWndScores*>(window) != nullptr;
     EXPECT_TRUE(scoresOpen) << "F2 opens the high scores";
-    EXPECT_EQ(game->currentBall->ballState, OBall::Ready);
+    EXPECT_TRUE(game->Model().Armed());
 }
 
 } // namespace

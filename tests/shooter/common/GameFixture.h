@@ -89,10 +89,7 @@ protected:
         return false;
     }
 
-    bool Armed() const
-    {
-        return IsLiveObject(game->currentBall) && game->currentBall->ballState == OBall::Ready;
-    }
+    bool Armed() const { return game->Model().Armed(); }
 
     // The saved-game text of a position: colours by cell (the colour's position in the
     // colour list), the other cells empty.
@@ -127,22 +124,20 @@ protected:
         ASSERT_TRUE(Armed());
     }
 
+    // The drop in the launcher or in flight, and its sprite.
+    const TStain& Drop() const { return *game->Model().CurrentBall(); }
+    OClip* DropSprite() const { return game->SpriteOf(Drop().id); }
+
     // Puts the drop in flight at (x, y) with the given velocity.
-    void Launch(double x, double y, double vx = 0, double vy = -10)
-    {
-        OBall* const drop = game->currentBall;
-        drop->SetPosition(x, y, 0);
-        drop->SetVelocity(vx, vy, 0);
-        drop->ballState = OBall::Moving;
-    }
+    void Launch(double x, double y, double vx = 0, double vy = -10) { game->Model().SendDrop(x, y, vx, vy); }
 
     static int Cell(int column, int row) { return row * OGameWindow::columns + column; }
 
     int BallCount() const
     {
         int count = 0;
-        for (const OBall* ball : game->cells)
-            count += ball != nullptr;
+        for (int cell = 0; cell < OGameWindow::cellCount; ++cell)
+            count += game->Model().Cell(cell) != nullptr;
         return count;
     }
 

@@ -52,7 +52,7 @@ TEST_F(OptionsTest, NewLevelAtScoreZeroStartsANewGameAtOnce)
     EXPECT_EQ(Find<OWndRest>(), nullptr);
     EXPECT_EQ(SkillLevel, 2);
     EXPECT_TRUE(game->busy) << "a new board comes in";
-    EXPECT_EQ(game->penaltyInterval, 2);
+    EXPECT_EQ(game->Model().PenaltyInterval(), 2);
     EXPECT_EQ(game->levelSign->current, 2);
 }
 

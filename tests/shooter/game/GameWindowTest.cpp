@@ -98,7 +98,7 @@ TEST_F(PlayTest, ClickOnTheSignatureOpensTheWebPageAndFiresNothing)
     EXPECT_TRUE(Armed());
     ClickAt(game, 300, 300);
     EXPECT_EQ(platform.OpenedDocuments().size(), 1u);
-    EXPECT_EQ(game->currentBall->ballState, OBall::Moving);
+    EXPECT_EQ(Drop().state, TStain::Moving);
 }
 
 // Each key and button opens its dialog over the play window, which waits disabled until
@@ -165,7 +165,7 @@ TEST_F(PlayTest, RestartAsksOnlyWhenTheGameHasAScore)
     Click(game, game->restartButton);
     EXPECT_EQ(Find<OWndRest>(), nullptr) << "nothing to lose at score 0";
     EXPECT_TRUE(game->busy) << "a new board comes in";
-    EXPECT_EQ(game->fillCount, 0);
+    EXPECT_EQ(game->Model().FillCount(), 0);
 
     ASSERT_TRUE(Settle());
     game->score = 50;

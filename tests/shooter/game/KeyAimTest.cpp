@@ -52,7 +52,7 @@ class KeyAimPlayTest : public PlayTest
 {
 protected:
     // The drop's velocity right after it was fired.
-    TScenePoint Fired() const { return {game->currentBall->velocity.x, game->currentBall->velocity.y}; }
+    TScenePoint Fired() const { return {Drop().vx, Drop().vy}; }
 };
 
 // A shot fired by the keys flies as the click at the aim point would.
@@ -78,12 +78,12 @@ TEST_F(KeyAimPlayTest, KeysFireAsAClickAtTheAimPointDoes)
         EXPECT_EQ(static_cast<int>(game->pointerSprite->relPos.x), x) << "and so does the pointer sprite";
         EXPECT_TRUE(game->pointerSprite->visible);
         Key(game, VirtualKey::Space);
-        ASSERT_EQ(game->currentBall->ballState, OBall::Moving);
+        ASSERT_EQ(Drop().state, TStain::Moving);
         const TScenePoint byKeys = Fired();
 
         Position({{Cell(8, 0), 1}});
         ClickAt(game, x, y);
-        ASSERT_EQ(game->currentBall->ballState, OBall::Moving);
+        ASSERT_EQ(Drop().state, TStain::Moving);
         EXPECT_EQ(Fired().x, byKeys.x);
         EXPECT_EQ(Fired().y, byKeys.y);
         EXPECT_FALSE(game->aimByKeys) << "the mouse took the aim back";

@@ -1,0 +1,280 @@
+#include "Game.h"
+#include "Oplatform.h"
+#include "Resources.h"
+#include "Settings.h"
+#include "VirtualKeys.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// The first frame of each look in the stains' clips, in the order of TLook; a look's
+// steps are the frames that follow it.
+constexpr std::array<int, 12> lookFirstFrame{0, 3, 6, 13, 16, 19, 23, 27, 28, 32, 36, 40};
+static_assert(lookFirstFrame.size() == static_cast<std::size_t>(TLook::RemovalB) + 1);
+
+int FrameOf(const TStain& stain)
+{
+    return lookFirstFrame[static_cast<std::size_t>(stain.look)] + stain.step;
+}
+
+} // namespace
+
+// ---- The game ----
+
+void OGameWindow::ResetGameState()
+{
+    pendingLevelChange = 0;
+    model.ResetGameState();
+    ShowGame();
+}
+
+void OGameWindow::ReleaseBalls()
+{
+    model.ReleaseBalls();
+    ShowGame();
+}
+
+void OGameWindow::RestartGame()
+{
+    const std::scoped_lock guard(EngineLock());
+    pendingLevelChange = 0;
+    model.RestartGame();
+    ShowGame();
+    RefreshDisplay();
+}
+
+bool OGameWindow::RestoreGameText(std::string_view text)
+{
+    return ShowRestored(model.RestoreGameText(text));
+}
+
+bool OGameWindow::RestoreGame()
+{
+    return ShowRestored(model.RestoreGame());
+}
+
+bool OGameWindow::ShowRestored(bool restored)
+{
+    // A failed restore leaves no game, and an empty saved board starts a new one: either
+    // way nothing waits for a level change any more.
+    const bool newGame = restored && model.Busy();
+    if (!restored || newGame)
+        pendingLevelChange = 0;
+    ShowGame();
+    if (newGame)
+        RefreshDisplay();
+    return restored;
+}
+
+bool OGameWindow::WantsTicks() const
+{
+    if (OWindow::WantsTicks())
+        return true;
+    if (createState != createOk)
+        return false;
+    // What the game's tick carries on by itself (a board at work, the pause after a
+    // penalty, a drop in flight or bouncing), a held key turning the aim, an exit under way.
+    return model.WantsTicks() || keyAim.Held() != 0 || exitRequested;
+}
+
+void OGameWindow::Tick(std::uint32_t now)
+{
+    const std::scoped_lock guard(EngineLock());
+    tickTime = now;
+    if (createState != createOk) {
+        OWindow::Tick(now);
+        return;
+    }
+    // A held key turns the aim; one let go while the window had no focus is let go here.
+    if (const int held = keyAim.Held(); held != 0) {
+        OPlatform* const platform = OPlatform::Current();
+        if (platform && !platform->IsKeyDown(held < 0 ? VirtualKey::Left : VirtualKey::Right))
+            keyAim.Release(held);
+        else if (keyAim.Advance(now))
+            ShowKeyAim();
+    }
+    UpdatePointer();
+    // The board's work is drawn as soon as its stains have been looked after, before the
+    // rest of the tick and before the board moves.
+    const TGameModel::TTickEnd end = model.Tick(now, [this] {
+        ShowGame();
+        Redraw(false);
+    });
+    ShowGame();
+    // A lost game leaves the scene as it is until the end has been taken up.
+    if (end == TGameModel::TTickEnd::Lost)
+        return;
+    if (end == TGameModel::TTickEnd::Done && exitRequested) {
+        closePending = true;
+        PostWakeUp();
+    }
+    OWindow::Tick(now);
+}
+
+// ---- Showing the game ----
+
+void OGameWindow::ShowGame()
+{
+    for (const TGameEvent& event : model.TakeEvents()) {
+        switch (event.kind) {
+        case TGameEvent::TKind::Sound:
+            if (event.interrupt)
+                PlaySoundNow(event.sound);
+            else
+                PlaySoundOnce(event.sound);
+            break;
+        case TGameEvent::TKind::DropStuck:
+            ShowCurrentColour();
+            break;
+        case TGameEvent::TKind::MisfireCounted:
+            // The drop of the shot just missed goes.
+            if (const int drop = event.count - 1; drop >= 0 && drop < misfireDropCount)
+                if (OClip* const sign = misfireDrops[static_cast<std::size_t>(drop)]; IsLiveObject(sign))
+                    sign->SetVisible(false);
+            break;
+        case TGameEvent::TKind::ScoreChanged:
+            ShowScore();
+            break;
+        case TGameEvent::TKind::LauncherArmed:
+            ShowCurrentColour();
+            ShowMisfireDrops();
+            break;
+        case TGameEvent::TKind::GameEnded:
+            PostWakeUp();
+            break;
+        default:
+            break;
+        }
+    }
+
+    // New stains get their sprites in the order they came into the game, so that sprites
+    // at the same depth overlap as the stains came.
+    std::vector<const TStain*> stains;
+    model.ForEachStain([&stains](const TStain& stain) { stains.push_back(&stain); });
+    std::sort(stains.begin(), stains.end(), [](const TStain* a, const TStain* b) { return a->id < b->id; });
+    std::map<std::uint32_t, OClip*> shown;
+    for (const TStain* const stain : stains) {
+        OClip* sprite = nullptr;
+        if (const auto found = sprites.find(stain->id); found != sprites.end()) {
+            sprite = found->second;
+            sprites.erase(found);
+        } else {
+            OClip* const colour = stainTemplates[static_cast<std::size_t>(stain->colour)];
+            if (!IsLiveObject(colour))
+                continue;
+            sprite = static_cast<OClip*>(colour->Clone());
+            sprite->rate = 0;
+            sprite->SetVelocity(0, 0, 0);
+            sprite->SetPosition(stain->x, stain->y, 0);
+            sprite->SetVisible(stain->visible);
+            AddObject(sprite);
+            sprite->now = tickTime;
+            sprite->frameTime = tickTime;
+        }
+        ShowStain(sprite, *stain);
+        shown.emplace(stain->id, sprite);
+    }
+    // Stains no longer in the game take their sprites with them.
+    for (const auto& [id, sprite] : sprites)
+        if (IsLiveObject(sprite))
+            sprite->Release();
+    sprites = std::move(shown);
+}
+
+void OGameWindow::ShowStain(OClip* sprite, const TStain& stain)
+{
+    if (sprite->relPos.x != stain.x || sprite->relPos.y != stain.y)
+        sprite->SetPosition(stain.x, stain.y, 0);
+    if (const int frame = FrameOf(stain); sprite->current != frame)
+        sprite->ShowFrame(frame, true);
+    if (sprite->visible != stain.visible)
+        sprite->SetVisible(stain.visible);
+    if (sprite->fade != stain.fade)
+        sprite->SetFade(stain.fade);
+}
+
+OClip* OGameWindow::SpriteOf(std::uint32_t id) const
+{
+    const auto found = sprites.find(id);
+    return found == sprites.end() ? nullptr : found->second;
+}
+
+// ---- Aiming and firing ----
+
+void OGameWindow::Aim(int x, int y)
+{
+    model.Aim(x, y);
+    if (IsLiveObject(tube) && tube->current != model.AimStep())
+        tube->ShowFrame(model.AimStep(), true);
+    ShowGame();
+}
+
+void OGameWindow::Fire(int x, int y)
+{
+    model.Fire(x, y);
+    ShowGame();
+}
+
+TScenePoint OGameWindow::KeyAimPoint() const
+{
+    const double a = keyAim.Angle() * std::numbers::pi / 180;
+    return {pivotX + keyAimRadius * std::sin(a), pivotY - keyAimRadius * std::cos(a)};
+}
+
+void OGameWindow::TakeAimFromPointer()
+{
+    int x = 0;
+    int y = 0;
+    GetCursorScenePos(x, y);
+    if (InFireArea(x, y)) {
+        keyAim.SetAngle(std::atan((x - pivotX) / std::max(pivotY - y, 1e-10)) * 180 / std::numbers::pi);
+        return;
+    }
+    // A pointer off the board aims nowhere; the keys go on from the tube's direction.
+    keyAim.SetAngle(model.AimStep() * 10 - 80);
+}
+
+void OGameWindow::ShowKeyAim()
+{
+    const TScenePoint at = KeyAimPoint();
+    if (IsLiveObject(tube))
+        Aim(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+    UpdatePointer();
+}
+
+void OGameWindow::TurnAim(int direction)
+{
+    if (!aimByKeys) {
+        TakeAimFromPointer();
+        aimByKeys = true;
+    }
+    keyAim.Press(direction, tickTime);
+    ShowKeyAim();
+}
+
+void OGameWindow::StopTurningAim(int direction)
+{
+    keyAim.Release(direction);
+}
+
+void OGameWindow::FireAlongAim()
+{
+    if (!aimByKeys) {
+        int x = 0;
+        int y = 0;
+        GetCursorScenePos(x, y);
+        if (InFireArea(x, y)) {
+            Fire(x, y);
+            return;
+        }
+        TakeAimFromPointer();
+        aimByKeys = true;
+        ShowKeyAim();
+    }
+    const TScenePoint at = KeyAimPoint();
+    Fire(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+}
