@@ -1,18 +1,18 @@
 // orbelin-icons OUTDIR [SHOOTERDIR]: the two games' application icons in the hicolor
 // theme's layout, OUTDIR/hicolor/<n>x<n>/apps/<id>.png for every size a desktop asks for,
 // and OUTDIR/hicolor/scalable/apps/<id>.svg; with SHOOTERDIR also the shooter's window
-// icon, SHOOTERDIR/DAT/Obj/icon.bmp, which the game reads with no image library. Each icon is drawn once, on a 256-unit square, and
-// scaled; the smallest sizes draw fewer details so that they stay readable.
+// icon, SHOOTERDIR/DAT/Obj/icon.bmp, which the game reads with no image library. Each icon is drawn once, on
+// a 256-unit square, and scaled; the smallest sizes draw fewer details so that they stay readable.
 
 #include "Paint.h"
 
+#include <algorithm>
 #include <cairo-svg.h>
 #include <cairo.h>
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -156,7 +156,8 @@ bool WriteBmp(const fs::path& file, int size, const std::function<void(cairo_t*,
             const auto plain = [alpha](std::uint32_t channel) {
                 return alpha == 0 ? 0U : std::min(255U, (channel * 255 + alpha / 2) / alpha);
             };
-            put(alpha << 24 | plain(pixel >> 16 & 0xFF) << 16 | plain(pixel >> 8 & 0xFF) << 8 | plain(pixel & 0xFF),
+            put(alpha << 24 | plain(pixel >> 16 & 0xFF) << 16 | plain(pixel >> 8 & 0xFF) << 8 |
+                    plain(pixel & 0xFF),
                 4);
         }
     cairo_surface_destroy(surface);

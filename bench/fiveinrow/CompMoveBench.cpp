@@ -3,7 +3,6 @@
 #include "iq.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstring>
 
 namespace {
@@ -48,7 +47,13 @@ void CompMoveOn(benchmark::State& state)
     }
 }
 
-BENCHMARK(CompMoveOn)->Arg(1)->Arg(120)->Arg(500)->ArgName("stones")->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(CompMoveOn)
+    ->Arg(1)
+    ->Arg(120)
+    ->Arg(500)
+    ->ArgName("stones")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -112,7 +112,8 @@ std::vector<std::string> Brain::Handle(std::string_view rawLine)
 
     const std::size_t space = line.find_first_of(" \t");
     const std::string command = Upper(line.substr(0, space));
-    const std::string_view argument = space == std::string_view::npos ? std::string_view() : Trim(line.substr(space));
+    const std::string_view argument =
+        space == std::string_view::npos ? std::string_view() : Trim(line.substr(space));
 
     if (inBoardBlock) {
         if (command == "DONE")
@@ -178,7 +179,8 @@ std::vector<std::string> Brain::Handle(std::string_view rawLine)
     if (command == "TAKEBACK")
         return TakeBack(argument);
     if (command == "ABOUT")
-        return Answer("name=\"quorrel\", version=\"" + version + "\", author=\"Orbelin\", country=\"Unknown\"");
+        return Answer("name=\"quorrel\", version=\"" + version +
+                      "\", author=\"Orbelin\", country=\"Unknown\"");
     if (command == "END") {
         finished = true;
         return {};

@@ -7,7 +7,8 @@
 // The five-in-a-row opponent behind the Gomocup brain protocol: one command per line in,
 // zero or more answer lines out. The brain plays the computer's stones; the manager's
 // stones are the player's. Coordinates are 0-based column,row.
-class Brain {
+class Brain
+{
 public:
     // Lines longer than this are refused whole; no command needs more.
     static constexpr std::size_t MaxLineLength = 4096;
@@ -23,7 +24,8 @@ public:
     bool Finished() const { return finished; }
 
 private:
-    struct Stone {
+    struct Stone
+    {
         int x;
         int y;
         int field;

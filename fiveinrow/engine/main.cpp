@@ -51,7 +51,8 @@ bool ReadLine(std::string& line, bool& overlong)
 int main(int argc, char** argv)
 {
     int skill = 3;
-    std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::uint64_t seed =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--skill") == 0 && i + 1 < argc) {
             const std::string value = argv[++i];

@@ -13,7 +13,8 @@
 namespace {
 
 // A program folder of its own in memory-backed storage, removed when the process ends.
-struct ScratchFolder {
+struct ScratchFolder
+{
     std::filesystem::path path;
     ScratchFolder()
     {

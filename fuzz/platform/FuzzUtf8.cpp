@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     for (int count = -1; count <= static_cast<int>(characters) + 1; ++count) {
         const std::string_view prefix = Utf8Prefix(text, count);
-        if (Utf8Length(prefix) != static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(characters))))
+        if (Utf8Length(prefix) !=
+            static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(characters))))
             std::abort();
     }
 

@@ -116,7 +116,8 @@ constexpr int dialogFrameStyle = 7;
 // How a dialog of width x height is opened: the dialog frame on a white background.
 constexpr TWindowCreation DialogCreation(int width, int height)
 {
-    return {.clientWidth = width, .clientHeight = height, .frameStyle = dialogFrameStyle, .backColour = 0xFFFFFF};
+    return {
+        .clientWidth = width, .clientHeight = height, .frameStyle = dialogFrameStyle, .backColour = 0xFFFFFF};
 }
 
 // Opens a dialog owned by owner: the construction with DialogCreation(width, height),

@@ -37,8 +37,7 @@ bool OnWebPageArea(int x, int y)
 
 OGameWindow::OGameWindow(OWindow* owner, const TWindowCreation& creation)
     : OWindow(owner, creation), tickTime(MillisecondClock())
-{
-}
+{}
 
 OGameWindow::~OGameWindow() = default;
 

@@ -121,8 +121,8 @@ int Info(const char* file)
         return 1;
     std::string json;
     if (const auto* clip = dynamic_cast<const OClip*>(object.get())) {
-        json = "{\"kind\":\"clip\",\"rate\":" + std::to_string(clip->rate) + ",\"width\":" +
-               Number(clip->size.width) + ",\"height\":" + Number(clip->size.height) +
+        json = "{\"kind\":\"clip\",\"rate\":" + std::to_string(clip->rate) +
+               ",\"width\":" + Number(clip->size.width) + ",\"height\":" + Number(clip->size.height) +
                ",\"depth\":" + Number(clip->size.depth) + ",\"frames\":[";
         for (std::size_t i = 0; i < clip->frames.size(); ++i)
             json += (i ? "," : "") + FrameJson(*clip->frames[i]);
@@ -130,7 +130,8 @@ int Info(const char* file)
     } else {
         const auto& bitmap = static_cast<const OBitmap&>(*object);
         json = "{\"kind\":\"bitmap\",\"width\":" + Number(bitmap.size.width) +
-               ",\"height\":" + Number(bitmap.size.height) + ",\"bits\":" + std::to_string(bitmap.BitCount()) +
+               ",\"height\":" + Number(bitmap.size.height) +
+               ",\"bits\":" + std::to_string(bitmap.BitCount()) +
                ",\"colourKey\":" + std::to_string(bitmap.colourKey) + "}";
     }
     std::printf("%s\n", json.c_str());
@@ -148,7 +149,8 @@ struct TPixel
 TPixel PixelAt(const OBitmap& image, int x, int y)
 {
     const int row = image.TopDown() ? y : image.ImageHeight() - 1 - y;
-    const std::uint8_t* line = image.pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(image.stride);
+    const std::uint8_t* line =
+        image.pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(image.stride);
     const int bits = image.BitCount();
     const std::uint8_t* p = line + static_cast<std::size_t>(x) * static_cast<std::size_t>((bits + 7) / 8);
     const auto expand = [](std::uint32_t value, int width) {
@@ -225,7 +227,9 @@ void DrawFrame(cairo_surface_t* surface, const OBitmap& image, int left, int top
                     const int sy = top + y * scale + dy;
                     if (sx < 0 || sy < 0 || sx >= surfaceWidth || sy >= surfaceHeight)
                         continue;
-                    auto* target = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(sy) * surfaceStride) + sx;
+                    auto* target = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(sy) *
+                                                                               surfaceStride) +
+                                   sx;
                     *target = 0xFF000000u | pixel.colour;
                 }
         }

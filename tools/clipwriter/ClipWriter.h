@@ -89,7 +89,8 @@ public:
 
     // Adds a frame showing the image with that index at (x, y, z) relative to the clip.
     // The index is written as given, so a test may name an image that does not exist.
-    void AddFrame(int imageIndex, double x = 0, double y = 0, double z = 0, std::vector<std::int32_t> script = {});
+    void AddFrame(int imageIndex, double x = 0, double y = 0, double z = 0,
+                  std::vector<std::int32_t> script = {});
 
     // The whole clip file, and the same written to a file (false if it cannot be written).
     std::vector<std::uint8_t> Bytes() const;

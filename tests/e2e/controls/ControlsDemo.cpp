@@ -22,8 +22,7 @@ class ODemoWindow : public OWindow
 public:
     ODemoWindow()
         : OWindow(nullptr, {.clientWidth = 400, .clientHeight = 300, .frameStyle = 4, .backColour = 0xFFFFFF})
-    {
-    }
+    {}
 
     bool Create() override
     {

@@ -36,7 +36,9 @@ OBitmap* Square(int side, std::uint32_t colour)
 class ODemoWindow : public OWindow
 {
 public:
-    explicit ODemoWindow(std::vector<std::string> clipNames) : OWindow(nullptr, {.clientWidth = 400, .clientHeight = 300, .frameStyle = 4, .backColour = 0xFFFFFF}),
+    explicit ODemoWindow(std::vector<std::string> clipNames)
+        : OWindow(nullptr,
+                  {.clientWidth = 400, .clientHeight = 300, .frameStyle = 4, .backColour = 0xFFFFFF}),
           names(std::move(clipNames))
     {}
 

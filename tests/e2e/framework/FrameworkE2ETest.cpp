@@ -150,7 +150,8 @@ TEST(FrameworkWindow, DragsByItsDragAreaAndMaximisesToTheSizeItWasMadeWith)
     const auto point = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
     ASSERT_TRUE(Shell("xdotool mousemove --sync " + point(before.x + 200, before.y + 10) +
                       " mousedown 1 sleep 0.3 mousemove " + point(before.x + 240, before.y + 30) +
-                      " sleep 0.2 mousemove " + point(before.x + 300, before.y + 60) + " sleep 0.3 mouseup 1"));
+                      " sleep 0.2 mousemove " + point(before.x + 300, before.y + 60) +
+                      " sleep 0.3 mouseup 1"));
     std::this_thread::sleep_for(500ms);
     const TGeometry dragged = ClientArea(id);
     EXPECT_EQ(dragged.x - before.x, 100);
@@ -183,7 +184,8 @@ TEST(FrameworkWindow, DragsByItsDragAreaAndMaximisesToTheSizeItWasMadeWith)
     EXPECT_TRUE(Near(shot->At(maximised.x + 330, maximised.y + 55), 0x2040C0)) << "the button at scale 1";
     EXPECT_TRUE(Near(shot->At(maximised.x + 330, maximised.y + 110), 0xFFFFFF)) << "not zoomed any more";
 
-    ASSERT_TRUE(Shell("xdotool mousemove --sync " + point(maximised.x + 200, maximised.y + 200) + " key Escape"));
+    ASSERT_TRUE(
+        Shell("xdotool mousemove --sync " + point(maximised.x + 200, maximised.y + 200) + " key Escape"));
     EXPECT_EQ(demo.Wait(5s), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "OSettingsStore.h"
+
 #include "Process.h"
 
 #include <algorithm>
@@ -368,8 +369,9 @@ public:
     bool mounted() const { return done; }
     void Remount(const char* options) const
     {
-        ASSERT_EQ(harness::ShellExitCode("mount -o remount," + std::string(options) + " '" + folder.string() + "'"),
-                  0);
+        ASSERT_EQ(
+            harness::ShellExitCode("mount -o remount," + std::string(options) + " '" + folder.string() + "'"),
+            0);
     }
 
 private:

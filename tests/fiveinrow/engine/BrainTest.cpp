@@ -32,7 +32,8 @@ using Lines = std::vector<std::string>;
 
 TEST(Brain, AnswersTheProtocolCommands)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         Lines in;
         Lines out;
@@ -40,16 +41,24 @@ TEST(Brain, AnswersTheProtocolCommands)
     const Case cases[] = {
         {"board then move", {"START 10", "BOARD", "4,4,2", "DONE"}, {"OK", "3,3"}},
         {"turn", {"START 10", "TURN 4,4"}, {"OK", "3,3"}},
-        {"sizes", {"START 4", "START 101", "START 5", "START 100", "START x"},
+        {"sizes",
+         {"START 4", "START 101", "START 5", "START 100", "START x"},
          {"ERROR unsupported size", "ERROR unsupported size", "OK", "OK", "ERROR unsupported size"}},
         {"info has no answer", {"START 10", "INFO timeout_turn 5000", "INFO rule 0"}, {"OK"}},
-        {"restart empties the board", {"START 10", "TURN 4,4", "RESTART", "TURN 4,4"}, {"OK", "3,3", "OK", "3,3"}},
-        {"own stones in the board block", {"START 10", "BOARD", "0,0,1", "1,0,1", "2,0,1", "3,0,1", "DONE"},
+        {"restart empties the board",
+         {"START 10", "TURN 4,4", "RESTART", "TURN 4,4"},
+         {"OK", "3,3", "OK", "3,3"}},
+        {"own stones in the board block",
+         {"START 10", "BOARD", "0,0,1", "1,0,1", "2,0,1", "3,0,1", "DONE"},
          {"OK", "4,0"}},
-        {"continuous-game stones are ignored", {"START 10", "BOARD", "4,4,2", "5,5,3", "DONE"}, {"OK", "3,3"}},
-        {"takeback", {"START 10", "TURN 4,4", "TAKEBACK 3,3", "TAKEBACK 3,3", "TAKEBACK 4,4", "TURN 4,4"},
+        {"continuous-game stones are ignored",
+         {"START 10", "BOARD", "4,4,2", "5,5,3", "DONE"},
+         {"OK", "3,3"}},
+        {"takeback",
+         {"START 10", "TURN 4,4", "TAKEBACK 3,3", "TAKEBACK 3,3", "TAKEBACK 4,4", "TURN 4,4"},
          {"OK", "3,3", "OK", "ERROR no stone there", "OK", "3,3"}},
-        {"unknown commands", {"HELLO", "TURN", "START 10", "SWAP2BOARD"},
+        {"unknown commands",
+         {"HELLO", "TURN", "START 10", "SWAP2BOARD"},
          {"UNKNOWN HELLO", "ERROR no game started", "OK", "UNKNOWN SWAP2BOARD"}},
         {"case and spaces", {"  start   10  ", "turn 4, 4"}, {"OK", "3,3"}},
         {"end stops reading", {"START 10", "END", "TURN 1,1"}, {"OK"}},
@@ -86,7 +95,8 @@ TEST(Brain, ABrokenBoardBlockLeavesTheGameAsItWas)
 {
     for (const char* garbage : {"4,4", "x,y,z", "40,4,1", "4,4,7", "4,4,1,", "3,3,1"}) {
         SCOPED_TRACE(garbage);
-        const Lines out = Converse({"START 10", "TURN 3,3", "BOARD", "4,4,2", garbage, "3,3,2", "DONE", "TURN 6,6"});
+        const Lines out =
+            Converse({"START 10", "TURN 3,3", "BOARD", "4,4,2", garbage, "3,3,2", "DONE", "TURN 6,6"});
         ASSERT_EQ(out.size(), 4u);
         EXPECT_EQ(out[2].rfind("ERROR", 0), 0u) << out[2];
         EXPECT_EQ(out[3], Converse({"START 10", "TURN 3,3", "TURN 6,6"})[2]);
@@ -141,13 +151,15 @@ TEST(Brain, RefusesToMoveWhenTheGameIsDecided)
 {
     EXPECT_EQ(Converse({"START 10", "BOARD", "0,0,2", "1,0,2", "2,0,2", "3,0,2", "4,0,2", "DONE"}),
               (Lines{"OK", "ERROR the player already has five"}));
-    EXPECT_EQ(Converse({"START 5", "BOARD", "0,0,2", "1,0,2", "2,0,1", "3,0,1", "4,0,2", "0,1,1", "1,1,1", "2,1,2",
-                   "3,1,2", "4,1,1", "0,2,2", "1,2,2", "2,2,1", "3,2,1", "4,2,2", "0,3,1", "1,3,1", "2,3,2",
-                   "3,3,2", "4,3,1", "0,4,2", "1,4,2", "2,4,1", "3,4,1", "4,4,2", "DONE"}),
-              (Lines{"OK", "ERROR no empty cell is left"}));
+    EXPECT_EQ(
+        Converse({"START 5", "BOARD", "0,0,2", "1,0,2", "2,0,1", "3,0,1", "4,0,2", "0,1,1", "1,1,1", "2,1,2",
+                  "3,1,2",   "4,1,1", "0,2,2", "1,2,2", "2,2,1", "3,2,1", "4,2,2", "0,3,1", "1,3,1", "2,3,2",
+                  "3,3,2",   "4,3,1", "0,4,2", "1,4,2", "2,4,1", "3,4,1", "4,4,2", "DONE"}),
+        (Lines{"OK", "ERROR no empty cell is left"}));
     // The brain's own five in the position it is given.
-    EXPECT_EQ(Converse({"START 10", "BOARD", "0,0,1", "1,0,1", "2,0,1", "3,0,1", "4,0,1", "DONE", "TURN 9,9"}),
-              (Lines{"OK", "ERROR the brain already has five", "ERROR the game is over"}));
+    EXPECT_EQ(
+        Converse({"START 10", "BOARD", "0,0,1", "1,0,1", "2,0,1", "3,0,1", "4,0,1", "DONE", "TURN 9,9"}),
+        (Lines{"OK", "ERROR the brain already has five", "ERROR the game is over"}));
 }
 
 TEST(Brain, OverlongLinesAreRefusedWhole)
@@ -163,7 +175,8 @@ TEST(EngineProgram, SpeaksTheProtocolOnStandardStreams)
     const std::string input = testing::TempDir() + "engine-input.txt";
     {
         std::ofstream out(input, std::ios::binary);
-        out << "START 10\r\n" << std::string(1 << 20, 'Z') << "\r\nBOARD\r\n4,4,2\r\nDONE\r\nEND\r\nTURN 1,1\r\n";
+        out << "START 10\r\n"
+            << std::string(1 << 20, 'Z') << "\r\nBOARD\r\n4,4,2\r\nDONE\r\nEND\r\nTURN 1,1\r\n";
     }
     harness::TChild engine({"/bin/sh", "-c", "exec \"$0\" --seed 3 < \"$1\"", ENGINE_PATH, input},
                            {.output = harness::TStream::Capture()});

@@ -3,7 +3,6 @@
 #include "Cnst.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -32,7 +31,8 @@ inline void EmptyBoard(int size)
     Cnst::NewGame();
 }
 
-struct CellXY {
+struct CellXY
+{
     int x;
     int y;
     bool operator==(const CellXY&) const = default;

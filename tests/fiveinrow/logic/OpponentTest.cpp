@@ -6,7 +6,8 @@
 
 namespace {
 
-class Opponent : public ::testing::Test {
+class Opponent : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -67,7 +68,8 @@ TEST_F(Opponent, CompletesItsOwnFourBeforeBlocking)
 
 TEST_F(Opponent, PreferenceOrderAttackThenDefenceForEachCount)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<std::string> rows;
         CellXY reply;
@@ -119,14 +121,15 @@ int ListWithScores(iq::CellList& list, const std::vector<std::pair<CellXY, int>>
 
 TEST_F(Opponent, LapsesAimAtTheEvenRoundedFractionOfTheBestScore)
 {
-    struct Case {
+    struct Case
+    {
         int skill;
         int best;
         int target; // the score a lapse looks for
     };
     // Level 2 rounds 0.75 x {2, 6, 10, 14, 18} half to even; level 1 multiplies by 0.51.
-    const Case cases[] = {{2, 2, 2}, {2, 6, 4}, {2, 10, 8}, {2, 14, 10}, {2, 18, 14}, {2, 4, 3},
-                          {1, 4, 2}, {1, 10, 5}, {1, 13, 7}, {1, 1, 1}};
+    const Case cases[] = {{2, 2, 2}, {2, 6, 4}, {2, 10, 8}, {2, 14, 10}, {2, 18, 14},
+                          {2, 4, 3}, {1, 4, 2}, {1, 10, 5}, {1, 13, 7},  {1, 1, 1}};
     iq::CellList& list = iq::SharedCellList();
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "skill " << c.skill << " best " << c.best);
@@ -198,7 +201,8 @@ TEST_F(Opponent, CellListHoldsEveryEntryOfTheLargestBoards)
 {
     // One stone in every window: stones where (x + 2y) mod 5 = 0 meet each line of five
     // cells exactly once, in all four directions, so every window lists four cells.
-    for (const auto& [n, windows] : {std::pair{29, 2 * 29 * 25 + 2 * 25 * 25}, {100, 2 * 100 * 96 + 2 * 96 * 96}}) {
+    for (const auto& [n, windows] :
+         {std::pair{29, 2 * 29 * 25 + 2 * 25 * 25}, {100, 2 * 100 * 96 + 2 * 96 * 96}}) {
         SCOPED_TRACE(n);
         EmptyBoard(n);
         for (int x = 1; x <= n; ++x)

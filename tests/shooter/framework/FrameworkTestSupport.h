@@ -5,9 +5,8 @@
 #include "Owindow.h"
 #include "ProgramFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
 #include <vector>

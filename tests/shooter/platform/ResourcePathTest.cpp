@@ -1,10 +1,10 @@
-#include "ProgramFolder.h"
 #include "ResourcePath.h"
 
-#include <gtest/gtest.h>
+#include "ProgramFolder.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 TEST(ResourcePath, DataFilePathPlacesNamesInTheProgramFolder)
 {
     const fs::path folder = ProgramFolder();
-    struct Case {
+    struct Case
+    {
         const char* name;
         fs::path expected;
     };
@@ -80,7 +81,8 @@ TEST(ResourcePath, InstalledTreeFindsItsResourcesAndKeepsThePlayersFilesApart)
         {games, installed, "relative/data", "/home/p/.local/share/drizzlewick"},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(PlayerFolderFor(c.program, c.resources, c.xdgDataHome, "/home/p"), c.player) << c.xdgDataHome;
+        EXPECT_EQ(PlayerFolderFor(c.program, c.resources, c.xdgDataHome, "/home/p"), c.player)
+            << c.xdgDataHome;
     fs::remove_all(base);
 }
 

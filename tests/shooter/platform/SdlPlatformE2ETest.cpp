@@ -321,7 +321,6 @@ TEST_F(SdlPlatform, AWindowTooLargeForTheScreenIsScaledAndItsPointerMappedBack)
     EXPECT_EQ(press->y, 600);
     EXPECT_EQ(platform->GetPointerPos(window).x, 800);
     platform->DestroyWindow(window);
-
 }
 
 // A gamepad plays as the keys do: A is Enter, B Esc, Start F3, the D-pad and the stick

@@ -2,7 +2,7 @@
 
 // Before the X headers, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
-
+// A comment of its own keeps the sorting of includes from moving them ahead of it.
 #include <X11/X.h>
 #include <X11/Xproto.h>
 
