@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GameModel.h"
+#include "PositionText.h"
 #include "Rand.h"
 #include "Settings.h"
 
@@ -67,28 +68,6 @@ protected:
             Step();
         }
         return false;
-    }
-
-    // The saved-game text of a position: colours by cell (the colour's position in the
-    // colour list), the other cells empty.
-    static std::string PositionText(const std::map<int, int>& balls, int current = 0, int next = 0,
-                                    int score = 0, int colourCount = 6, int interval = 6, int shotsLeft = 6)
-    {
-        std::string text;
-        const auto field = [&text](int value) { text += std::to_string(value) + '\t'; };
-        field(score);
-        field(colourCount);
-        field(interval);
-        field(shotsLeft);
-        for (int i = 0; i < colourCount; ++i)
-            field(i);
-        for (int cell = 0; cell < TGameModel::cellCount; ++cell) {
-            const auto found = balls.find(cell);
-            field(found == balls.end() ? -1 : found->second);
-        }
-        field(current);
-        field(next);
-        return text;
     }
 
     // Replaces the game by the position; the launcher is armed afterwards.
