@@ -205,6 +205,9 @@ private:
     // The sprites of the stains, by the stains' ids; the colours' clips they are cloned from.
     std::map<std::uint32_t, OClip*> sprites;
     std::array<OClip*, colourTotal> stainTemplates{};
+    // Kept from tick to tick, so that bringing the sprites up to date reuses their room.
+    std::vector<const TStain*> stainOrder;
+    std::vector<OClip*> goneSprites;
     void ShowStain(OClip* sprite, const TStain& stain);
     bool ShowRestored(bool restored);
     // Hands pending work (the end of a game, the exit) to the main thread: a key-down

@@ -152,16 +152,23 @@ void OGameWindow::ShowGame()
     }
 
     // New stains get their sprites in the order they came into the game, so that sprites
-    // at the same depth overlap as the stains came.
-    std::vector<const TStain*> stains;
-    model.ForEachStain([&stains](const TStain& stain) { stains.push_back(&stain); });
-    std::sort(stains.begin(), stains.end(), [](const TStain* a, const TStain* b) { return a->id < b->id; });
-    std::map<std::uint32_t, OClip*> shown;
-    for (const TStain* const stain : stains) {
+    // at the same depth overlap as the stains came. The stains and the sprites are both
+    // in the order of their ids, so one walk through both matches them, without a search
+    // or a new table each tick.
+    stainOrder.clear();
+    model.ForEachStain([this](const TStain& stain) { stainOrder.push_back(&stain); });
+    std::sort(stainOrder.begin(), stainOrder.end(),
+              [](const TStain* a, const TStain* b) { return a->id < b->id; });
+    goneSprites.clear();
+    auto next = sprites.begin();
+    for (const TStain* const stain : stainOrder) {
+        // Sprites of stains no longer in the game come before the next stain's own.
+        for (; next != sprites.end() && next->first < stain->id; next = sprites.erase(next))
+            goneSprites.push_back(next->second);
         OClip* sprite = nullptr;
-        if (const auto found = sprites.find(stain->id); found != sprites.end()) {
-            sprite = found->second;
-            sprites.erase(found);
+        if (next != sprites.end() && next->first == stain->id) {
+            sprite = next->second;
+            ++next;
         } else {
             OClip* const colour = stainTemplates[static_cast<std::size_t>(stain->colour)];
             if (!IsLiveObject(colour))
@@ -174,15 +181,16 @@ void OGameWindow::ShowGame()
             AddObject(sprite);
             sprite->now = tickTime;
             sprite->frameTime = tickTime;
+            sprites.emplace_hint(next, stain->id, sprite);
         }
         ShowStain(sprite, *stain);
-        shown.emplace(stain->id, sprite);
     }
+    for (; next != sprites.end(); next = sprites.erase(next))
+        goneSprites.push_back(next->second);
     // Stains no longer in the game take their sprites with them.
-    for (const auto& [id, sprite] : sprites)
+    for (OClip* const sprite : goneSprites)
         if (IsLiveObject(sprite))
             sprite->Release();
-    sprites = std::move(shown);
 }
 
 void OGameWindow::ShowStain(OClip* sprite, const TStain& stain)
