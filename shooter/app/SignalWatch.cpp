@@ -17,7 +17,8 @@ sigset_t Watched()
 
 } // namespace
 
-TSignalWatch::TSignalWatch(std::function<void(int)> onFirst) : onFirst(std::move(onFirst))
+TSignalWatch::TSignalWatch(std::function<void(int)> onFirst, std::chrono::milliseconds burstWindow)
+    : onFirst(std::move(onFirst)), burstWindow(burstWindow)
 {
     const sigset_t set = Watched();
     pthread_sigmask(SIG_BLOCK, &set, &previousMask);
@@ -36,15 +37,21 @@ TSignalWatch::~TSignalWatch()
 void TSignalWatch::Watch()
 {
     const sigset_t set = Watched();
-    bool asked = false;
+    int heard = 0;
+    std::chrono::steady_clock::time_point first;
     for (;;) {
         int signal = 0;
         if (sigwait(&set, &signal) != 0 || stopping)
             return;
-        if (asked)
+        ++heard;
+        const auto now = std::chrono::steady_clock::now();
+        if (heard == 1) {
+            first = now;
+            if (onFirst)
+                onFirst(signal);
+            continue;
+        }
+        if (heard >= 3 || now - first >= burstWindow)
             std::_Exit(128 + signal);
-        asked = true;
-        if (onFirst)
-            onFirst(signal);
     }
 }

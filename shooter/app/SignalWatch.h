@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <thread>
@@ -8,7 +9,11 @@
 // The system's requests to end (SIGTERM at shutdown or logout, SIGHUP when the session
 // or terminal goes, SIGINT from Ctrl+C) taken as the desktop's close: the first one
 // calls onFirst, which asks the game to close the way it closes itself, keeping the game
-// in play; a second one ends the process at once.
+// in play. A session that ends sends several of them a moment apart (TERM, then HUP as
+// the terminal or session goes): a second one within burstWindow of the first belongs to
+// the same request and changes nothing. A third one, or a second one after burstWindow,
+// comes from someone who has waited for a program that does not end: it ends the process
+// at once.
 //
 // Made at the very start of the program, before any other thread exists: it blocks
 // those signals in the calling thread, and every thread started later inherits that, so
@@ -16,7 +21,10 @@
 class TSignalWatch
 {
 public:
-    explicit TSignalWatch(std::function<void(int signal)> onFirst);
+    static constexpr std::chrono::milliseconds defaultBurstWindow{3000};
+
+    explicit TSignalWatch(std::function<void(int signal)> onFirst,
+                          std::chrono::milliseconds burstWindow = defaultBurstWindow);
     ~TSignalWatch();
     TSignalWatch(const TSignalWatch&) = delete;
     TSignalWatch& operator=(const TSignalWatch&) = delete;
@@ -25,6 +33,7 @@ private:
     void Watch();
 
     std::function<void(int)> onFirst;
+    std::chrono::milliseconds burstWindow;
     // The calling thread's signal mask before, given back at the end.
     sigset_t previousMask;
     std::atomic<bool> stopping{false};
