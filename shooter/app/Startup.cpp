@@ -154,3 +154,15 @@ bool TDrizzlewick::RequestClose()
         platform->PostQuit(exitNormal);
     return true;
 }
+
+void TDrizzlewick::KeepForLostDisplay()
+{
+    // The thread that gets the lock first keeps everything and ends the process while it
+    // still holds it: any other thread that noticed waits here until then.
+    const std::scoped_lock guard(EngineLock());
+    std::fputs("drizzlewick: the display has gone; the game in play and the settings are kept.\n", stderr);
+    if (OWindow::IsLiveWindow(playWindow))
+        playWindow->KeepForLostDisplay();
+    if (std::error_code reason; !SaveSettings(SettingsFilePath(), &reason))
+        TellSaveProblem("The settings", SettingsFilePath(), reason, nullptr);
+}

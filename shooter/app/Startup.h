@@ -33,6 +33,14 @@ public:
     // the program simply ends. False when no platform is open to ask.
     bool RequestClose();
 
+    // The display has gone: keeps the game in play, a result not yet taken and the
+    // settings in their files without a word to the window system. From whichever thread
+    // noticed; the process ends after it.
+    void KeepForLostDisplay();
+
+    // The exit code of a program whose display went away.
+    static constexpr int exitDisplayLost = 1;
+
     OGameWindow* playWindow = nullptr;
     int playWindowFailure = exitNormal;
     // The play window's window of the platform, for RequestClose from other threads.

@@ -4,6 +4,7 @@
 #include "Osdlplatform.h"
 #include "SignalWatch.h"
 #include "Startup.h"
+#include "XErrorFilter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,15 @@ constexpr const char* usage = "Usage: drizzlewick [--help | --version]\n"
                               "\n"
                               "  --help     show this text and end\n"
                               "  --version  show the version and end\n";
+
+// The game whose files are kept when the display goes away.
+TDrizzlewick* running = nullptr;
+
+void KeepForLostDisplay()
+{
+    if (running != nullptr)
+        running->KeepForLostDisplay();
+}
 
 } // namespace
 
@@ -50,6 +60,8 @@ int main(int argc, char** argv)
         return TDrizzlewick::exitWindowFailed;
     }
     OPlatform::SetCurrent(platform.get());
+    running = &game;
+    InstallDisplayLossHandler(KeepForLostDisplay, TDrizzlewick::exitDisplayLost);
     const int code = game.Run();
     OPlatform::SetCurrent(nullptr);
     return code;

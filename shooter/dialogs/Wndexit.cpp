@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "Ocontrol.h"
+#include "Oplatform.h"
 #include "Resources.h"
 #include "Wnddialog.h"
 
@@ -35,10 +36,22 @@ void OWndExit::OnControlEvent(OGraph* control, int code)
     if (control == quitButton) {
         if (hooks.exitConfirmed)
             hooks.exitConfirmed();
+        answered = true;
         PostClose();
     } else if (control == playButton) {
+        answered = true;
         PostClose();
     } else if (control == moreButton) {
         OpenDocument(DrizzlewickWebAddress);
     }
+}
+
+void OWndExit::QueryClose(bool* allow)
+{
+    const std::scoped_lock guard(EngineLock());
+    if (answered || !IsLiveWindow(owner) || owner->PlatformWindow() == 0)
+        return;
+    *allow = false;
+    if (OPlatform* const platform = OPlatform::Current())
+        platform->PostClose(owner->PlatformWindow());
 }

@@ -14,6 +14,9 @@ public:
 
     bool Create() override;
     void OnControlEvent(OGraph* control, int code) override;
+    // The desktop's close of the question answers it as Quit, and at once: the opener is
+    // asked to close as the desktop asks it (the game settled and saved without waiting).
+    void QueryClose(bool* allow) override;
 
     OButton* quitButton = nullptr;
     OButton* playButton = nullptr;
@@ -21,4 +24,8 @@ public:
 
 protected:
     ~OWndExit() override = default;
+
+private:
+    // A button answered the question; the close that follows is the dialog's own.
+    bool answered = false;
 };

@@ -19,6 +19,17 @@ OText* AddResultText(OWindow* window, const char* text, double x, double y)
 
 } // namespace
 
+void KeepFinalScore(std::string_view name, int score, int levelNumber, const OWindow* window)
+{
+    const TTableChange change = RecordScore(name, score, std::to_string(levelNumber));
+    if (!change.keptAside.empty())
+        TellDamagedTable(TableFilePath(), change.keptAside, window);
+    if (change.unreadable)
+        TellUnreadableTable(TableFilePath(), change.reason, window);
+    else if (!change.written)
+        TellSaveProblem("Your score", TableFilePath(), change.reason, window);
+}
+
 bool OWndResult::Create()
 {
     const std::scoped_lock guard(EngineLock());
@@ -56,17 +67,20 @@ void OWndResult::OnControlEvent(OGraph* control, int code)
     if (code != OControl::eventClicked || (control != okButton && control != cancelButton))
         return;
     // RecordScore keeps tabs and line breaks of a pasted name out of the table's lines.
-    if (control == okButton) {
-        const TTableChange change =
-            RecordScore(nameField->GetText(), finalScore, std::to_string(levelNumber));
-        if (!change.keptAside.empty())
-            TellDamagedTable(TableFilePath(), change.keptAside, this);
-        if (change.unreadable)
-            TellUnreadableTable(TableFilePath(), change.reason, this);
-        else if (!change.written)
-            TellSaveProblem("Your score", TableFilePath(), change.reason, this);
-    }
+    if (control == okButton)
+        KeepFinalScore(nameField->GetText(), finalScore, levelNumber, this);
     if (hooks.restartGame)
         hooks.restartGame();
+    answered = true;
     PostClose();
+}
+
+void OWndResult::QueryClose(bool* allow)
+{
+    const std::scoped_lock guard(EngineLock());
+    if (answered)
+        return;
+    PressFromKeyboard(okButton);
+    // The press closes the window itself; a result that could not be taken closes as asked.
+    *allow = !answered;
 }

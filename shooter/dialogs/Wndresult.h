@@ -2,8 +2,14 @@
 
 #include "Wnddialog.h"
 
+#include <string_view>
+
 class OButton;
 class OEdit;
+
+// Enters a final score in the high-score table under name, as the result window's OK does,
+// and tells the player (over window) when the table could not take it.
+void KeepFinalScore(std::string_view name, int score, int levelNumber, const OWindow* window);
 
 // The end of a scored game: the score, and the player's name for the high-score table.
 // OK enters the score; either button starts the next game (restartGame).
@@ -14,6 +20,11 @@ public:
 
     bool Create() override;
     void OnControlEvent(OGraph* control, int code) override;
+    // The desktop's close of the result takes it as OK does: the score is kept under the
+    // name it shows, lost game or won.
+    void QueryClose(bool* allow) override;
+    // A button has taken the result.
+    bool Answered() const { return answered; }
 
     OButton* okButton = nullptr;
     OButton* cancelButton = nullptr;
@@ -24,4 +35,8 @@ public:
 
 protected:
     ~OWndResult() override = default;
+
+private:
+    // A button took the result; the close that follows is the dialog's own.
+    bool answered = false;
 };

@@ -78,8 +78,13 @@ public:
     void OnControlEvent(OGraph* control, int code) override;
     // A close that does not come from the game's own exit flow (the window manager's
     // close, logging out, a signal) keeps the game as Quit in the exit confirmation
-    // does: the window closes once the board is idle and the game is saved.
+    // does, but at once: the board's pending work is done without being shown, the
+    // settled game is saved, and the window goes.
     void QueryClose(bool* allow) override;
+    // The display has gone: the game and a result not yet taken are kept in their files as
+    // the desktop's close keeps them, but without a word to the window system. Called with
+    // EngineLock held, from whichever thread noticed.
+    void KeepForLostDisplay();
 
     // Board geometry and the pure rules, those of the rules model (Board.h).
     static TScenePoint CellPosition(int cell) { return Board::CellPosition(cell); }
@@ -218,6 +223,9 @@ private:
     OButton* AddPictureButton(const char* path, int pressedFrame);
     // What every dialog's opening shares once it is open: the pointer is the arrow.
     void DialogOpened();
+    // Brings the game to rest for a close from outside: the board's work done at once, an
+    // ended game taken up.
+    void SettleForClose();
     // Answers the open dialogs for a close from the desktop: the result window as OK
     // does (the score is kept under the name it shows), every other one as the window
     // manager's close of it would.

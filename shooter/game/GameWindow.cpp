@@ -1,6 +1,7 @@
 #include "BuildSettings.h"
 #include "Game.h"
 #include "GameDialogs.h"
+#include "HighScores.h"
 #include "Ocontrol.h"
 #include "Oplatform.h"
 #include "Otext.h"
@@ -269,12 +270,53 @@ void OGameWindow::QueryClose(bool* allow)
     const std::scoped_lock guard(EngineLock());
     if (closeConfirmed || createState != createOk)
         return;
-    *allow = false;
+    // A close from outside the game (the window manager, the end of the session, a signal)
+    // cannot wait for the board's animations: the session that sends it may end the
+    // program soon after. What the board still has to do is done at once, unseen, and the
+    // settled game is saved before the window goes.
     desktopClose = true;
     AnswerDialogsForClose();
-    exitRequested = true;
-    if (model.Busy() && IsLiveObject(savingSign))
-        savingSign->SetVisible(true);
+    SettleForClose();
+    if (std::error_code reason; !SaveGame(&reason))
+        TellSaveProblem("The game in play", PlayerFilePath("state.dat"), reason, this);
+    closeConfirmed = true;
+    *allow = true;
+}
+
+void OGameWindow::KeepForLostDisplay()
+{
+    if (createState != createOk || closeConfirmed)
+        return;
+    // A result still open is taken as its OK would take it, with the name typed so far.
+    for (OWindow* const window : LiveWindows())
+        if (auto* const result = dynamic_cast<OWndResult*>(window);
+            result && !result->Answered() && IsLiveObject(result->nameField)) {
+            KeepFinalScore(result->nameField->GetText(), result->finalScore, result->levelNumber, nullptr);
+            model.RestartGame();
+        }
+    SettleForClose();
+    if (std::error_code reason; !SaveGame(&reason))
+        TellSaveProblem("The game in play", PlayerFilePath("state.dat"), reason, nullptr);
+    closeConfirmed = true;
+}
+
+void OGameWindow::SettleForClose()
+{
+    // An ended game is taken up as the result window's OK takes it up: its score is kept
+    // under the name the window would propose, and the next game starts. That one settles
+    // too; a new board cannot end a game before its first shot.
+    for (int round = 0; round < 2; ++round) {
+        model.Settle();
+        if (!model.GameOverPending())
+            break;
+        model.ClearGameOver();
+        if (model.Score() != 0)
+            KeepFinalScore(ProposePlayerName(std::to_string(SkillLevel + 1)), model.Score(), SkillLevel + 1,
+                           this);
+        pendingLevelChange = 0;
+        model.RestartGame();
+    }
+    model.TakeEvents();
 }
 
 void OGameWindow::AnswerDialogsForClose()

@@ -7,6 +7,8 @@
 
 namespace {
 
+// Input a disabled window does not hear. The desktop's close is not among it: the
+// desktop does not know that a dialog is open.
 bool IsUserInput(TEventKind kind)
 {
     switch (kind) {
@@ -16,7 +18,6 @@ bool IsUserInput(TEventKind kind)
     case TEventKind::MouseMove:
     case TEventKind::ButtonDown:
     case TEventKind::ButtonUp:
-    case TEventKind::Close:
         return true;
     default:
         return false;

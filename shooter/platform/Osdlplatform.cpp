@@ -738,6 +738,9 @@ std::string OSdlPlatform::GetClipboardText()
 
 void OSdlPlatform::ShowMessageBox(std::string_view caption, std::string_view text, TWindowId parent)
 {
+    // With the display gone the words stay on the standard error, where they were written too.
+    if (DisplayLost())
+        return;
     const TWindowRecord* const record = Find(parent);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, std::string(caption).c_str(),
                              std::string(text).c_str(), record != nullptr ? record->window : nullptr);
@@ -896,9 +899,12 @@ bool OSdlPlatform::Translate(const SDL_Event& sdl, TPlatformEvent& event)
     const TWindowRecord* const record = Find(event.window);
     if (record == nullptr)
         return false;
-    // A disabled window hears nothing from the user, not even the close box.
+    // A disabled window hears nothing from the user. Its close is heard: that comes from
+    // the desktop (its window list, the end of the session), which has no idea that a
+    // dialog is open, and a window that ignored it would keep the session from ending.
     const bool userInput = event.kind != TEventKind::Size && event.kind != TEventKind::Paint &&
-                           event.kind != TEventKind::FocusGained && event.kind != TEventKind::FocusLost;
+                           event.kind != TEventKind::FocusGained && event.kind != TEventKind::FocusLost &&
+                           event.kind != TEventKind::Close;
     return record->enabled || !userInput;
 }
 

@@ -2,11 +2,29 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <atomic>
 #include <mutex>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
 XErrorHandler previousHandler = nullptr;
+
+void (*displayLost)() = nullptr;
+int displayLostExit = 1;
+pid_t displayOwner = 0;
+std::atomic<bool> lost{false};
+
+int OnDisplayLost(Display*)
+{
+    if (getpid() != displayOwner)
+        _exit(displayLostExit);
+    lost = true;
+    if (displayLost != nullptr)
+        displayLost();
+    _exit(displayLostExit);
+}
 
 int FilterError(Display* display, XErrorEvent* error)
 {
@@ -32,4 +50,17 @@ void InstallXErrorFilter()
 {
     static std::once_flag once;
     std::call_once(once, [] { previousHandler = XSetErrorHandler(FilterError); });
+}
+
+void InstallDisplayLossHandler(void (*onLost)(), int exitCode)
+{
+    displayLost = onLost;
+    displayLostExit = exitCode;
+    displayOwner = getpid();
+    XSetIOErrorHandler(OnDisplayLost);
+}
+
+bool DisplayLost()
+{
+    return lost.load();
 }

@@ -15,3 +15,18 @@ void InstallXErrorFilter();
 
 // Whether an X error with these codes is one of those the filter lets pass.
 bool IsHarmlessXError(int errorCode, int requestCode);
+
+// The X server can go away under a running game (the session ends, the server crashes,
+// a remote connection drops). Xlib then calls its I/O error handler on whichever thread
+// noticed, and ends the program when that handler returns. This handler calls onLost,
+// which keeps what the player would lose without touching the window system again, and
+// ends the process with exitCode: it never returns to Xlib. Several threads may notice;
+// each calls onLost, which must let only one of them keep anything, and the process ends
+// with the first that returns. A forked copy of the program (SDL shows its message boxes
+// from one) shares the handler but not the game: it just ends. Installed on the main
+// thread after SDL has opened its display, so that it takes the place of whatever SDL
+// set.
+void InstallDisplayLossHandler(void (*onLost)(), int exitCode);
+
+// Whether the display has been lost: nothing may be shown any more.
+bool DisplayLost();

@@ -330,6 +330,21 @@ TGameModel::TTickEnd TGameModel::Tick(std::uint32_t now, const std::function<voi
     return TTickEnd::Done;
 }
 
+TGameModel::TTickEnd TGameModel::Settle()
+{
+    // A new board fills in about a hundred and fifty ticks, and nothing the board does takes
+    // longer than a few penalties in a row; the limit only keeps a board that never comes
+    // to rest from holding up the close that asked for it.
+    constexpr int tickLimit = 100000;
+    constexpr std::uint32_t tickMs = 1000 / motionRate;
+    TTickEnd end = TTickEnd::Waiting;
+    for (int tick = 0; tick < tickLimit && end == TTickEnd::Waiting; ++tick)
+        end = Tick(tickTime + tickMs);
+    // Nobody watches a board that settles at once: what it did is not heard nor shown.
+    events.clear();
+    return end;
+}
+
 // ---- Launcher, aiming and flight ----
 
 void TGameModel::Aim(int x, int y)

@@ -102,6 +102,13 @@ public:
     TTickEnd Tick(std::uint32_t now, const std::function<void()>& scanned = {});
     // Whether ticks would change anything now.
     bool WantsTicks() const;
+    // Runs the board's work to its end at once, tick by tick on the game's own clock but
+    // without waiting for the ticks nor reporting what they did: stains come to rest,
+    // removals and falls finish, a penalty's lines come in. A drop in flight flies on no
+    // further; the saved game puts it back in the launcher. Returns how the last tick
+    // ended: Done, or Lost when the game was lost on the way (it may also have been won:
+    // GameOverPending tells).
+    TTickEnd Settle();
 
     // Turns the tube towards (x, y) and moves an armed drop with it.
     void Aim(int x, int y);

@@ -229,45 +229,55 @@ TEST_F(PlayTest, ExitWhileBallsAreRemovedSavesTheSettledBoard)
 }
 
 // The desktop's close (the window manager's close command, logging out, a signal) keeps
-// the game as Quit does: the window stays until the board has settled, and the settled
-// board is saved when AutoSave is on. A close from a second source changes nothing.
-TEST_F(DesktopCloseTest, KeepsTheGameAsQuitDoes)
+// the game as Quit does, but without waiting for the board: its work is done at once,
+// unseen, the settled game is saved when AutoSave is on, and the window is gone before
+// the close has been answered. A close from a second source changes nothing.
+TEST_F(DesktopCloseTest, SavesTheSettledGameAndGoesAtOnce)
 {
-    for (const bool autoSave : {true, false}) {
-        SCOPED_TRACE(autoSave ? "AutoSave on" : "AutoSave off");
-        if (!OWindow::IsLiveWindow(game))
-            ReopenAsStarted();
-        AutoSave = autoSave;
-        std::filesystem::remove(PlayerFilePath("state.dat"));
+    const auto shoot = [this] {
         Position({{Cell(0, 0), 0}, {Cell(1, 0), 0}, {Cell(10, 0), 1}});
         const TScenePoint at = OGameWindow::CellPosition(Cell(0, 1));
         const TScenePoint by = OGameWindow::CellPosition(Cell(0, 0));
         Launch((at.x + by.x) / 2, (at.y + by.y) / 2);
         Step();
         ASSERT_TRUE(game->busy);
+    };
+    // What the board comes to when it is left to its ticks: while it fills, and after a
+    // shot that matches three.
+    struct TCase
+    {
+        const char* name;
+        std::function<void()> play;
+    };
+    const std::vector<TCase> cases = {{"while the board fills", [] {}}, {"while three are removed", shoot}};
+    for (const TCase& c : cases) {
+        for (const bool autoSave : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (autoSave ? ", AutoSave on" : ", AutoSave off"));
+            ReopenAsStarted();
+            ASSERT_TRUE(game->busy);
+            c.play();
+            ASSERT_TRUE(RunWhileBusy());
+            const std::string settled = game->SaveGameText();
 
-        Send(game, TEventKind::Close, 0, 0, 0);
-        platform.PostClose(game->PlatformWindow());
-        Pump();
-        ASSERT_TRUE(OWindow::IsLiveWindow(game)) << "the removal finishes first";
-        EXPECT_TRUE(game->savingSign->visible);
-        std::string settled;
-        for (int tick = 0; tick < 2000 && OWindow::IsLiveWindow(game); ++tick) {
-            Step();
-            if (game->closePending && settled.empty())
-                settled = game->SaveGameText();
+            ReopenAsStarted();
+            AutoSave = autoSave;
+            std::filesystem::remove(PlayerFilePath("state.dat"));
+            c.play();
+            ASSERT_TRUE(game->busy);
+            const TWindowId window = game->PlatformWindow();
+            SendTo(window, TEventKind::Close, 0, 0, 0);
+            platform.PostClose(window);
             Pump();
-        }
-        EXPECT_FALSE(OWindow::IsLiveWindow(game));
-        EXPECT_TRUE(quit);
-        game = nullptr;
-        if (autoSave) {
-            EXPECT_EQ(SavedText(), settled);
-            EXPECT_EQ(settled.substr(0, 3), "12\t");
-        } else {
-            EXPECT_FALSE(SavedFileExists());
+            EXPECT_FALSE(OWindow::IsLiveWindow(game)) << "no tick is waited for";
+            EXPECT_TRUE(quit);
+            game = nullptr;
+            if (autoSave)
+                EXPECT_EQ(SavedText(), settled);
+            else
+                EXPECT_FALSE(SavedFileExists());
         }
     }
+    ReopenAsStarted();
 }
 
 // A game that cannot be saved on the way out is told; the program still ends.
@@ -278,10 +288,6 @@ TEST_F(DesktopCloseTest, AGameThatCannotBeSavedIsTold)
     std::filesystem::remove(PlayerFilePath("state.dat"));
     std::filesystem::create_directory(PlayerFilePath("state.dat"));
     Send(game, TEventKind::Close, 0, 0, 0);
-    for (int tick = 0; tick < 2000 && OWindow::IsLiveWindow(game); ++tick) {
-        Step();
-        Pump();
-    }
     EXPECT_FALSE(OWindow::IsLiveWindow(game));
     game = nullptr;
     const auto boxes = platform.MessageBoxes();
@@ -293,41 +299,97 @@ TEST_F(DesktopCloseTest, AGameThatCannotBeSavedIsTold)
     std::filesystem::remove(PlayerFilePath("state.dat"));
 }
 
-// A close that comes while a dialog is open (a signal reaches the window even then)
-// answers the dialog: a finished game's score is recorded under the name the result
-// window shows, and the next game is what is saved.
+// The desktop's close reaches the play window while a dialog of its own is open (the
+// desktop does not know of the dialog), and answers the dialog: a finished game's score,
+// won or lost, is recorded under the name the result window shows, the exit confirmation
+// counts as Quit, any other dialog goes; the next game, settled, is what is saved. The
+// desktop's close of the result or of the exit confirmation themselves answers them the
+// same way.
 TEST_F(DesktopCloseTest, AnswersTheOpenDialogs)
 {
-    AutoSave = true;
-    ASSERT_TRUE(Settle());
-    Key(game, VirtualKey::F3);
-    ASSERT_NE(Find<OWndOptions>(), nullptr);
-    platform.PostClose(game->PlatformWindow());
-    Pump();
-    EXPECT_EQ(Find<OWndOptions>(), nullptr);
-    EXPECT_TRUE(game->exitRequested);
-    while (OWindow::IsLiveWindow(game)) {
-        Step();
+    struct TCase
+    {
+        const char* name;
+        // Opens the dialog; returns the window the desktop's close goes to.
+        std::function<TWindowId()> open;
+        // The program ends with the close, and the score 40 is in the table.
+        bool ends;
+        bool recorded;
+    };
+    // A game of 40 points ends; the wake-up key brings its result.
+    const auto endGame = [this](bool won) {
+        Position({{Cell(0, 0), 0}}, 0, 0, 40);
+        game->Model().EndGame(won);
+        platform.PostKey(game->PlatformWindow(), 0);
         Pump();
+    };
+    const std::vector<TCase> cases = {
+        {"the options",
+         [this] {
+             Key(game, VirtualKey::F3);
+             return game->PlatformWindow();
+         },
+         true, false},
+        {"the exit confirmation",
+         [this] {
+             Key(game, VirtualKey::Escape);
+             return game->PlatformWindow();
+         },
+         true, false},
+        {"a lost game's result",
+         [&] {
+             endGame(false);
+             return game->PlatformWindow();
+         },
+         true, true},
+        {"a won game's result",
+         [&] {
+             endGame(true);
+             return game->PlatformWindow();
+         },
+         true, true},
+        {"the exit confirmation itself",
+         [this] {
+             Key(game, VirtualKey::Escape);
+             return Find<OWndExit>()->PlatformWindow();
+         },
+         true, false},
+        {"a lost game's result itself",
+         [&] {
+             endGame(false);
+             return Find<OWndResult>()->PlatformWindow();
+         },
+         false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReopenAsStarted();
+        std::filesystem::remove(TableFilePath());
+        std::filesystem::remove(PlayerFilePath("state.dat"));
+        AutoSave = true;
+        ASSERT_TRUE(Settle());
+        const TWindowId target = c.open();
+        ASSERT_TRUE(game->disabled) << "the dialog is open";
+        SendTo(target, TEventKind::Close, 0, 0, 0);
+        Pump();
+        EXPECT_EQ(Records(),
+                  c.recorded ? std::vector<std::string>{"Amateur 1 40"} : std::vector<std::string>{});
+        if (!c.ends) {
+            ASSERT_TRUE(OWindow::IsLiveWindow(game));
+            EXPECT_FALSE(game->disabled);
+            EXPECT_EQ(game->score, 0) << "the next game";
+            continue;
+        }
+        EXPECT_FALSE(OWindow::IsLiveWindow(game));
+        EXPECT_TRUE(quit);
+        game = nullptr;
+        const std::string saved = SavedText();
+        EXPECT_EQ(saved.substr(0, 2), "0\t") << "the next game, not the finished one";
+        TGameModel next;
+        ASSERT_TRUE(next.RestoreGameText(saved));
+        EXPECT_FALSE(next.Busy()) << "a settled board";
     }
-    game = nullptr;
-    EXPECT_TRUE(SavedFileExists());
-
     ReopenAsStarted();
-    AutoSave = true;
-    ASSERT_TRUE(Settle());
-    game->score = 40;
-    game->gameOverPending = true;
-    platform.PostClose(game->PlatformWindow());
-    Pump();
-    for (int tick = 0; tick < 5000 && OWindow::IsLiveWindow(game); ++tick) {
-        Step();
-        Pump();
-    }
-    EXPECT_FALSE(OWindow::IsLiveWindow(game));
-    game = nullptr;
-    EXPECT_EQ(Records(), std::vector<std::string>{"Amateur 1 40"});
-    EXPECT_EQ(SavedText().substr(0, 2), "0\t") << "the next game, not the finished one";
 }
 
 // The end of a game and a confirmed exit can wait at the same time: the result comes

@@ -70,7 +70,9 @@ TEST_F(HeadlessPlatform, FailedCreationGivesNoWindow)
     EXPECT_TRUE(platform.Windows().empty());
 }
 
-TEST_F(HeadlessPlatform, DisabledWindowGetsPostedMessagesButNoUserInput)
+// A disabled window (one with a dialog open) hears no input from the user, but the
+// messages posted to it and the desktop's close, which knows nothing of the dialog.
+TEST_F(HeadlessPlatform, DisabledWindowGetsPostedMessagesAndTheDesktopsCloseButNoUserInput)
 {
     const TWindowId window = Open(100, 100);
     Drain();
@@ -81,10 +83,11 @@ TEST_F(HeadlessPlatform, DisabledWindowGetsPostedMessagesButNoUserInput)
     platform.PostKey(window, VirtualKey::WakeUp);
     platform.PostClose(window);
     const std::vector<TPlatformEvent> events = Drain();
-    ASSERT_EQ(events.size(), 2U);
-    EXPECT_EQ(events[0].kind, TEventKind::KeyDown);
-    EXPECT_EQ(events[0].key, VirtualKey::WakeUp);
-    EXPECT_EQ(events[1].kind, TEventKind::Close);
+    ASSERT_EQ(events.size(), 3U);
+    EXPECT_EQ(events[0].kind, TEventKind::Close);
+    EXPECT_EQ(events[1].kind, TEventKind::KeyDown);
+    EXPECT_EQ(events[1].key, VirtualKey::WakeUp);
+    EXPECT_EQ(events[2].kind, TEventKind::Close);
 
     platform.EnableWindow(window, true);
     platform.InjectEvent({.kind = TEventKind::Close, .window = window});
