@@ -8,6 +8,7 @@
 #include "SealedFile.h"
 #include "Settings.h"
 #include "Wndintro.h"
+#include "Wndmessage.h"
 
 #include <chrono>
 #include <cstdio>
@@ -50,17 +51,20 @@ int TDrizzlewick::Run()
                     platform->PostQuit(failure);
             }
         });
+        // What is told from here on waits until everything is saved.
+        HoldMessages();
         // A signal during the intro ends the loop with the intro still open; the newest
         // window goes first, a dialog before its owner.
         const std::vector<OWindow*> left = OWindow::LiveWindows();
         for (auto window = left.rbegin(); window != left.rend(); ++window)
             if (OWindow::IsLiveWindow(*window))
                 (*window)->Close();
-        if (failure != exitNormal)
-            return failure;
-        if (std::error_code reason; !SaveSettings(SettingsFilePath(), &reason))
-            TellSaveProblem("The settings", SettingsFilePath(), reason, nullptr);
-        return code;
+        if (failure == exitNormal)
+            if (std::error_code reason; !SaveSettings(SettingsFilePath(), &reason))
+                TellSaveProblem("The settings", SettingsFilePath(), reason, nullptr);
+        // Every window has gone: what could not be kept is said in the platform's boxes.
+        ShowHeldMessages();
+        return failure != exitNormal ? failure : code;
     } catch (const LoadFileError& error) {
         if (OWindow::IsLiveWindow(playWindow))
             playWindow->Close();
@@ -83,6 +87,7 @@ int TDrizzlewick::Start()
         RemoveLeftoverTemporaries(PlayerFilePath(name));
     LoadSettings();
     SetSoundsOn(SoundOn);
+    SetMessagePresenter(ShowGameMessage);
 
     auto* const intro = new OWndIntro(
         nullptr, {.clientWidth = 256, .clientHeight = 333, .frameStyle = 3, .backColour = 0xFFFFFF});
@@ -148,6 +153,10 @@ bool TDrizzlewick::RequestClose()
     OPlatform* const platform = OPlatform::Current();
     if (!platform)
         return false;
+    // The session is ending: nothing may wait for the player to read it, and a box up
+    // already goes.
+    SilenceMessages();
+    platform->EndMessageBox();
     if (const TWindowId window = playWindowId.load(); window != 0)
         platform->PostClose(window);
     else
@@ -160,6 +169,7 @@ void TDrizzlewick::KeepForLostDisplay()
     // The thread that gets the lock first keeps everything and ends the process while it
     // still holds it: any other thread that noticed waits here until then.
     const std::scoped_lock guard(EngineLock());
+    SilenceMessages();
     std::fputs("drizzlewick: the display has gone; the game in play and the settings are kept.\n", stderr);
     if (OWindow::IsLiveWindow(playWindow))
         playWindow->KeepForLostDisplay();

@@ -59,6 +59,8 @@ OWindow::OWindow(OWindow* owner, const TWindowCreation& creation)
     sceneWidth = clientWidth;
     sceneHeight = clientHeight;
     if (IsLiveWindow(owner)) {
+        ++owner->openDialogs;
+        holdsOwner = true;
         owner->SetDisabled(true);
         quitOnClose = false;
     }
@@ -179,11 +181,8 @@ void OWindow::Close()
         state |= closing;
         // The owner is enabled again however this window goes: through the user's close
         // request or closed directly by the code that opened it.
-        if (IsLiveWindow(owner)) {
-            OWindow* const former = owner;
-            owner = nullptr;
-            former->SetDisabled(false);
-        }
+        ReleaseOwner();
+        owner = nullptr;
         DestroyScene();
         if (platform && platformWindow) {
             platform->SetDragTest(platformWindow, {});
@@ -227,6 +226,17 @@ void OWindow::SetTitle(std::string_view text)
         titlePending = true;
         platform->PostPresent(platformWindow);
     }
+}
+
+void OWindow::ReleaseOwner()
+{
+    if (!holdsOwner)
+        return;
+    holdsOwner = false;
+    // Two dialogs may be open over one window (a message over a dialog that is closing):
+    // the window takes input again when the last of them has gone.
+    if (IsLiveWindow(owner) && --owner->openDialogs == 0)
+        owner->SetDisabled(false);
 }
 
 void OWindow::SetDisabled(bool value)

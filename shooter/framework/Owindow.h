@@ -181,6 +181,8 @@ public:
     double zoomY = 1.0;
     int placement = 0;
     OWindow* owner = nullptr;
+    // The dialogs open over this window; it hears no input while there are any.
+    int openDialogs = 0;
     int frameStyle = 0;
     unsigned state = 0;
     std::vector<OGraph*> objects;
@@ -208,6 +210,9 @@ public:
     bool perBitmapScaling = true;
 
 private:
+    // This window no longer keeps its owner from input (once, however it goes).
+    void ReleaseOwner();
+    bool holdsOwner = false;
     void HandleMessage(const TPlatformEvent& event);
     // The window system takes the window down after an allowed close request.
     void OnDestroy();

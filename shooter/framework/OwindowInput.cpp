@@ -304,8 +304,7 @@ void OWindow::OnDestroy()
 {
     SetCapture(nullptr);
     focus = nullptr;
-    if (IsLiveWindow(owner))
-        owner->SetDisabled(false);
+    ReleaseOwner();
     const bool detach = !IsClosing();
     if (detach)
         owner = nullptr;

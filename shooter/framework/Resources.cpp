@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -21,6 +22,24 @@ void Play(std::string_view path, TSoundMode mode)
         platform->PlaySound(path, mode);
 }
 
+std::atomic<TMessagePresenter> presenter{nullptr};
+
+std::mutex heldMutex;
+bool holding = false;
+bool silenced = false;
+std::vector<std::string> held;
+
+void Show(const std::string& text, const OWindow* window)
+{
+    if (const TMessagePresenter present = presenter.load(); present && present(text, window))
+        return;
+    OPlatform* const platform = OPlatform::Current();
+    if (!platform)
+        return;
+    const TWindowId parent = window && OWindow::IsLiveWindow(window) ? window->PlatformWindow() : 0;
+    platform->ShowMessageBox("Drizzlewick", text, parent);
+}
+
 // Shows text once per key in the run.
 void TellOnce(const std::string& key, const std::string& text, const OWindow* window)
 {
@@ -31,17 +50,58 @@ void TellOnce(const std::string& key, const std::string& text, const OWindow* wi
         if (!told.insert(key).second)
             return;
     }
-    // The same words go to the standard error too: a message box is gone once answered, while
+    // The same words go to the standard error too: a message is gone once answered, while
     // a terminal or the desktop's journal keeps them for later.
     std::fprintf(stderr, "drizzlewick: %s\n", text.c_str());
-    OPlatform* const platform = OPlatform::Current();
-    if (!platform)
-        return;
-    const TWindowId parent = window && OWindow::IsLiveWindow(window) ? window->PlatformWindow() : 0;
-    platform->ShowMessageBox("Drizzlewick", text, parent);
+    {
+        const std::scoped_lock guard(heldMutex);
+        if (silenced)
+            return;
+        if (holding) {
+            held.push_back(text);
+            return;
+        }
+    }
+    Show(text, window);
 }
 
 } // namespace
+
+void SetMessagePresenter(TMessagePresenter present)
+{
+    presenter = present;
+}
+
+void HoldMessages()
+{
+    const std::scoped_lock guard(heldMutex);
+    holding = true;
+}
+
+void ShowHeldMessages()
+{
+    // One at a time: DropHeldMessages, from another thread, stops the rest.
+    for (;;) {
+        std::string text;
+        {
+            const std::scoped_lock guard(heldMutex);
+            if (held.empty()) {
+                holding = false;
+                return;
+            }
+            text = std::move(held.front());
+            held.erase(held.begin());
+        }
+        Show(text, nullptr);
+    }
+}
+
+void SilenceMessages()
+{
+    const std::scoped_lock guard(heldMutex);
+    silenced = true;
+    held.clear();
+}
 
 void TellSaveProblem(std::string_view what, const std::filesystem::path& file, const std::error_code& reason,
                      const OWindow* window)

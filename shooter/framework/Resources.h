@@ -24,6 +24,21 @@ void PlaySoundNow(std::string_view path);
 // ignored.
 void OpenDocument(std::string_view address);
 
+// The game's messages are shown in a window of the game's own, over the window they
+// concern, by whoever installs the presenter (the dialogs do); it returns false when it
+// cannot show one there (no window open, or its art missing), and the platform's message
+// box shows it instead.
+using TMessagePresenter = bool (*)(std::string_view text, const OWindow* over);
+void SetMessagePresenter(TMessagePresenter presenter);
+// While held, messages only go to the standard error and wait: a window that closes for
+// the desktop must not be held up by them. ShowHeldMessages shows the waiting ones, and
+// from then on messages are shown at once again. Once silenced (the session is ending),
+// messages only go to the standard error, and those waiting are forgotten. From any
+// thread.
+void HoldMessages();
+void ShowHeldMessages();
+void SilenceMessages();
+
 // Tells the player in a message box (over window, or on its own) that something the
 // game keeps could not be kept: what, the file and the reason. Each kind of failure is
 // told once in a run; the game goes on either way.

@@ -210,10 +210,15 @@ void OGameWindow::OnKeyDown(int key, int x, int y)
         // The tick asks again at every idle tick while the exit is requested; once is
         // enough.
         exitRequested = false;
+        closePending = false;
         if (std::error_code reason; !SaveGame(&reason))
             TellSaveProblem("The game in play", PlayerFilePath("state.dat"), reason, this);
         closeConfirmed = true;
+    }
+    // A message about the save is read first; its closing wakes this window again.
+    if (closeConfirmed && !disabled) {
         PostClose();
+        return;
     }
     switch (key) {
     case VirtualKey::F1:
@@ -275,6 +280,8 @@ void OGameWindow::QueryClose(bool* allow)
     // program soon after. What the board still has to do is done at once, unseen, and the
     // settled game is saved before the window goes.
     desktopClose = true;
+    // What cannot be kept on the way out is said once the window has gone.
+    HoldMessages();
     AnswerDialogsForClose();
     SettleForClose();
     if (std::error_code reason; !SaveGame(&reason))

@@ -87,6 +87,9 @@ public:
 
     // A modal box with an OK button; parent may be 0.
     virtual void ShowMessageBox(std::string_view caption, std::string_view text, TWindowId parent) = 0;
+    // From any thread: takes down a message box that the main thread shows, which then
+    // returns as if answered. A platform whose boxes need no taking down does nothing.
+    virtual void EndMessageBox() {}
 
     // The next message, waiting at most timeoutMs milliseconds (a negative value waits
     // for ever). Returns false when none came in time.

@@ -15,13 +15,24 @@
 #include <SDL_shape.h>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// The program file a process runs; empty when it cannot be read.
+std::string ProcessImage(const std::string& process)
+{
+    std::error_code ignored;
+    return std::filesystem::read_symlink("/proc/" + process + "/exe", ignored).string();
+}
 
 bool IsScreenFormat(const SDL_PixelFormat* format)
 {
@@ -742,8 +753,24 @@ void OSdlPlatform::ShowMessageBox(std::string_view caption, std::string_view tex
     if (DisplayLost())
         return;
     const TWindowRecord* const record = Find(parent);
+    boxShown = true;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, std::string(caption).c_str(),
                              std::string(text).c_str(), record != nullptr ? record->window : nullptr);
+    boxShown = false;
+}
+
+void OSdlPlatform::EndMessageBox()
+{
+    // On X11, SDL shows its box from a forked copy of the program and waits for it; that
+    // copy is ended. Another child (the desktop's handler of a web address) runs a
+    // program of its own and is left alone.
+    if (!boxShown)
+        return;
+    const std::string self = ProcessImage("self");
+    std::ifstream children("/proc/self/task/" + std::to_string(getpid()) + "/children");
+    for (pid_t child = 0; children >> child;)
+        if (!self.empty() && ProcessImage(std::to_string(child)) == self)
+            kill(child, SIGKILL);
 }
 
 bool OSdlPlatform::Translate(const SDL_Event& sdl, TPlatformEvent& event)

@@ -4,6 +4,7 @@
 #include "Osoundplayer.h"
 #include "Viewport.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -50,6 +51,7 @@ public:
     void SetClipboardText(std::string_view text) override;
     std::string GetClipboardText() override;
     void ShowMessageBox(std::string_view caption, std::string_view text, TWindowId parent) override;
+    void EndMessageBox() override;
     bool WaitEvent(TPlatformEvent& event, int timeoutMs) override;
     void Present(TWindowId window, const TPixelBuffer& buffer, std::span<const TRectI> rects) override;
     void PostKey(TWindowId window, int key) override;
@@ -137,6 +139,8 @@ private:
     std::unique_ptr<SDL_Cursor, TCursorCloser> arrowCursor;
     std::unique_ptr<SDL_Cursor, TCursorCloser> waitCursor;
     std::optional<TCursor> cursorShown;
+    // A message box is up on the main thread.
+    std::atomic<bool> boxShown{false};
     const std::thread::id mainThread = std::this_thread::get_id();
     // The pointer and each window's client origin in screen coordinates, as the main
     // thread last saw them.

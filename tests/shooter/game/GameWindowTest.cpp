@@ -30,6 +30,13 @@ bool SavedFileExists()
 class DesktopCloseTest : public PlayTest
 {
 protected:
+    // The start-up shows what a close held back once every window has gone.
+    void TearDown() override
+    {
+        ShowHeldMessages();
+        PlayTest::TearDown();
+    }
+
     void ReopenAsStarted()
     {
         Reopen(0);
@@ -290,6 +297,8 @@ TEST_F(DesktopCloseTest, AGameThatCannotBeSavedIsTold)
     Send(game, TEventKind::Close, 0, 0, 0);
     EXPECT_FALSE(OWindow::IsLiveWindow(game));
     game = nullptr;
+    EXPECT_TRUE(platform.MessageBoxes().empty()) << "the window does not wait for the player to read it";
+    ShowHeldMessages();
     const auto boxes = platform.MessageBoxes();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_NE(
