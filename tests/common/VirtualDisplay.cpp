@@ -3,6 +3,7 @@
 #include "Wait.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +132,15 @@ void TVirtualDisplay::LetServerPick(TScreenSize size)
     } else {
         name = ":" + number;
     }
+}
+
+void TVirtualDisplay::Kill()
+{
+    if (!server)
+        return;
+    kill(server->Pid(), SIGKILL);
+    server->Wait(5s);
+    server.reset();
 }
 
 } // namespace harness

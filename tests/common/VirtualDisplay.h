@@ -54,6 +54,10 @@ public:
     TVirtualDisplay(const TVirtualDisplay&) = delete;
     TVirtualDisplay& operator=(const TVirtualDisplay&) = delete;
 
+    // Ends the server at once, as a crash or a lost connection takes a session's display
+    // away from its programs.
+    void Kill();
+
     // Such as ":95", once the server is up.
     std::optional<std::string> name;
     // Set when Xvfb is not installed.

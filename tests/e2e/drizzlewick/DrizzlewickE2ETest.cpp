@@ -979,4 +979,155 @@ TEST(DrizzlewickProgram, WithoutADisplayItSaysWhatToSetAndEnds)
             setenv(name.c_str(), value->c_str(), 1);
 }
 
+// Where a game stands when the session ends: what the player has there is what must be kept.
+enum class TStanding
+{
+    // A drop has just stuck under a full top row.
+    InPlay,
+    // A new board still fills (no saved game to continue).
+    Filling,
+    // A won game's result is open with a name half typed.
+    ResultOpen,
+    // A message is open over the play window: the score could not be recorded.
+    MessageOpen
+};
+
+const char* Name(TStanding standing)
+{
+    switch (standing) {
+    case TStanding::InPlay:
+        return "in play";
+    case TStanding::Filling:
+        return "while the board fills";
+    case TStanding::ResultOpen:
+        return "with the result open";
+    case TStanding::MessageOpen:
+        return "with a message open";
+    }
+    return "";
+}
+
+// Starts the game in folder and brings it to the standing; false when it did not get there.
+bool StartAndStand(std::optional<TChild>& game, const TProgramFolder& folder, TStanding standing)
+{
+    switch (standing) {
+    case TStanding::InPlay:
+        // The drop is of another colour than the top row: it sticks under it.
+        if (!folder.Seal("state.dat", SavedGame(
+                                          0, [](int cell) { return cell < 17; }, 1, 2)))
+            return false;
+        break;
+    case TStanding::Filling:
+        break;
+    case TStanding::ResultOpen:
+    case TStanding::MessageOpen:
+        // One shot straight up takes the whole top row and wins.
+        if (!folder.Seal("state.dat", SavedGame(
+                                          0, [](int cell) { return cell < 17; }, 0, 1)))
+            return false;
+        if (standing == TStanding::MessageOpen)
+            fs::create_directory(folder.path / "table.dat");
+        break;
+    }
+    game.emplace(std::vector<std::string>{folder.Program().string()});
+    const std::optional<TWindow> intro = WaitForWindow(256, 333);
+    if (!intro || !Shell("xdotool mousemove " + At(intro->area, 128, 160) + " sleep 0.3 key space"))
+        return false;
+    const std::optional<TWindow> play = WaitForWindow(800, 600, 5s);
+    if (!play)
+        return false;
+    if (standing == TStanding::Filling) {
+        std::this_thread::sleep_for(300ms);
+        return true;
+    }
+    // A click straight above the launcher.
+    if (!ClickAt(play->area, 400, 300))
+        return false;
+    if (standing == TStanding::InPlay) {
+        std::this_thread::sleep_for(1500ms);
+        return true;
+    }
+    const std::optional<TWindow> result = WaitForWindow(339, 259, 15s);
+    if (!result ||
+        !Shell("xdotool mousemove " + At(result->area, 170, 130) + " sleep 0.3 type --delay 60 Ka"))
+        return false;
+    if (standing == TStanding::MessageOpen && (!Shell("xdotool key Return") || !WaitForWindow(339, 413, 5s)))
+        return false;
+    std::this_thread::sleep_for(300ms);
+    return true;
+}
+
+// What the ended game left: the game in play settled and saved, the settings written, and
+// the name typed in the table.
+void ExpectKept(const TProgramFolder& folder, TStanding standing)
+{
+    const std::string saved = folder.Unseal("state.dat");
+    switch (standing) {
+    case TStanding::InPlay:
+        EXPECT_EQ(BallCount(saved), 18) << "the drop that stuck is kept: " << saved;
+        break;
+    case TStanding::Filling:
+        EXPECT_GT(BallCount(saved), 100) << "the whole new board: " << saved;
+        break;
+    case TStanding::ResultOpen:
+    case TStanding::MessageOpen:
+        EXPECT_EQ(saved.substr(0, 2), "0\t") << "the next game: " << saved;
+        EXPECT_GT(BallCount(saved), 100) << "the next game's whole board: " << saved;
+        break;
+    }
+    EXPECT_TRUE(fs::exists(folder.path / "state0.dat")) << "the settings are written";
+    if (standing == TStanding::ResultOpen)
+        EXPECT_NE(folder.Unseal("table.dat").find("Ka"), std::string::npos)
+            << "the name typed so far is kept";
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.path))
+        EXPECT_NE(entry.path().extension(), ".tmp") << "left behind: " << entry.path();
+}
+
+// A session that ends sends TERM and, a moment later, HUP: the first asks the game to
+// close, the second belongs to the same request. The game settles at once and is saved with
+// the settings and the score, however close the two come.
+TEST(DrizzlewickProgram, TheSignalsOfALogoutKeepTheGameTheSettingsAndTheScore)
+{
+    TVirtualDisplay display(84);
+    if (!display.name)
+        GTEST_SKIP() << "no virtual X server could be started";
+    for (const TStanding standing : {TStanding::InPlay, TStanding::Filling, TStanding::ResultOpen}) {
+        for (const auto gap : {0ms, 50ms, 150ms}) {
+            SCOPED_TRACE(std::string(Name(standing)) + ", HUP " + std::to_string(gap.count()) +
+                         " ms after TERM");
+            const TProgramFolder folder;
+            std::optional<TChild> game;
+            ASSERT_TRUE(StartAndStand(game, folder, standing)) << "the game did not get there";
+            kill(game->Pid(), SIGTERM);
+            std::this_thread::sleep_for(gap);
+            kill(game->Pid(), SIGHUP);
+            EXPECT_EQ(game->Wait(10s), 0) << "the game ends as closed";
+            game.reset();
+            ExpectKept(folder, standing);
+        }
+    }
+}
+
+// The display goes away (the X server crashes or its session ends first): the game keeps
+// what it has without it and ends within seconds, leaving no process behind.
+TEST(DrizzlewickProgram, TheDisplayGoingAwayKeepsEverythingAndEnds)
+{
+    for (const TStanding standing :
+         {TStanding::InPlay, TStanding::Filling, TStanding::ResultOpen, TStanding::MessageOpen}) {
+        SCOPED_TRACE(Name(standing));
+        TVirtualDisplay display(88);
+        if (!display.name)
+            GTEST_SKIP() << "no virtual X server could be started";
+        const TProgramFolder folder;
+        std::optional<TChild> game;
+        ASSERT_TRUE(StartAndStand(game, folder, standing)) << "the game did not get there";
+        display.Kill();
+        EXPECT_TRUE(game->Wait(5s).has_value()) << "the game ends without its display";
+        EXPECT_FALSE(Shell("pgrep -f '^" + folder.Program().string() + "' >/dev/null"))
+            << "a process is left";
+        game.reset();
+        ExpectKept(folder, standing);
+    }
+}
+
 } // namespace
