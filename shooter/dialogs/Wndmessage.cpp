@@ -107,6 +107,8 @@ bool OWndMessage::Create()
     const std::scoped_lock guard(EngineLock());
     if (IsLiveWindow(owner))
         ownerWindow = owner->PlatformWindow();
+    // The desktop and a screen reader name the window for what it is.
+    SetTitle(title);
     AddDialogBackground(this, DialogArt::tallBackground);
     // The button and its face, added last, go to the middle at the bottom once its size is
     // known.

@@ -18,6 +18,7 @@ class OWndMessage : public OWndDialog
 public:
     static constexpr int width = 339;
     static constexpr int height = 413;
+    static constexpr const char* title = "Drizzlewick message";
 
     OWndMessage(OWindow* owner, const TWindowCreation& creation) : OWndDialog(owner, creation) {}
 

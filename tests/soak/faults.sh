@@ -141,8 +141,9 @@ begin_exit() {
 }
 
 # Presses Return on every message box the game shows, noting them in the log. The shooter's
-# are its windows of a size none of its own windows has; the toolkit's message box is a window
-# of a process of its own, with a name xdotool does not find, so the window tree is read.
+# are its message windows, and the toolkit's boxes: windows of a size none of its own
+# windows has, each of a process of its own, with a name xdotool does not find, so the window
+# tree is read.
 # Quorrel hides its window at once when it is closed, so while it ends, every window it shows
 # is its word about settings it could not save.
 messages=0
@@ -150,8 +151,8 @@ answer_message_boxes() {
   local id ids
   if [[ $game == drizzlewick ]]; then
     ids="$(xwininfo -root -tree 2>/dev/null |
-      sed -nE 's/^ *(0x[0-9a-f]+) "(Drizzlewick|ERROR)": \(.*\) +([0-9]+x[0-9]+)\+.*/\1 \3/p' |
-      awk '$2 != "800x600" && $2 != "339x413" && $2 != "339x259" && $2 != "256x333" { print $1 }')"
+      sed -nE 's/^ *(0x[0-9a-f]+) "(Drizzlewick|Drizzlewick message|ERROR)": \(.*\) +([0-9]+x[0-9]+)\+.*/\1 \2 \3/p' |
+      awk '$3 == "message" || ($NF != "800x600" && $NF != "339x413" && $NF != "339x259" && $NF != "256x333") { print $1 }')"
   else
     ids="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)"
   fi

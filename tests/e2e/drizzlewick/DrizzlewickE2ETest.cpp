@@ -780,14 +780,16 @@ TStartOptions WithStandardErrorIn(const fs::path& said)
     return {.errors = TStream::File(said)};
 }
 
-// The message boxes the game shows now: its windows of a size none of its own windows has.
-// (xdotool finds no window by a name the toolkit's message box gives, so the window tree is
-// read instead; its lines run `0x1e00002 "ERROR": ()  433x153+1+20  +296+225`.)
+// The messages the game shows now: its message windows, and the toolkit's message boxes,
+// windows of a size none of its own windows has. (xdotool finds no window by a name the
+// toolkit's message box gives, so the window tree is read instead; its lines run
+// `0x1e00002 "ERROR": ()  433x153+1+20  +296+225`.)
 std::vector<std::string> MessageBoxes()
 {
     std::vector<std::string> boxes;
     std::istringstream lines(Output("xwininfo -root -tree 2>/dev/null"));
-    const std::regex window(R"re((0x[0-9a-f]+) "(Drizzlewick|ERROR)": \(.*\)\s+([0-9]+)x([0-9]+)\+)re");
+    const std::regex window(
+        R"re((0x[0-9a-f]+) "(Drizzlewick|Drizzlewick message|ERROR)": \(.*\)\s+([0-9]+)x([0-9]+)\+)re");
     for (std::string line; std::getline(lines, line);) {
         std::smatch found;
         if (!std::regex_search(line, found, window))
@@ -797,7 +799,7 @@ std::vector<std::string> MessageBoxes()
         const std::string id = found[1];
         const bool own = (width == 800 && height == 600) || (width == 256 && height == 333) ||
                          (width == 339 && (height == 413 || height == 259));
-        if (!own)
+        if (!own || found[2] == "Drizzlewick message")
             boxes.push_back(id);
     }
     return boxes;
@@ -1127,6 +1129,32 @@ TEST(DrizzlewickProgram, TheDisplayGoingAwayKeepsEverythingAndEnds)
             << "a process is left";
         game.reset();
         ExpectKept(folder, standing);
+    }
+}
+
+// A message box up before any window of the game (a start that cannot read its pictures)
+// goes with a signal or with the display: the program ends at once and leaves no process,
+// not even the box's own.
+TEST(DrizzlewickProgram, AStartErrorsBoxGoesWithASignalOrTheDisplay)
+{
+    for (const bool signal : {true, false}) {
+        SCOPED_TRACE(signal ? "SIGTERM" : "the display going away");
+        TVirtualDisplay display(94);
+        if (!display.name)
+            GTEST_SKIP() << "no virtual X server could be started";
+        const TProgramFolder folder;
+        fs::remove(folder.path / "DAT");
+        fs::copy(fs::path(DRIZZLEWICK_DIR) / "DAT", folder.path / "DAT", fs::copy_options::recursive);
+        fs::resize_file(folder.path / "DAT" / "Obj" / "Exit.dat", 100);
+        TChild game({folder.Program().string()}, WithStandardErrorIn(folder.path / "said.txt"));
+        ASSERT_TRUE(WaitUntil([] { return !MessageBoxes().empty(); }, 10s)) << "the error is shown";
+        if (signal)
+            kill(game.Pid(), SIGTERM);
+        else
+            display.Kill();
+        EXPECT_TRUE(game.Wait(2s).has_value()) << "the program ends with its box";
+        EXPECT_FALSE(Shell("pgrep -f '^" + folder.Program().string() + "' >/dev/null"))
+            << "a process is left";
     }
 }
 
