@@ -11,13 +11,18 @@
 // are fired for 30 s: the mean and 99th percentile of the period between ticks and how fast
 // the ticks drift from their schedule, read from the round times the program logs when
 // DRIZZLEWICK_TICK_LOG names a file (the pauses in which the engine slept, having nothing to
-// animate, are left out: the program marks the round that follows one). There is no window manager, the sound
+// animate, are left out: the program marks the round that follows one). Then the close: in
+// each state a player may leave the game in (the board filling, at rest, at work after a
+// shot, a won game's result open) the time from a close request, the window manager's or a
+// logout's (SIGTERM, then SIGHUP 50 ms later), to the window gone and to the program's end,
+// its game saved. There is no window manager, the sound
 // goes to SDL's dummy driver and the pointer stays outside the windows, so runs differ only by the program's
 // own timing.
 
 #include "FigureTable.h"
 #include "Pacing.h"
 #include "ProcessReadings.h"
+#include "ScoresTable.h"
 #include "StartupProbe.h"
 #include "XScreen.h"
 
@@ -228,6 +233,187 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
     return figures;
 }
 
+// Where the game stands when it is asked to close.
+enum class TStanding
+{
+    Filling,
+    AtRest,
+    AtWork,
+    ResultOpen
+};
+
+struct TCloseCase
+{
+    const char* name;
+    TStanding standing;
+    // The logout's signals rather than the window manager's close.
+    bool signals;
+};
+
+constexpr std::array<TCloseCase, 8> CloseCases{{
+    {"close while the board fills", TStanding::Filling, false},
+    {"close at rest", TStanding::AtRest, false},
+    {"close while a shot's stains go", TStanding::AtWork, false},
+    {"close with the result open", TStanding::ResultOpen, false},
+    {"TERM+HUP while the board fills", TStanding::Filling, true},
+    {"TERM+HUP at rest", TStanding::AtRest, true},
+    {"TERM+HUP while a shot's stains go", TStanding::AtWork, true},
+    {"TERM+HUP with the result open", TStanding::ResultOpen, true},
+}};
+// A close must have saved the game and taken the window away within this.
+constexpr double CloseGoalMs = 150;
+
+// A saved game's text: the top row of the first colour, the rest of the board empty, and the
+// drop in the launcher of the colour given: the first colour wins with one shot straight up;
+// the second sticks under the row.
+std::string TopRowGame(int current)
+{
+    std::string text = "0\t6\t6\t6\t";
+    for (int colour = 0; colour < 6; ++colour)
+        text += std::to_string(colour) + "\t";
+    for (int cell = 0; cell < 255; ++cell)
+        text += cell < 17 ? "0\t" : "-1\t";
+    return text + std::to_string(current) + "\t1\t";
+}
+
+// A shot's stains at work: a pair of the first colour hangs under the top row of the
+// second; the drop of the first colour, fired straight up, matches the pair, and the three
+// are wiped away one by one.
+std::string PairUnderTheTopRow()
+{
+    std::string text = "0\t6\t6\t6\t";
+    for (int colour = 0; colour < 6; ++colour)
+        text += std::to_string(colour) + "\t";
+    for (int cell = 0; cell < 255; ++cell)
+        text += cell < 17 ? "1\t" : (cell == 25 || cell == 42) ? "0\t" : "-1\t";
+    return text + "0\t1\t";
+}
+
+struct TCloseFigures
+{
+    double goneMs = 0;
+    double endedMs = 0;
+};
+
+// One start up to the standing, then the close; on failure, the reason.
+std::optional<TCloseFigures> MeasureClose(TScreen& screen, const std::string& display,
+                                          const fs::path& programFolder, const TCloseCase& closing,
+                                          std::string& failure)
+{
+    const TProgramCopy copy(programFolder);
+    if (!copy.failure.empty()) {
+        failure = copy.failure;
+        return std::nullopt;
+    }
+    const fs::path saved = copy.Folder() / "state.dat";
+    if ((closing.standing == TStanding::ResultOpen && !TScoresTable().WriteText(saved, TopRowGame(0))) ||
+        (closing.standing == TStanding::AtWork && !TScoresTable().WriteText(saved, PairUnderTheTopRow())) ||
+        (closing.standing == TStanding::AtRest && !TScoresTable().WriteText(saved, TopRowGame(1)))) {
+        failure = "cannot write " + saved.string();
+        return std::nullopt;
+    }
+    screen.ParkPointer();
+    TChild program({copy.Program().string()},
+                   Quietly({{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", "x11"}}));
+    if (!program.Started()) {
+        failure = "cannot start " + copy.Program().string() + ": " + std::strerror(program.StartError());
+        return std::nullopt;
+    }
+    TWatch watch(program);
+    const auto fail = [&]() -> std::optional<TCloseFigures> {
+        failure = watch.failure;
+        return std::nullopt;
+    };
+    std::optional<Window> intro;
+    if (!watch.Until("the intro window to show",
+                     [&] { return (intro = screen.Shown(IntroWidth, IntroHeight)).has_value(); }))
+        return fail();
+    const std::optional<std::pair<int, int>> introAt = screen.Origin(*intro);
+    if (!introAt || !watch.Hold(300ms, "the intro to take clicks") ||
+        !ClickAt(display, introAt->first + 128, introAt->second + 160)) {
+        failure = "cannot click the intro away";
+        return std::nullopt;
+    }
+    std::optional<Window> play;
+    if (!watch.Until("the play window to be drawn", [&] {
+            play = screen.Shown(PlayWidth, PlayHeight);
+            return play && screen.Painted(*play, PlayPaintedPoints);
+        }))
+        return fail();
+    const std::optional<std::pair<int, int>> origin = screen.Origin(*play);
+    if (!origin) {
+        failure = "the play window went";
+        return std::nullopt;
+    }
+    switch (closing.standing) {
+    case TStanding::Filling:
+        if (!watch.Hold(300ms, "the board to start filling"))
+            return fail();
+        break;
+    case TStanding::AtRest:
+        if (!watch.Hold(1s, "the board to rest"))
+            return fail();
+        break;
+    case TStanding::AtWork:
+    case TStanding::ResultOpen:
+        if (!watch.Hold(500ms, "the play window to take clicks") ||
+            !ClickAt(display, origin->first + 400, origin->second + 300)) {
+            failure = "cannot fire";
+            return std::nullopt;
+        }
+        if (closing.standing == TStanding::AtWork) {
+            // The drop reaches the pair in about a third of a second; the wiping takes longer.
+            if (!watch.Hold(450ms, "the drop to reach the pair"))
+                return fail();
+        } else if (!watch.Until("the result to open", [&] { return screen.Shown(339, 259).has_value(); }) ||
+                   !watch.Hold(300ms, "the result to settle")) {
+            return fail();
+        }
+        break;
+    }
+    const auto asked = Clock::now();
+    if (closing.signals) {
+        kill(program.Pid(), SIGTERM);
+    } else {
+        screen.RequestClose(*play);
+    }
+    bool hangUpSent = !closing.signals;
+    std::optional<Clock::time_point> gone;
+    std::optional<Clock::time_point> endedAt;
+    const bool ended = harness::WaitUntil(
+        [&] {
+            if (!hangUpSent && Clock::now() - asked >= 50ms) {
+                kill(program.Pid(), SIGHUP);
+                hangUpSent = true;
+            }
+            if (!gone && !screen.StillShown(*play))
+                gone = Clock::now();
+            if (!endedAt && program.Ended())
+                endedAt = Clock::now();
+            return gone && endedAt;
+        },
+        5s, 1ms);
+    if (!gone || !ended) {
+        failure = std::string(closing.name) + ": the program did not close within 5 s";
+        return std::nullopt;
+    }
+    const int status = *program.Ended();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        failure = std::string(closing.name) + ": the program ended with " + harness::DescribeEnd(status);
+        return std::nullopt;
+    }
+    std::string text;
+    TScoresTable().ReadText(saved, text);
+    if (text.empty()) {
+        failure = std::string(closing.name) + ": no game saved";
+        return std::nullopt;
+    }
+    TCloseFigures figures;
+    figures.goneMs = Milliseconds(*gone - asked);
+    figures.endedMs = Milliseconds(*endedAt - asked);
+    return figures;
+}
+
 // Every goal is a ceiling, so the worst run is the largest figure.
 constexpr std::array<TFigureRow<TRunFigures>, 8> FigureRows{{
     {"intro window shown, from launch", &TRunFigures::introShownMs, "ms", 0, 300},
@@ -284,5 +470,26 @@ int main(int argc, char** argv)
         runs.push_back(*figures);
     }
     PrintTable(runs, FigureRows);
+
+    std::printf("\nThe close, %d run%s of each\n", runCount, runCount == 1 ? "" : "s");
+    std::printf("%-40s %10s %10s %12s\n", "figure", "median", "worst", "goal");
+    for (const TCloseCase& closing : CloseCases) {
+        std::vector<double> gone;
+        std::vector<double> ended;
+        for (int run = 1; run <= runCount; ++run) {
+            std::string failure;
+            const std::optional<TCloseFigures> figures =
+                MeasureClose(screen, display, programFolder, closing, failure);
+            if (!figures) {
+                std::fprintf(stderr, "Close run %d failed: %s.\n", run, failure.c_str());
+                return 1;
+            }
+            gone.push_back(figures->goneMs);
+            ended.push_back(figures->endedMs);
+        }
+        PrintRow((std::string(closing.name) + ", window gone").c_str(), gone, "ms", 1, CloseGoalMs);
+        PrintRow("  program ended", ended, "ms", 1, 0);
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -1053,7 +1053,8 @@ bool StartAndStand(std::optional<TChild>& game, const TProgramFolder& folder, TS
     if (!result ||
         !Shell("xdotool mousemove " + At(result->area, 170, 130) + " sleep 0.3 type --delay 60 Ka"))
         return false;
-    if (standing == TStanding::MessageOpen && (!Shell("xdotool key Return") || !WaitForWindow(339, 413, 5s)))
+    if (standing == TStanding::MessageOpen &&
+        (!Shell("xdotool key Return") || !WaitUntil([] { return !MessageBoxes().empty(); }, 5s)))
         return false;
     std::this_thread::sleep_for(300ms);
     return true;
