@@ -251,14 +251,14 @@ struct TCloseCase
 };
 
 constexpr std::array<TCloseCase, 8> CloseCases{{
-    {"close while the board fills", TStanding::Filling, false},
-    {"close at rest", TStanding::AtRest, false},
-    {"close while a shot's stains go", TStanding::AtWork, false},
-    {"close with the result open", TStanding::ResultOpen, false},
-    {"TERM+HUP while the board fills", TStanding::Filling, true},
-    {"TERM+HUP at rest", TStanding::AtRest, true},
-    {"TERM+HUP while a shot's stains go", TStanding::AtWork, true},
-    {"TERM+HUP with the result open", TStanding::ResultOpen, true},
+    {"WM close, board filling", TStanding::Filling, false},
+    {"WM close, at rest", TStanding::AtRest, false},
+    {"WM close, stains going", TStanding::AtWork, false},
+    {"WM close, result open", TStanding::ResultOpen, false},
+    {"TERM+HUP, board filling", TStanding::Filling, true},
+    {"TERM+HUP, at rest", TStanding::AtRest, true},
+    {"TERM+HUP, stains going", TStanding::AtWork, true},
+    {"TERM+HUP, result open", TStanding::ResultOpen, true},
 }};
 // A close must have saved the game and taken the window away within this.
 constexpr double CloseGoalMs = 150;

@@ -18,6 +18,12 @@
 #   race        (the shooter) two copies on the one folder each win a game, and their names
 #               are confirmed at the same moment while every flush and rename of both takes
 #               a while, as on a slow disk: both records must be in the table
+#   logout      (the shooter) SIGTERM and, up to 150 ms later, SIGHUP, as a session that
+#               ends sends them: the game ends normally with the game in play and the
+#               settings saved
+#   display-lost (the shooter) the X server killed while the game runs: the game ends
+#               within 5 s with the game in play and the settings saved, and a new server
+#               takes the next rounds
 # After each round every file that was there is still there and reads back whole and in
 # range (the old one or the new one); the next round's start must not trip over anything
 # a killed one left, and a clean exit leaves no temporary file behind.
@@ -305,7 +311,7 @@ declare -A tally=()
 declare -A kills=()
 leftovers_seen=0
 scenarios=(kill-play kill-exit kill-write kill-write full read-only)
-[[ $game == drizzlewick ]] && scenarios+=(race)
+[[ $game == drizzlewick ]] && scenarios+=(race logout display-lost)
 if [[ -n ${FAULT_SCENARIOS:-} ]]; then
   read -ra scenarios <<<"$FAULT_SCENARIOS"
 fi
@@ -381,9 +387,42 @@ for ((round = 1; round <= rounds; ++round)); do
     race)
       race_round
       ;;
+    logout)
+      play_a_little
+      touch "$soak_work/asked"
+      kill -TERM "$pid"
+      sleep "$(printf '0.%03d' $((RANDOM % 151)))"
+      kill -HUP "$pid" 2>/dev/null
+      ;;
+    display-lost)
+      play_a_little
+      touch "$soak_work/asked"
+      server="$(pgrep -f "^Xvfb $DISPLAY ")"
+      [[ -n $server ]] || problem "round $round (display-lost): no server for $DISPLAY"
+      kill -9 $server
+      expect_exit=1
+      ;;
   esac
-  finish 300
+  if [[ $scenario == logout || $scenario == display-lost ]]; then
+    # What the session's end gives the game before the session manager's SIGKILL.
+    finish 50
+  else
+    finish 300
+  fi
   code=$?
+  if [[ $scenario == logout || $scenario == display-lost ]]; then
+    # The game in play is kept unless the player's clicks turned AutoSave off.
+    kept=(state0.dat)
+    [[ "$("$drizzlewick_data" unseal "$data/state0.dat" /dev/stdout 2>/dev/null | cut -f3)" == 0 ]] ||
+      kept+=(state.dat)
+    for file in "${kept[@]}"; do
+      [[ "$data/$file" -nt "$soak_work/asked" ]] ||
+        problem "round $round ($scenario): $file was not written as the game ended (log $logs/run-$round.log)"
+    done
+  fi
+  if [[ $scenario == display-lost ]]; then
+    soak_display || exit 1
+  fi
   if [[ $scenario == kill-write ]]; then
     kill "$tracer" 2>/dev/null
     wait "$tracer" 2>/dev/null
@@ -420,8 +459,8 @@ check_files >"$logs/check.txt" || problem "after the last exit: $(cat "$logs/che
 [[ -z "$(soak_leftovers "$data")" ]] || problem "temporary files left after all: $(soak_leftovers "$data" | tr '\n' ' ')"
 
 summary=""
-for scenario in kill-play kill-exit kill-write full read-only race; do
-  [[ $game == quorrel && $scenario == race ]] && continue
+for scenario in kill-play kill-exit kill-write full read-only race logout display-lost; do
+  [[ $game == quorrel && ($scenario == race || $scenario == logout || $scenario == display-lost) ]] && continue
   summary+=" $scenario ${tally[$scenario]:-0} (${kills[$scenario]:-0} killed),"
 done
 ((problems == 0)) && rm -f "$logs"/run-*.log
