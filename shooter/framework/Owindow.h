@@ -183,6 +183,8 @@ public:
     OWindow* owner = nullptr;
     // The dialogs open over this window; it hears no input while there are any.
     int openDialogs = 0;
+    // When the message being handled happened, on the platform's clock; 0 when unknown.
+    std::uint32_t eventTime = 0;
     int frameStyle = 0;
     unsigned state = 0;
     std::vector<OGraph*> objects;

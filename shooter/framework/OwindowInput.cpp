@@ -237,6 +237,7 @@ void OWindow::HandleEvent(const TPlatformEvent& event)
 
 void OWindow::HandleMessage(const TPlatformEvent& event)
 {
+    eventTime = event.time;
     int x = 0;
     int y = 0;
     SceneFromClient(event.x, event.y, x, y);

@@ -260,7 +260,9 @@ void OGameWindow::TurnAim(int direction)
         TakeAimFromPointer();
         aimByKeys = true;
     }
-    keyAim.Press(direction, tickTime);
+    // The press counts from its key event: the engine does not tick a board at rest, so the
+    // last tick may lie seconds back.
+    keyAim.Press(direction, eventTime != 0 ? eventTime : tickTime);
     ShowKeyAim();
 }
 

@@ -125,7 +125,7 @@ constexpr int stickRelease = 10000;
 
 } // namespace
 
-void OSdlPlatform::PadKey(int key, bool down)
+void OSdlPlatform::PadKey(int key, bool down, std::uint32_t time)
 {
     if (down) {
         padKeysDown.insert(key);
@@ -147,7 +147,8 @@ void OSdlPlatform::PadKey(int key, bool down)
                        .window = window,
                        .key = key,
                        .x = pointer.x,
-                       .y = pointer.y});
+                       .y = pointer.y,
+                       .time = time});
 }
 
 void OSdlPlatform::TranslatePad(const SDL_Event& sdl)
@@ -167,7 +168,7 @@ void OSdlPlatform::TranslatePad(const SDL_Event& sdl)
             return;
         // A pad pulled out lets go of whatever it held.
         for (const int key : found->second.held)
-            PadKey(key, false);
+            PadKey(key, false, EventTime(sdl.common.timestamp));
         pads.erase(found);
         return;
     }
@@ -180,10 +181,10 @@ void OSdlPlatform::TranslatePad(const SDL_Event& sdl)
         std::multiset<int>& held = found->second.held;
         if (sdl.type == SDL_CONTROLLERBUTTONDOWN) {
             held.insert(key);
-            PadKey(key, true);
+            PadKey(key, true, EventTime(sdl.common.timestamp));
         } else if (const auto at = held.find(key); at != held.end()) {
             held.erase(at);
-            PadKey(key, false);
+            PadKey(key, false, EventTime(sdl.common.timestamp));
         }
         return;
     }
@@ -205,12 +206,12 @@ void OSdlPlatform::TranslatePad(const SDL_Event& sdl)
         const auto keyOf = [](int direction) { return direction < 0 ? VirtualKey::Left : VirtualKey::Right; };
         if (pad.stick != 0) {
             pad.held.erase(pad.held.find(keyOf(pad.stick)));
-            PadKey(keyOf(pad.stick), false);
+            PadKey(keyOf(pad.stick), false, EventTime(sdl.common.timestamp));
         }
         pad.stick = wanted;
         if (wanted != 0) {
             pad.held.insert(keyOf(wanted));
-            PadKey(keyOf(wanted), true);
+            PadKey(keyOf(wanted), true, EventTime(sdl.common.timestamp));
         }
         return;
     }
@@ -773,9 +774,17 @@ void OSdlPlatform::EndMessageBox()
             kill(child, SIGKILL);
 }
 
+std::uint32_t OSdlPlatform::EventTime(std::uint32_t sdlStamp)
+{
+    // SDL stamps its events with its own count since its start; the time since then is
+    // taken back from the platform's clock.
+    return Milliseconds() - (SDL_GetTicks() - sdlStamp);
+}
+
 bool OSdlPlatform::Translate(const SDL_Event& sdl, TPlatformEvent& event)
 {
     event = {};
+    event.time = EventTime(sdl.common.timestamp);
     if (sdl.type == postedType) {
         event.window = sdl.user.windowID;
         const auto value = static_cast<int>(reinterpret_cast<std::intptr_t>(sdl.user.data1));

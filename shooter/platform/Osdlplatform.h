@@ -111,7 +111,9 @@ private:
     // Gamepads stand in for keys: their buttons and stick become key presses of the
     // window with the keyboard focus.
     void TranslatePad(const SDL_Event& sdl);
-    void PadKey(int key, bool down);
+    void PadKey(int key, bool down, std::uint32_t time);
+    // The moment an event stamped by SDL happened, on the platform's clock.
+    std::uint32_t EventTime(std::uint32_t sdlStamp);
     // Main thread: remembers where the pointer and the windows are, for the other threads.
     void NotePointer(TPoint global);
     void AttachWindow(TWindowId id, TWindowRecord& record);

@@ -101,6 +101,9 @@ struct TPlatformEvent
     bool minimised = false;
     std::uint32_t character = 0;
     int exitCode = 0;
+    // When the event happened, on the platform's millisecond clock (the engine's); 0 when
+    // the platform cannot tell. Input may wait a while before it is handled.
+    std::uint32_t time = 0;
 };
 
 enum class TCursor
