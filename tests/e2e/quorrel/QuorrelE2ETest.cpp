@@ -4,6 +4,7 @@
 #include "Harness.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -124,10 +125,16 @@ protected:
         std::ofstream(SettingsFile()) << "[General]\n" << text;
     }
 
-    std::map<std::string, std::string> Stored() const
+    fs::path GameFile() const { return home / ".config" / "Orbelin" / "Quorrel-game.conf"; }
+
+    std::map<std::string, std::string> Stored() const { return Values(SettingsFile()); }
+    // The unfinished game kept at the close.
+    std::map<std::string, std::string> Kept() const { return Values(GameFile()); }
+
+    static std::map<std::string, std::string> Values(const fs::path& file)
     {
         std::map<std::string, std::string> values;
-        std::ifstream in(SettingsFile());
+        std::ifstream in(file);
         std::string line;
         while (std::getline(in, line)) {
             const auto equals = line.find('=');
@@ -1115,6 +1122,33 @@ TEST_F(QuorrelPlayE2ETest, TheSystemsRequestToEndIsTheWindowsClose)
             << "the game is kept";
         Key("alt+x");
         ASSERT_TRUE(Exited());
+    }
+}
+
+// A logout sends SIGTERM and, as the session goes, SIGHUP right after it: the burst is one
+// close, which writes the settings and keeps the game, and the program ends normally.
+TEST_F(QuorrelPlayE2ETest, ALogoutsBurstOfSignalsKeepsTheGameAndTheSettings)
+{
+    for (const auto gap : {0ms, 50ms, 150ms}) {
+        SCOPED_TRACE(std::to_string(gap.count()) + " ms between TERM and HUP");
+        fs::remove_all(SettingsFile().parent_path());
+        Store("Skill=3\nMusic=0\nSound=0\n");
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+        Key("alt+s");
+        Play(8, 8, 2);
+        kill(program->Pid(), SIGTERM);
+        std::this_thread::sleep_for(gap);
+        kill(program->Pid(), SIGHUP);
+        int code = -1;
+        ASSERT_TRUE(Exited(&code));
+        EXPECT_EQ(code, 0);
+        const auto stored = Stored();
+        EXPECT_EQ(stored.size(), 7u) << "the settings are written, all seven";
+        EXPECT_EQ(stored.count("Sound") ? stored.at("Sound") : "", "1") << "with the sound switched on";
+        const auto kept = Kept();
+        EXPECT_EQ(kept.count("Moves") ? kept.at("Moves") : "", "1") << "the game is kept";
+        EXPECT_EQ(kept.count("Stones") ? kept.at("Stones").substr(0, 4) : "", "8:8 ");
     }
 }
 
