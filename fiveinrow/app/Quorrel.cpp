@@ -34,6 +34,16 @@ void WhileConnecting(QtMsgType type, const QMessageLogContext& context, const QS
     startNotes.emplace_back(type, text.toStdString());
 }
 
+// The window whose settings and game are written should the process exit while it is open.
+TForm1* savedAtExit = nullptr;
+
+void SaveAtExit()
+{
+    if (savedAtExit != nullptr) {
+        savedAtExit->SaveUnlessSaved();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -76,5 +86,12 @@ int main(int argc, char** argv)
     // The desktop's requests to end close the window as the player would.
     const OSignalClose signalClose([&form](int) { form.close(); });
     form.show();
-    return QApplication::exec();
+    // The toolkit ends the process where it stands when the display goes away (the X server
+    // ends, the connection breaks): the window never closes, but the process still exits, and
+    // the settings and the game are written then, which needs no display.
+    savedAtExit = &form;
+    std::atexit(SaveAtExit);
+    const int code = QApplication::exec();
+    savedAtExit = nullptr;
+    return code;
 }

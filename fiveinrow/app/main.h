@@ -40,6 +40,12 @@ public:
     // The current settings, as written when the window closes.
     TSettings CurrentSettings() const;
 
+    // Writes the settings and the unfinished game as the close does, unless the close has
+    // already written them; tells nothing, so that it needs neither the display nor the event
+    // loop. For a program made to end without its window closing, as the toolkit ends it when
+    // the display goes away.
+    void SaveUnlessSaved();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -56,6 +62,9 @@ private:
     void FormCreate();
     void FormShow();
     void FormClose();
+    // Writes the settings and the unfinished game, once in a run; the files that could not
+    // be written.
+    std::vector<TSaveFailure> SaveOnce();
     void TellNotSaved(const std::vector<TSaveFailure>& failures);
     void FormKeyDown(QKeyEvent* event);
     void ImMouseDown(QMouseEvent* event);
@@ -194,6 +203,8 @@ private:
     std::string languagePath = TSettings::DefaultLanguage;
     TFormLayout::TLayout layout{};
     bool shown = false;
+    // Set when the settings and the game have been written, or their writing begun.
+    bool saved = false;
     // The keyboard's cursor on the board: shown from the first arrow key until the mouse plays.
     QPoint cursor{0, 0};
     bool cursorShown = false;

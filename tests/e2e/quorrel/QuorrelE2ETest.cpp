@@ -1152,6 +1152,28 @@ TEST_F(QuorrelPlayE2ETest, ALogoutsBurstOfSignalsKeepsTheGameAndTheSettings)
     }
 }
 
+// The X server goes away in play: the program ends, with the settings and the game written,
+// and nothing of it is left running.
+TEST_F(QuorrelPlayE2ETest, TheDisplayGoingAwayKeepsTheGameAndTheSettings)
+{
+    Store("Skill=3\nMusic=0\nSound=0\n");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+    Key("alt+s");
+    Play(8, 8, 2);
+    Play(3, 3, 4);
+    const pid_t group = program->Pid();
+    display.reset();
+    ASSERT_TRUE(Exited()) << "the program ends";
+    EXPECT_TRUE(kill(-group, 0) != 0 && errno == ESRCH) << "nothing of it is left";
+    const auto stored = Stored();
+    EXPECT_EQ(stored.size(), 7u) << "the settings are written, all seven";
+    EXPECT_EQ(stored.count("Sound") ? stored.at("Sound") : "", "1") << "with the sound switched on";
+    const auto kept = Kept();
+    EXPECT_EQ(kept.count("Moves") ? kept.at("Moves") : "", "2") << "the game is kept";
+    EXPECT_EQ(kept.count("Stones") ? kept.at("Stones").substr(0, 4) : "", "8:8 ");
+}
+
 TEST_F(QuorrelPlayE2ETest, AFinishedGameIsNotKept)
 {
     Store("Skill=3\nMusic=0\nSound=0\n");
