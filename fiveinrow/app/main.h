@@ -111,6 +111,9 @@ private:
     // The unfinished game kept at the last close, shown as it was left.
     void ResumeKeptGame();
     TSaveOutcome KeepGame() const;
+    // The kept game was damaged: says where the file is kept now, beside the window, without
+    // holding up the game.
+    void TellDamagedGame();
 
     void SetLevel(int skill, QAction* item);
     void SetBoardSize(int size);
@@ -205,6 +208,11 @@ private:
     bool shown = false;
     // Set when the settings and the game have been written, or their writing begun.
     bool saved = false;
+    // Where a damaged kept game was moved at the start; empty when none was.
+    std::string damagedGameAside;
+    // Why a damaged kept game could not be moved (an errno value): it then stays where it is,
+    // and no game is kept over it.
+    int damagedGameStays = 0;
     // The keyboard's cursor on the board: shown from the first arrow key until the mouse plays.
     QPoint cursor{0, 0};
     bool cursorShown = false;

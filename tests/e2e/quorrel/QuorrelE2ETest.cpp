@@ -1510,6 +1510,74 @@ TEST_F(QuorrelE2ETest, AnOversizedSettingsFileKeepsTheGamesValuesAndShrinksToThe
     EXPECT_EQ(stored.at("Size"), "15");
 }
 
+// A kept game whose file was cut short, or holds gigabytes of no game, cannot be continued:
+// the window comes all the same, the file is kept aside whole and the player told where, and it
+// is not taken from him at the close. A settings file of gigabytes gives its values as fast.
+TEST_F(QuorrelE2ETest, ADamagedOrHugeKeptGameIsKeptAsideAndTold)
+{
+    const std::string whole = "[General]\nMoves=1\nSize=10\nSkill=3\nStones=5:5 4:4\nTurn=1\n";
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::uintmax_t size;
+        bool hugeSettings;
+    } cases[] = {
+        {"cut short", whole.substr(0, whole.size() - 12), whole.size() - 12, false},
+        {"two gigabytes of no game", "", std::uintmax_t{2} << 30, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(SettingsFile().parent_path());
+        Store("Skill=3\nSize=15\nMusic=0\nSound=0\n");
+        if (c.hugeSettings) {
+            fs::resize_file(SettingsFile(), c.size);
+        }
+        std::ofstream(GameFile(), std::ios::binary) << c.text;
+        fs::resize_file(GameFile(), c.size);
+        const fs::path aside = GameFile().string() + ".damaged";
+
+        program.emplace(std::vector<std::string>{QUORREL_PROGRAM});
+        std::string box;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                std::istringstream found(
+                    Output({"xdotool", "search", "--onlyvisible", "--name", "^Quorrel$"}));
+                for (std::string id; std::getline(found, id);) {
+                    const int width = harness::ClientArea(id).width;
+                    if (width == 330) {
+                        window = id;
+                    } else if (width > 1) {
+                        box = id;
+                    }
+                }
+                return !window.empty() && !box.empty();
+            },
+            30000ms))
+            << "the window of the stored 15 x 15 board, and a message";
+        EXPECT_TRUE(fs::exists(aside)) << "the file is kept aside";
+        EXPECT_EQ(fs::exists(aside) ? fs::file_size(aside) : 0, c.size) << "whole";
+        EXPECT_FALSE(fs::exists(GameFile()));
+        const TGeometry area = harness::ClientArea(box);
+        Click(area.x + area.width / 2, area.y + 20);
+        Output({"xdotool", "key", "ctrl+a", "key", "ctrl+c"});
+        const std::string expected = LanguageText("English.lng", "s35") + "\n\n" + aside.string();
+        std::string copied;
+        WaitUntil([&] {
+            copied = Output({"xclip", "-selection", "clipboard", "-o"});
+            return copied == expected;
+        });
+        EXPECT_EQ(copied, expected) << "the player is told where it is";
+        Output({"xdotool", "windowfocus", "--sync", box, "key", "Return"});
+        Key("alt+x");
+        ASSERT_TRUE(Exited());
+        EXPECT_TRUE(fs::exists(aside)) << "and stays there";
+        EXPECT_LT(fs::file_size(SettingsFile()), 4096u);
+        EXPECT_EQ(Stored().size(), 7u);
+        window.clear();
+    }
+}
+
 // What the game sends to the sound card, taken from SDL's disk audio driver, which writes it
 // to a file at the pace a card would play it: 16-bit stereo frames.
 std::vector<std::int32_t> Frames(const fs::path& file)
