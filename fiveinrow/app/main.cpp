@@ -266,6 +266,21 @@ void TForm1::SaveUnlessSaved()
     }
 }
 
+bool TForm1::BringToFront(const std::string& activationToken)
+{
+    if (saved || !shown) {
+        return false;
+    }
+    if (!activationToken.empty()) {
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
+    }
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
 void TForm1::TellNotSaved(const std::vector<TSaveFailure>& failures)
 {
     // The player's changes are lost; he is told so once, in his language, with the files and

@@ -46,6 +46,11 @@ public:
     // the display goes away.
     void SaveUnlessSaved();
 
+    // Another start of the game asks for this window: it comes to the front, out of its
+    // minimised state, and takes the focus (the activation token, when the start had one,
+    // lets a Wayland desktop grant that). False once the window is closing.
+    bool BringToFront(const std::string& activationToken);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

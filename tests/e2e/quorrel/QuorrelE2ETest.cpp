@@ -792,6 +792,35 @@ TEST_F(QuorrelWindowManagerTest, TheFramedFormKeepsTheWindowOnTheScreenAndInItsS
 
 // The largest board on a 1366 x 768 screen: the window grows from where it stands and moves
 // in just enough to keep its bottom rows, and its frame, on the screen.
+// One game per display: a second start brings the running window back from its minimised
+// state to the front, with the focus, and ends; the game goes on in the one window.
+TEST_F(QuorrelWindowManagerTest, ASecondStartBringsTheRunningWindowToTheFrontAndEnds)
+{
+    Store("Music=0\nSound=0\n");
+    ASSERT_TRUE(StartManaged());
+    const std::string game = window;
+    Key("Escape");
+    ASSERT_TRUE(WaitUntil([&] { return Minimised(); })) << "Esc minimises the window";
+
+    TChild second({QUORREL_PROGRAM});
+    const std::optional<int> code = second.Wait(15s);
+    ASSERT_TRUE(code.has_value()) << "the second start ends";
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(WaitUntil([&] { return Normal(); })) << "the running window is shown again";
+    EXPECT_TRUE(WaitUntil([&] {
+        return Output({"xdotool", "getactivewindow"}) == game + "\n";
+    })) << "and has the focus";
+    std::istringstream shown(Output({"xdotool", "search", "--onlyvisible", "--name", "^Quorrel$"}));
+    int windows = 0;
+    for (std::string id; std::getline(shown, id);) {
+        windows += harness::ClientArea(id).width > 1 ? 1 : 0;
+    }
+    EXPECT_EQ(windows, 1) << "no second window";
+    EXPECT_TRUE(Running());
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+}
+
 TEST_F(QuorrelWindowManagerTest, GrowingTheBoardKeepsTheWindowOnTheScreen)
 {
     struct Case
