@@ -40,9 +40,15 @@ TForm1* savedAtExit = nullptr;
 
 void SaveAtExit()
 {
-    if (savedAtExit != nullptr) {
-        savedAtExit->SaveUnlessSaved();
+    if (savedAtExit == nullptr) {
+        return;
     }
+    savedAtExit->SaveUnlessSaved();
+    // The process is ending from inside the event loop, with the window, the audio thread
+    // and the toolkit's fonts all still in use: tearing them down from here frees some and
+    // strands others, and can stall on a thread that waits for the display. With all that is
+    // the player's written, it ends at once, with the code the toolkit ends it with there.
+    std::_Exit(1);
 }
 
 } // namespace
