@@ -18,6 +18,13 @@
 #   race        (the shooter) two copies on the one folder each win a game, and their names
 #               are confirmed at the same moment while every flush and rename of both takes
 #               a while, as on a slow disk: both records must be in the table
+#   logout      (Quorrel) a game begun, then SIGTERM and SIGHUP 0, 50 or 150 ms apart, as a
+#               session's end sends them: the program ends normally with the settings written
+#               and the game kept
+#   display-lost
+#               (Quorrel) on an X server of the round's own, a game begun, then the server
+#               killed: within 5 s the program has ended, nothing of it is left, and the
+#               settings and the game are written
 # After each round every file that was there is still there and reads back whole and in
 # range (the old one or the new one); the next round's start must not trip over anything
 # a killed one left, and a clean exit leaves no temporary file behind.
@@ -276,6 +283,58 @@ race_round() {
   begin_exit
 }
 
+# Quorrel's rounds that end it from outside while a game is open: a game of one move begun
+# (a new game, the keyboard's cursor in the middle, Return), then what the round checks.
+quorrel_losses=0
+quorrel_begin_game() {
+  x windowfocus --sync "$wid" key F2 sleep 0.3 key Up sleep 0.3 key Return sleep 0.5
+}
+# The files' inode numbers: each save makes a new file.
+quorrel_inodes() {
+  echo "$(stat -c %i "$data/Quorrel.conf" 2>/dev/null) $(stat -c %i "$data/Quorrel-game.conf" 2>/dev/null)"
+}
+# What the round has lost since the inodes were taken: the settings not written, or the game
+# not kept.
+quorrel_check_kept() {
+  local lost="" before=($1) after=($(quorrel_inodes))
+  [[ ${after[0]:-} != "${before[0]:-}" ]] || lost+=" the settings were not written;"
+  [[ ${after[1]:-} != "${before[1]:-}" ]] && grep -qx 'Moves=1' "$data/Quorrel-game.conf" 2>/dev/null ||
+    lost+=" the game was not kept;"
+  if [[ -n $lost ]]; then
+    ((++quorrel_losses))
+    problem "round $round ($scenario):$lost (log $logs/run-$round.log)"
+  fi
+}
+# An X server of the round's own, without a window manager, for the program to lose; sets
+# DISPLAY to it, round_server to its process and round_number to its number, keeping the run's
+# display in run_display.
+run_display="$DISPLAY" round_server=0 round_number=0
+quorrel_own_display() {
+  local number first=150 last=249
+  if [[ ${E2E_DISPLAYS:-} =~ ^([0-9]+)-([0-9]+)$ ]]; then
+    first=${BASH_REMATCH[1]} last=${BASH_REMATCH[2]}
+  fi
+  for ((number = first; number <= last; ++number)); do
+    [[ -e "/tmp/.X$number-lock" || -e "/tmp/.X11-unix/X$number" ]] && continue
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    round_server=$!
+    soak_pids+=("$round_server")
+    local tries
+    for ((tries = 0; tries < 50; ++tries)); do
+      if DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=":$number"
+        round_number=$number
+        return 0
+      fi
+      kill -0 "$round_server" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$round_server" 2>/dev/null
+    wait "$round_server" 2>/dev/null
+  done
+  return 1
+}
+
 check_files() {
   if [[ $game == drizzlewick ]]; then
     soak_check_shooter_files "$data"
@@ -305,6 +364,7 @@ declare -A kills=()
 leftovers_seen=0
 scenarios=(kill-play kill-exit kill-write kill-write full read-only)
 [[ $game == drizzlewick ]] && scenarios+=(race)
+[[ $game == quorrel ]] && scenarios+=(logout display-lost)
 if [[ -n ${FAULT_SCENARIOS:-} ]]; then
   read -ra scenarios <<<"$FAULT_SCENARIOS"
 fi
@@ -314,6 +374,10 @@ for ((round = 1; round <= rounds; ++round)); do
   [[ $scenario == race ]] && race_files
   before="$(files_now)"
   left_before="$(soak_leftovers "$data")"
+  if [[ $game == quorrel && $scenario == display-lost ]] && ! quorrel_own_display; then
+    problem "round $round: no X server of its own could be started"
+    continue
+  fi
   start_program
   if ! reach_play; then
     problem "round $round ($scenario): the start did not reach play; left before it: ${left_before:-none} (log $logs/run-$round.log)"
@@ -380,9 +444,38 @@ for ((round = 1; round <= rounds; ++round)); do
     race)
       race_round
       ;;
+    logout)
+      play_a_little
+      quorrel_begin_game
+      inodes_before="$(quorrel_inodes)"
+      gaps=(0 0.05 0.15)
+      kill -TERM "$pid"
+      sleep "${gaps[RANDOM % 3]}"
+      kill -HUP "$pid" 2>/dev/null
+      ;;
+    display-lost)
+      play_a_little
+      quorrel_begin_game
+      inodes_before="$(quorrel_inodes)"
+      kill -9 "$round_server"
+      wait "$round_server" 2>/dev/null
+      # A killed server leaves its lock and socket, which would keep its number from the
+      # next round.
+      rm -f "/tmp/.X$round_number-lock" "/tmp/.X11-unix/X$round_number"
+      expect_exit=any
+      ;;
   esac
-  finish 300
-  code=$?
+  if [[ $scenario == display-lost ]]; then
+    # Ended within 5 s, without a display to show anything on.
+    finish 50
+    code=$?
+    ((code == 124)) && problem "round $round ($scenario): the program had not ended 5 s after its display"
+    export DISPLAY="$run_display"
+  else
+    finish 300
+    code=$?
+  fi
+  [[ $scenario == logout || $scenario == display-lost ]] && quorrel_check_kept "$inodes_before"
   if [[ $scenario == kill-write ]]; then
     kill "$tracer" 2>/dev/null
     wait "$tracer" 2>/dev/null
@@ -423,6 +516,12 @@ for scenario in kill-play kill-exit kill-write full read-only race; do
   [[ $game == quorrel && $scenario == race ]] && continue
   summary+=" $scenario ${tally[$scenario]:-0} (${kills[$scenario]:-0} killed),"
 done
+if [[ $game == quorrel ]]; then
+  for scenario in logout display-lost; do
+    summary+=" $scenario ${tally[$scenario]:-0},"
+  done
+  summary+=" $quorrel_losses losses,"
+fi
 ((problems == 0)) && rm -f "$logs"/run-*.log
 printf 'faults %s: seed %s, %d rounds:%s %d starts after leftovers of a killed save, %d message boxes answered, %d problems\n' \
   "$game" "$seed" "$rounds" "${summary%,}" "$leftovers_seen" "$messages" "$problems"
