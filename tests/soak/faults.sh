@@ -500,6 +500,10 @@ for ((round = 1; round <= rounds; ++round)); do
   if [[ $expect_exit == 0 && -n $left ]]; then
     problem "round $round ($scenario): a clean exit left temporary files: $(echo "$left" | tr '\n' ' ')"
   fi
+  # The game these rounds keep has been checked. Quorrel rightly forgets a kept game once the
+  # player has started another (play_a_little changes the level and the size), which the other
+  # rounds would take for a file lost.
+  [[ $scenario == logout || $scenario == display-lost ]] && rm -f "$data/Quorrel-game.conf"
 done
 
 # The last start after it all, left through the game's exit: nothing is left behind.
