@@ -24,7 +24,7 @@ TEST(OSingleInstance, ARequestCarriesAnyFileNameAndAMalformedOneIsNone)
     const TFields fields = {
         {"raise", ""}, {"open", "/home/a b/x=y\nz.game"}, {"XDG_ACTIVATION_TOKEN", "t:1"}};
     EXPECT_EQ(OSingleInstance::Decode(OSingleInstance::Encode(fields)), fields);
-    for (const std::string malformed : {std::string(), std::string("raise"), std::string("=x\0", 3)}) {
+    for (const std::string& malformed : {std::string(), std::string("raise"), std::string("=x\0", 3)}) {
         EXPECT_EQ(OSingleInstance::Decode(malformed), std::nullopt) << malformed;
     }
 }
