@@ -296,9 +296,11 @@ quorrel_inodes() {
 # What the round has lost since the inodes were taken: the settings not written, or the game
 # not kept.
 quorrel_check_kept() {
-  local lost="" before=($1) after=($(quorrel_inodes))
-  [[ ${after[0]:-} != "${before[0]:-}" ]] || lost+=" the settings were not written;"
-  [[ ${after[1]:-} != "${before[1]:-}" ]] && grep -qx 'Moves=1' "$data/Quorrel-game.conf" 2>/dev/null ||
+  local lost="" was now
+  read -ra was <<<"$1"
+  read -ra now <<<"$(quorrel_inodes)"
+  [[ ${now[0]:-} != "${was[0]:-}" ]] || lost+=" the settings were not written;"
+  [[ ${now[1]:-} != "${was[1]:-}" ]] && grep -qx 'Moves=1' "$data/Quorrel-game.conf" 2>/dev/null ||
     lost+=" the game was not kept;"
   if [[ -n $lost ]]; then
     ((++quorrel_losses))
