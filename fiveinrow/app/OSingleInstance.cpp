@@ -22,8 +22,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// A request larger than this is no request of ours.
-constexpr std::size_t MaxRequestBytes = 64 * 1024;
 constexpr std::string_view Answer("ok\0", 3);
 
 // Closes a descriptor when it goes out of scope.
@@ -148,7 +146,7 @@ std::string OSingleInstance::NameFromEnvironment()
 
 OSingleInstance::OSingleInstance(const std::string& name, const TFields& request)
 {
-    const std::string bytes = Encode(request);
+    const std::string bytes = TInstanceRequest::Encode(request);
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(PatienceMilliseconds);
     for (;;) {
         const int claimed = Claim(name);
@@ -239,14 +237,14 @@ void OSingleInstance::ReadFrom(int socket)
     const ssize_t n = read(socket, bytes, sizeof(bytes));
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
-    if (n > 0 && request.bytes.size() + static_cast<std::size_t>(n) <= MaxRequestBytes) {
+    if (n > 0 && request.bytes.size() + static_cast<std::size_t>(n) <= TInstanceRequest::MaxBytes) {
         request.bytes.append(bytes, static_cast<std::size_t>(n));
         return;
     }
     // The whole request has come (or something that is none): it is answered, and the
     // connection ends. The notifier goes once it has finished reporting.
     if (n == 0) {
-        const std::optional<TFields> fields = Decode(request.bytes);
+        const std::optional<TFields> fields = TInstanceRequest::Decode(request.bytes);
         if (fields && onRequest && onRequest(*fields)) [[maybe_unused]]
             const ssize_t sent = ::send(socket, Answer.data(), Answer.size(), MSG_NOSIGNAL);
     }
@@ -254,35 +252,4 @@ void OSingleInstance::ReadFrom(int socket)
     request.notifier.release()->deleteLater();
     close(socket);
     pending.erase(found);
-}
-
-std::string OSingleInstance::Encode(const TFields& fields)
-{
-    std::string bytes;
-    for (const auto& [name, value] : fields) {
-        bytes += name;
-        if (!value.empty())
-            bytes += '=' + value;
-        bytes += '\0';
-    }
-    return bytes;
-}
-
-std::optional<OSingleInstance::TFields> OSingleInstance::Decode(const std::string& bytes)
-{
-    if (bytes.empty() || bytes.back() != '\0')
-        return std::nullopt;
-    TFields fields;
-    for (std::size_t start = 0; start < bytes.size();) {
-        const std::size_t end = bytes.find('\0', start);
-        const std::string_view field(bytes.data() + start, end - start);
-        const std::size_t equals = field.find('=');
-        const std::string_view name = field.substr(0, equals);
-        if (name.empty())
-            return std::nullopt;
-        fields.emplace_back(name,
-                            equals == std::string_view::npos ? std::string_view() : field.substr(equals + 1));
-        start = end + 1;
-    }
-    return fields;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TInstanceRequest.h"
+
 #include <QObject>
 #include <functional>
 #include <map>
@@ -21,12 +23,12 @@ class QSocketNotifier;
 // Claiming takes a socket and a bind, far below a millisecond, and happens before the toolkit
 // opens the display, so a second start never shows a window of its own.
 //
-// A request is a list of fields, each "name=value" or "name", ended by a zero byte, so that a
-// value may hold any file name; the sender then closes its side and waits for "ok".
+// A request (TInstanceRequest) is sent whole, the sender then closes its side and waits for
+// "ok".
 class OSingleInstance : public QObject
 {
 public:
-    using TFields = std::vector<std::pair<std::string, std::string>>;
+    using TFields = TInstanceRequest::TFields;
 
     // How long a start waits in all for the running copy to take its request, or to end.
     static constexpr int PatienceMilliseconds = 5000;
@@ -59,10 +61,6 @@ public:
     // it was carried out. A copy that is ending answers false, and the sender tries again
     // until it has ended and the place is free.
     std::function<bool(const TFields&)> onRequest;
-
-    // The fields of a request as sent, and back; none of a malformed one.
-    static std::string Encode(const TFields& fields);
-    static std::optional<TFields> Decode(const std::string& bytes);
 
 private:
     struct TPending;

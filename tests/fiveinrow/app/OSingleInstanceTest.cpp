@@ -23,9 +23,9 @@ TEST(OSingleInstance, ARequestCarriesAnyFileNameAndAMalformedOneIsNone)
 {
     const TFields fields = {
         {"raise", ""}, {"open", "/home/a b/x=y\nz.game"}, {"XDG_ACTIVATION_TOKEN", "t:1"}};
-    EXPECT_EQ(OSingleInstance::Decode(OSingleInstance::Encode(fields)), fields);
+    EXPECT_EQ(TInstanceRequest::Decode(TInstanceRequest::Encode(fields)), fields);
     for (const std::string& malformed : {std::string(), std::string("raise"), std::string("=x\0", 3)}) {
-        EXPECT_EQ(OSingleInstance::Decode(malformed), std::nullopt) << malformed;
+        EXPECT_EQ(TInstanceRequest::Decode(malformed), std::nullopt) << malformed;
     }
 }
 
