@@ -17,6 +17,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -52,6 +53,45 @@ bool Oversized(const QString& path)
     return file.isFile() && file.size() > OSettingsStore::MaxFileBytes;
 }
 
+// The whole lines of the first MaxFileBytes of a file: as much as a settings file of the game
+// can hold. What lies beyond is not the game's, whatever it is, and the line the limit cuts
+// through is no whole value; neither is read, so that a file of gigabytes costs no more time
+// and memory than one of a megabyte.
+std::string Head(const QString& path)
+{
+    std::ifstream in(QFile::encodeName(path).constData(), std::ios::binary);
+    std::string text(static_cast<std::size_t>(OSettingsStore::MaxFileBytes), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    const std::size_t lastEnd = text.rfind('\n');
+    text.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    return text;
+}
+
+// The file a path names: the path itself, or for a symbolic link the file it leads to, which
+// need not be there yet. Saves go through a link to that file and keep the link; what else a
+// link leads to (a device, a folder) is no store and is left alone.
+QString WrittenFile(const QString& path)
+{
+    std::filesystem::path file = QFile::encodeName(path).constData();
+    std::error_code error;
+    // Link by link: a link to a file not there yet has no canonical form to ask for.
+    for (int hops = 0; hops < 40; ++hops) {
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, error))) {
+            return QFile::decodeName(file.c_str());
+        }
+        const std::filesystem::path target = std::filesystem::read_symlink(file, error);
+        if (error) {
+            return path;
+        }
+        file = std::filesystem::weakly_canonical(file.parent_path() / target, error);
+        if (error) {
+            return path;
+        }
+    }
+    return path;
+}
+
 // The named values of a settings file that exist, as the toolkit reads them; none when the
 // toolkit cannot read the file. A file too large to be the game's own is never handed to the
 // toolkit, which would parse all of it: only the names are read from it, a line at a time.
@@ -59,7 +99,7 @@ std::optional<QVariantMap> ReadValues(const QString& path, bool native, const st
 {
     QVariantMap values;
     if (Oversized(path)) {
-        std::ifstream in(QFile::encodeName(path).constData(), std::ios::binary);
+        std::istringstream in(Head(path));
         for (const auto& [name, value] : TIniScan::GeneralValues(in, names)) {
             values.insert(QString::fromStdString(name), QString::fromStdString(value));
         }
@@ -142,11 +182,12 @@ int WhyNotWritten(const QString& folder, qint64 bytes)
 // to a sibling first, which is checked whole before it replaces the old file; when anything
 // fails the old file stays as it was. Values the game does not know are kept as they were,
 // unless the file has grown too large to be the game's own.
-TSaveOutcome WriteValues(const QString& path, const TValues& values)
+TSaveOutcome WriteValues(const QString& named, const TValues& values)
 {
-    if (!IsAFileOrNone(path)) {
+    if (!IsAFileOrNone(named)) {
         return {TSaveOutcome::NotAFile};
     }
+    const QString path = WrittenFile(named);
     const QString folder = QFileInfo(path).path();
     std::error_code made;
     std::filesystem::create_directories(QFile::encodeName(folder).constData(), made);
@@ -226,12 +267,12 @@ TSaveOutcome OSettingsStore::Write(const TSettings& settings)
                                      {"Lang", QString::fromStdString(settings.lang)}});
 }
 
-std::optional<TSavedGame> OSettingsStore::ReadGame()
+namespace {
+
+// The whole game a file holds; none when any of its values is missing, damaged or out of step
+// with the others.
+std::optional<TSavedGame> GameOf(const QString& path)
 {
-    const QString path = StorePath(GameFile);
-    if (!QFileInfo(path).isFile()) {
-        return std::nullopt;
-    }
     const std::optional<QVariantMap> read =
         ReadValues(path, false, {"Size", "Skill", "Turn", "Moves", "Stones"});
     if (!read) {
@@ -260,6 +301,51 @@ std::optional<TSavedGame> OSettingsStore::ReadGame()
     return game;
 }
 
+} // namespace
+
+std::optional<TSavedGame> OSettingsStore::ReadGame()
+{
+    return FindGame().game;
+}
+
+OSettingsStore::TKeptGame OSettingsStore::FindGame()
+{
+    const QString path = StorePath(GameFile);
+    if (!QFileInfo(path).isFile()) {
+        return {};
+    }
+    const std::optional<TSavedGame> game = GameOf(path);
+    return {game, !game};
+}
+
+OSettingsStore::TKeptAside OSettingsStore::KeepDamagedGameAside()
+{
+    const QString file = WrittenFile(StorePath(GameFile));
+    const QByteArray from = QFile::encodeName(file);
+    for (int number = 1; number < 1000; ++number) {
+        const QByteArray aside =
+            from + (number == 1 ? QByteArray(".damaged") : ".damaged." + QByteArray::number(number));
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(aside.constData(), error))) {
+            continue;
+        }
+        // Moved, not copied: the game cannot be taken up from it anyway, and a file of any
+        // size moves at once. Linked first, so that no other file of that name is replaced.
+        if (link(from.constData(), aside.constData()) == 0) {
+            unlink(from.constData());
+        } else if (errno == EEXIST) {
+            continue;
+        } else if (errno != EPERM && errno != ENOTSUP) {
+            return {{}, errno};
+        } else if (std::rename(from.constData(), aside.constData()) != 0) {
+            // A file system without links: the name was free a moment ago.
+            return {{}, errno};
+        }
+        return {aside.toStdString(), 0};
+    }
+    return {{}, EEXIST};
+}
+
 TSaveOutcome OSettingsStore::WriteGame(const std::optional<TSavedGame>& game)
 {
     const QString path = StorePath(GameFile);
@@ -267,7 +353,9 @@ TSaveOutcome OSettingsStore::WriteGame(const std::optional<TSavedGame>& game)
         return {TSaveOutcome::NotAFile};
     }
     if (!game) {
-        if (!QFileInfo::exists(path) || std::remove(QFile::encodeName(path).constData()) == 0) {
+        // Through a link the file it leads to goes, and the link stays for the next game.
+        const QByteArray file = QFile::encodeName(WrittenFile(path));
+        if (!QFileInfo::exists(path) || std::remove(file.constData()) == 0) {
             return {};
         }
         return {errno};

@@ -31,6 +31,26 @@ public:
     // missing, damaged or out of step with the others.
     static std::optional<TSavedGame> ReadGame();
 
+    // What stands where the unfinished game is kept: the game, or a damaged file (one that
+    // is there, plain, and gives no whole game: cut short, emptied, overwritten).
+    struct TKeptGame
+    {
+        std::optional<TSavedGame> game;
+        bool damaged = false;
+    };
+    static TKeptGame FindGame();
+
+    // A damaged game file moved whole out of the game's way, to the first free name of
+    // "Quorrel-game.conf.damaged", "Quorrel-game.conf.damaged.2", ... beside it, so that
+    // nothing is lost of it and no earlier one is written over; the name it has now, or why
+    // it could not be moved (an errno value).
+    struct TKeptAside
+    {
+        std::string path;
+        int error = 0;
+    };
+    static TKeptAside KeepDamagedGameAside();
+
     // Keeps the game for the next start; none forgets any game kept before. On failure the
     // file is left as it was and the outcome says why.
     static TSaveOutcome WriteGame(const std::optional<TSavedGame>& game);

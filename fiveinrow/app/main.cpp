@@ -230,13 +230,7 @@ void TForm1::FormClose()
     Timer1.stop();
     musicPending = false;
     musicFallback.stop();
-    std::vector<TSaveFailure> failures;
-    if (const TSaveOutcome saved = OSettingsStore::Write(CurrentSettings()); !saved) {
-        failures.push_back({OSettingsStore::FilePath(), saved.error});
-    }
-    if (const TSaveOutcome kept = KeepGame(); !kept) {
-        failures.push_back({OSettingsStore::GameFilePath(), kept.error});
-    }
+    const std::vector<TSaveFailure> failures = SaveOnce();
     music = 0;
     sound = 0;
     // Before the application is asked to end: once it is, no dialog's loop runs any more.
@@ -245,6 +239,46 @@ void TForm1::FormClose()
     }
     QApplication::quit();
     Mp.Close();
+}
+
+std::vector<TSaveFailure> TForm1::SaveOnce()
+{
+    std::vector<TSaveFailure> failures;
+    if (saved) {
+        return failures;
+    }
+    saved = true;
+    if (const TSaveOutcome written = OSettingsStore::Write(CurrentSettings()); !written) {
+        failures.push_back({OSettingsStore::FilePath(), written.error});
+    }
+    if (const TSaveOutcome kept = KeepGame(); !kept) {
+        failures.push_back({OSettingsStore::GameFilePath(), kept.error});
+    }
+    return failures;
+}
+
+void TForm1::SaveUnlessSaved()
+{
+    // Before the first show nothing of the stored settings has been applied yet: they are
+    // still as they were read, and the kept game has not been taken up.
+    if (shown) {
+        SaveOnce();
+    }
+}
+
+bool TForm1::BringToFront(const std::string& activationToken)
+{
+    if (saved || !shown) {
+        return false;
+    }
+    if (!activationToken.empty()) {
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
+    }
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    return true;
 }
 
 void TForm1::TellNotSaved(const std::vector<TSaveFailure>& failures)

@@ -40,6 +40,17 @@ public:
     // The current settings, as written when the window closes.
     TSettings CurrentSettings() const;
 
+    // Writes the settings and the unfinished game as the close does, unless the close has
+    // already written them; tells nothing, so that it needs neither the display nor the event
+    // loop. For a program made to end without its window closing, as the toolkit ends it when
+    // the display goes away.
+    void SaveUnlessSaved();
+
+    // Another start of the game asks for this window: it comes to the front, out of its
+    // minimised state, and takes the focus (the activation token, when the start had one,
+    // lets a Wayland desktop grant that). False once the window is closing.
+    bool BringToFront(const std::string& activationToken);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -56,6 +67,9 @@ private:
     void FormCreate();
     void FormShow();
     void FormClose();
+    // Writes the settings and the unfinished game, once in a run; the files that could not
+    // be written.
+    std::vector<TSaveFailure> SaveOnce();
     void TellNotSaved(const std::vector<TSaveFailure>& failures);
     void FormKeyDown(QKeyEvent* event);
     void ImMouseDown(QMouseEvent* event);
@@ -102,6 +116,9 @@ private:
     // The unfinished game kept at the last close, shown as it was left.
     void ResumeKeptGame();
     TSaveOutcome KeepGame() const;
+    // The kept game was damaged: says where the file is kept now, beside the window, without
+    // holding up the game.
+    void TellDamagedGame();
 
     void SetLevel(int skill, QAction* item);
     void SetBoardSize(int size);
@@ -194,6 +211,13 @@ private:
     std::string languagePath = TSettings::DefaultLanguage;
     TFormLayout::TLayout layout{};
     bool shown = false;
+    // Set when the settings and the game have been written, or their writing begun.
+    bool saved = false;
+    // Where a damaged kept game was moved at the start; empty when none was.
+    std::string damagedGameAside;
+    // Why a damaged kept game could not be moved (an errno value): it then stays where it is,
+    // and no game is kept over it.
+    int damagedGameStays = 0;
     // The keyboard's cursor on the board: shown from the first arrow key until the mouse plays.
     QPoint cursor{0, 0};
     bool cursorShown = false;

@@ -122,7 +122,18 @@ void TForm1::ShowPlay()
 
 void TForm1::ResumeKeptGame()
 {
-    const std::optional<TSavedGame> kept = OSettingsStore::ReadGame();
+    const OSettingsStore::TKeptGame found = OSettingsStore::FindGame();
+    if (found.damaged) {
+        // The damaged file is kept whole for the player, out of the way of the next game;
+        // where it could not be moved, the game leaves it where it is.
+        const OSettingsStore::TKeptAside aside = OSettingsStore::KeepDamagedGameAside();
+        damagedGameAside = aside.path;
+        damagedGameStays = aside.error;
+        if (!aside.path.empty()) {
+            QTimer::singleShot(0, this, [this] { TellDamagedGame(); });
+        }
+    }
+    const std::optional<TSavedGame>& kept = found.game;
     // A game of another side or level than the settings was not left by this program.
     if (!kept || kept->size != Cnst::BoardSize || kept->skill != Cnst::Skill) {
         return;
@@ -138,6 +149,9 @@ void TForm1::ResumeKeptGame()
 
 TSaveOutcome TForm1::KeepGame() const
 {
+    if (damagedGameStays != 0) {
+        return {damagedGameStays};
+    }
     std::optional<TSavedGame> game;
     if (Cnst::GameEnding() == Cnst::Ending::None && Cnst::TurnsPlayed() > 0) {
         game.emplace();

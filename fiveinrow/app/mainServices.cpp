@@ -149,6 +149,20 @@ void TForm1::HelpNotShown()
     box->show();
 }
 
+void TForm1::TellDamagedGame()
+{
+    // Once: the file has left its place, so the next start finds nothing to tell.
+    const QString what = Text(lng.Value("s35"));
+    const QString where = QString::fromLocal8Bit(damagedGameAside.c_str());
+    auto* box = new TCentredMessageBox(QMessageBox::Information, "Quorrel",
+                                       what.isEmpty() ? where : what + "\n\n" + where, QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
 void TForm1::weClick()
 {
     QDesktopServices::openUrl(

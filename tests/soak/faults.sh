@@ -18,12 +18,13 @@
 #   race        (the shooter) two copies on the one folder each win a game, and their names
 #               are confirmed at the same moment while every flush and rename of both takes
 #               a while, as on a slow disk: both records must be in the table
-#   logout      (the shooter) SIGTERM and, up to 150 ms later, SIGHUP, as a session that
-#               ends sends them: the game ends normally with the game in play and the
-#               settings saved
-#   display-lost (the shooter) the X server killed while the game runs: the game ends
-#               within 5 s with the game in play and the settings saved, and a new server
-#               takes the next rounds
+#   logout      a game in play, then SIGTERM and SIGHUP 0 to 150 ms apart, as a session's
+#               end sends them: the program ends normally with the settings written and the
+#               game kept
+#   display-lost
+#               on an X server of the round's own, a game in play, then the server killed:
+#               within 5 s the program has ended, nothing of it is left, and the settings
+#               and the game are written
 # After each round every file that was there is still there and reads back whole and in
 # range (the old one or the new one); the next round's start must not trip over anything
 # a killed one left, and a clean exit leaves no temporary file behind.
@@ -283,6 +284,72 @@ race_round() {
   begin_exit
 }
 
+# The rounds that end the game from outside while a game is open (logout, display-lost):
+# a game begun, then what the round checks. Quorrel begins a game of one move (a new game, the
+# keyboard's cursor in the middle, Return); the shooter's play has already changed its game.
+losses=0
+round_begin_game() {
+  if [[ $game == quorrel ]]; then
+    x windowfocus --sync "$wid" key F2 sleep 0.3 key Up sleep 0.3 key Return sleep 0.5
+  fi
+  kept_before="$(kept_files)"
+}
+# The files' inode numbers: each save makes a new file. The shooter's game in play is kept
+# unless the player's clicks turned AutoSave off.
+kept_files() {
+  if [[ $game == quorrel ]]; then
+    echo "$(stat -c %i "$data/Quorrel.conf" 2>/dev/null) $(stat -c %i "$data/Quorrel-game.conf" 2>/dev/null)"
+  else
+    echo "$(stat -c %i "$data/state0.dat" 2>/dev/null) $(stat -c %i "$data/state.dat" 2>/dev/null)"
+  fi
+}
+# What the round has lost since kept_before: the settings not written, or the game not kept.
+round_check_kept() {
+  local lost="" was now
+  read -ra was <<<"$kept_before"
+  read -ra now <<<"$(kept_files)"
+  [[ ${now[0]:-} != "${was[0]:-}" ]] || lost+=" the settings were not written;"
+  if [[ $game == quorrel ]]; then
+    [[ ${now[1]:-} != "${was[1]:-}" ]] && grep -qx 'Moves=1' "$data/Quorrel-game.conf" 2>/dev/null ||
+      lost+=" the game was not kept;"
+  elif [[ "$("$drizzlewick_data" unseal "$data/state0.dat" /dev/stdout 2>/dev/null | cut -f3)" != 0 ]]; then
+    [[ ${now[1]:-} != "${was[1]:-}" ]] || lost+=" the game in play was not kept;"
+  fi
+  if [[ -n $lost ]]; then
+    ((++losses))
+    problem "round $round ($scenario):$lost (log $logs/run-$round.log)"
+  fi
+}
+# An X server of the round's own, without a window manager, for the program to lose; sets
+# DISPLAY to it, round_server to its process and round_number to its number, keeping the run's
+# display in run_display.
+run_display="$DISPLAY" round_server=0 round_number=0
+round_display() {
+  local number first=150 last=249
+  if [[ ${E2E_DISPLAYS:-} =~ ^([0-9]+)-([0-9]+)$ ]]; then
+    first=${BASH_REMATCH[1]} last=${BASH_REMATCH[2]}
+  fi
+  for ((number = first; number <= last; ++number)); do
+    [[ -e "/tmp/.X$number-lock" || -e "/tmp/.X11-unix/X$number" ]] && continue
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    round_server=$!
+    soak_pids+=("$round_server")
+    local tries
+    for ((tries = 0; tries < 50; ++tries)); do
+      if DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=":$number"
+        round_number=$number
+        return 0
+      fi
+      kill -0 "$round_server" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$round_server" 2>/dev/null
+    wait "$round_server" 2>/dev/null
+  done
+  return 1
+}
+
 check_files() {
   if [[ $game == drizzlewick ]]; then
     soak_check_shooter_files "$data"
@@ -311,7 +378,8 @@ declare -A tally=()
 declare -A kills=()
 leftovers_seen=0
 scenarios=(kill-play kill-exit kill-write kill-write full read-only)
-[[ $game == drizzlewick ]] && scenarios+=(race logout display-lost)
+[[ $game == drizzlewick ]] && scenarios+=(race)
+scenarios+=(logout display-lost)
 if [[ -n ${FAULT_SCENARIOS:-} ]]; then
   read -ra scenarios <<<"$FAULT_SCENARIOS"
 fi
@@ -321,6 +389,10 @@ for ((round = 1; round <= rounds; ++round)); do
   [[ $scenario == race ]] && race_files
   before="$(files_now)"
   left_before="$(soak_leftovers "$data")"
+  if [[ $scenario == display-lost ]] && ! round_display; then
+    problem "round $round: no X server of its own could be started"
+    continue
+  fi
   start_program
   if ! reach_play; then
     problem "round $round ($scenario): the start did not reach play; left before it: ${left_before:-none} (log $logs/run-$round.log)"
@@ -389,39 +461,35 @@ for ((round = 1; round <= rounds; ++round)); do
       ;;
     logout)
       play_a_little
-      touch "$soak_work/asked"
+      round_begin_game
+      gaps=(0 0.05 0.15)
       kill -TERM "$pid"
-      sleep "$(printf '0.%03d' $((RANDOM % 151)))"
+      sleep "${gaps[RANDOM % 3]}"
       kill -HUP "$pid" 2>/dev/null
       ;;
     display-lost)
       play_a_little
-      touch "$soak_work/asked"
-      server="$(pgrep -f "^Xvfb $DISPLAY ")"
-      [[ -n $server ]] || problem "round $round (display-lost): no server for $DISPLAY"
-      kill -9 $server
-      expect_exit=1
+      round_begin_game
+      kill -9 "$round_server"
+      wait "$round_server" 2>/dev/null
+      # A killed server leaves its lock and socket, which would keep its number from the
+      # next round.
+      rm -f "/tmp/.X$round_number-lock" "/tmp/.X11-unix/X$round_number"
+      # The shooter says that its display has gone with code 1.
+      expect_exit=any
+      [[ $game == drizzlewick ]] && expect_exit=1
       ;;
   esac
   if [[ $scenario == logout || $scenario == display-lost ]]; then
-    # What the session's end gives the game before the session manager's SIGKILL.
+    # Ended within 5 s, as a session's end leaves a program before it kills it.
     finish 50
+    code=$?
+    ((code == 124)) && problem "round $round ($scenario): the program had not ended 5 s after the $scenario"
+    [[ $scenario == display-lost ]] && export DISPLAY="$run_display"
+    round_check_kept
   else
     finish 300
-  fi
-  code=$?
-  if [[ $scenario == logout || $scenario == display-lost ]]; then
-    # The game in play is kept unless the player's clicks turned AutoSave off.
-    kept=(state0.dat)
-    [[ "$("$drizzlewick_data" unseal "$data/state0.dat" /dev/stdout 2>/dev/null | cut -f3)" == 0 ]] ||
-      kept+=(state.dat)
-    for file in "${kept[@]}"; do
-      [[ "$data/$file" -nt "$soak_work/asked" ]] ||
-        problem "round $round ($scenario): $file was not written as the game ended (log $logs/run-$round.log)"
-    done
-  fi
-  if [[ $scenario == display-lost ]]; then
-    soak_display || exit 1
+    code=$?
   fi
   if [[ $scenario == kill-write ]]; then
     kill "$tracer" 2>/dev/null
@@ -447,6 +515,10 @@ for ((round = 1; round <= rounds; ++round)); do
   if [[ $expect_exit == 0 && -n $left ]]; then
     problem "round $round ($scenario): a clean exit left temporary files: $(echo "$left" | tr '\n' ' ')"
   fi
+  # The game these rounds keep has been checked. Quorrel rightly forgets a kept game once the
+  # player has started another (play_a_little changes the level and the size), which the other
+  # rounds would take for a file lost.
+  [[ $game == quorrel && ($scenario == logout || $scenario == display-lost) ]] && rm -f "$data/Quorrel-game.conf"
 done
 
 # The last start after it all, left through the game's exit: nothing is left behind.
@@ -460,9 +532,10 @@ check_files >"$logs/check.txt" || problem "after the last exit: $(cat "$logs/che
 
 summary=""
 for scenario in kill-play kill-exit kill-write full read-only race logout display-lost; do
-  [[ $game == quorrel && ($scenario == race || $scenario == logout || $scenario == display-lost) ]] && continue
+  [[ $game == quorrel && $scenario == race ]] && continue
   summary+=" $scenario ${tally[$scenario]:-0} (${kills[$scenario]:-0} killed),"
 done
+summary+=" $losses losses,"
 ((problems == 0)) && rm -f "$logs"/run-*.log
 printf 'faults %s: seed %s, %d rounds:%s %d starts after leftovers of a killed save, %d message boxes answered, %d problems\n' \
   "$game" "$seed" "$rounds" "${summary%,}" "$leftovers_seen" "$messages" "$problems"

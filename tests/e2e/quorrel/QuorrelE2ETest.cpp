@@ -4,6 +4,7 @@
 #include "Harness.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -124,10 +125,16 @@ protected:
         std::ofstream(SettingsFile()) << "[General]\n" << text;
     }
 
-    std::map<std::string, std::string> Stored() const
+    fs::path GameFile() const { return home / ".config" / "Orbelin" / "Quorrel-game.conf"; }
+
+    std::map<std::string, std::string> Stored() const { return Values(SettingsFile()); }
+    // The unfinished game kept at the close.
+    std::map<std::string, std::string> Kept() const { return Values(GameFile()); }
+
+    static std::map<std::string, std::string> Values(const fs::path& file)
     {
         std::map<std::string, std::string> values;
-        std::ifstream in(SettingsFile());
+        std::ifstream in(file);
         std::string line;
         while (std::getline(in, line)) {
             const auto equals = line.find('=');
@@ -785,6 +792,35 @@ TEST_F(QuorrelWindowManagerTest, TheFramedFormKeepsTheWindowOnTheScreenAndInItsS
 
 // The largest board on a 1366 x 768 screen: the window grows from where it stands and moves
 // in just enough to keep its bottom rows, and its frame, on the screen.
+// One game per display: a second start brings the running window back from its minimised
+// state to the front, with the focus, and ends; the game goes on in the one window.
+TEST_F(QuorrelWindowManagerTest, ASecondStartBringsTheRunningWindowToTheFrontAndEnds)
+{
+    Store("Music=0\nSound=0\n");
+    ASSERT_TRUE(StartManaged());
+    const std::string game = window;
+    Key("Escape");
+    ASSERT_TRUE(WaitUntil([&] { return Minimised(); })) << "Esc minimises the window";
+
+    TChild second({QUORREL_PROGRAM});
+    const std::optional<int> code = second.Wait(15s);
+    ASSERT_TRUE(code.has_value()) << "the second start ends";
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(WaitUntil([&] { return Normal(); })) << "the running window is shown again";
+    EXPECT_TRUE(WaitUntil([&] {
+        return Output({"xdotool", "getactivewindow"}) == game + "\n";
+    })) << "and has the focus";
+    std::istringstream shown(Output({"xdotool", "search", "--onlyvisible", "--name", "^Quorrel$"}));
+    int windows = 0;
+    for (std::string id; std::getline(shown, id);) {
+        windows += harness::ClientArea(id).width > 1 ? 1 : 0;
+    }
+    EXPECT_EQ(windows, 1) << "no second window";
+    EXPECT_TRUE(Running());
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+}
+
 TEST_F(QuorrelWindowManagerTest, GrowingTheBoardKeepsTheWindowOnTheScreen)
 {
     struct Case
@@ -1116,6 +1152,55 @@ TEST_F(QuorrelPlayE2ETest, TheSystemsRequestToEndIsTheWindowsClose)
         Key("alt+x");
         ASSERT_TRUE(Exited());
     }
+}
+
+// A logout sends SIGTERM and, as the session goes, SIGHUP right after it: the burst is one
+// close, which writes the settings and keeps the game, and the program ends normally.
+TEST_F(QuorrelPlayE2ETest, ALogoutsBurstOfSignalsKeepsTheGameAndTheSettings)
+{
+    for (const auto gap : {0ms, 50ms, 150ms}) {
+        SCOPED_TRACE(std::to_string(gap.count()) + " ms between TERM and HUP");
+        fs::remove_all(SettingsFile().parent_path());
+        Store("Skill=3\nMusic=0\nSound=0\n");
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+        Key("alt+s");
+        Play(8, 8, 2);
+        kill(program->Pid(), SIGTERM);
+        std::this_thread::sleep_for(gap);
+        kill(program->Pid(), SIGHUP);
+        int code = -1;
+        ASSERT_TRUE(Exited(&code));
+        EXPECT_EQ(code, 0);
+        const auto stored = Stored();
+        EXPECT_EQ(stored.size(), 7u) << "the settings are written, all seven";
+        EXPECT_EQ(stored.count("Sound") ? stored.at("Sound") : "", "1") << "with the sound switched on";
+        const auto kept = Kept();
+        EXPECT_EQ(kept.count("Moves") ? kept.at("Moves") : "", "1") << "the game is kept";
+        EXPECT_EQ(kept.count("Stones") ? kept.at("Stones").substr(0, 4) : "", "8:8 ");
+    }
+}
+
+// The X server goes away in play: the program ends, with the settings and the game written,
+// and nothing of it is left running.
+TEST_F(QuorrelPlayE2ETest, TheDisplayGoingAwayKeepsTheGameAndTheSettings)
+{
+    Store("Skill=3\nMusic=0\nSound=0\n");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+    Key("alt+s");
+    Play(8, 8, 2);
+    Play(3, 3, 4);
+    const pid_t group = program->Pid();
+    display.reset();
+    ASSERT_TRUE(Exited()) << "the program ends";
+    EXPECT_TRUE(kill(-group, 0) != 0 && errno == ESRCH) << "nothing of it is left";
+    const auto stored = Stored();
+    EXPECT_EQ(stored.size(), 7u) << "the settings are written, all seven";
+    EXPECT_EQ(stored.count("Sound") ? stored.at("Sound") : "", "1") << "with the sound switched on";
+    const auto kept = Kept();
+    EXPECT_EQ(kept.count("Moves") ? kept.at("Moves") : "", "2") << "the game is kept";
+    EXPECT_EQ(kept.count("Stones") ? kept.at("Stones").substr(0, 4) : "", "8:8 ");
 }
 
 TEST_F(QuorrelPlayE2ETest, AFinishedGameIsNotKept)
@@ -1452,6 +1537,74 @@ TEST_F(QuorrelE2ETest, AnOversizedSettingsFileKeepsTheGamesValuesAndShrinksToThe
     EXPECT_EQ(stored.size(), 7u);
     EXPECT_EQ(stored.at("Skill"), "3");
     EXPECT_EQ(stored.at("Size"), "15");
+}
+
+// A kept game whose file was cut short, or holds gigabytes of no game, cannot be continued:
+// the window comes all the same, the file is kept aside whole and the player told where, and it
+// is not taken from him at the close. A settings file of gigabytes gives its values as fast.
+TEST_F(QuorrelE2ETest, ADamagedOrHugeKeptGameIsKeptAsideAndTold)
+{
+    const std::string whole = "[General]\nMoves=1\nSize=10\nSkill=3\nStones=5:5 4:4\nTurn=1\n";
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::uintmax_t size;
+        bool hugeSettings;
+    } cases[] = {
+        {"cut short", whole.substr(0, whole.size() - 12), whole.size() - 12, false},
+        {"two gigabytes of no game", "", std::uintmax_t{2} << 30, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(SettingsFile().parent_path());
+        Store("Skill=3\nSize=15\nMusic=0\nSound=0\n");
+        if (c.hugeSettings) {
+            fs::resize_file(SettingsFile(), c.size);
+        }
+        std::ofstream(GameFile(), std::ios::binary) << c.text;
+        fs::resize_file(GameFile(), c.size);
+        const fs::path aside = GameFile().string() + ".damaged";
+
+        program.emplace(std::vector<std::string>{QUORREL_PROGRAM});
+        std::string box;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                std::istringstream found(
+                    Output({"xdotool", "search", "--onlyvisible", "--name", "^Quorrel$"}));
+                for (std::string id; std::getline(found, id);) {
+                    const int width = harness::ClientArea(id).width;
+                    if (width == 330) {
+                        window = id;
+                    } else if (width > 1) {
+                        box = id;
+                    }
+                }
+                return !window.empty() && !box.empty();
+            },
+            30000ms))
+            << "the window of the stored 15 x 15 board, and a message";
+        EXPECT_TRUE(fs::exists(aside)) << "the file is kept aside";
+        EXPECT_EQ(fs::exists(aside) ? fs::file_size(aside) : 0, c.size) << "whole";
+        EXPECT_FALSE(fs::exists(GameFile()));
+        const TGeometry area = harness::ClientArea(box);
+        Click(area.x + area.width / 2, area.y + 20);
+        Output({"xdotool", "key", "ctrl+a", "key", "ctrl+c"});
+        const std::string expected = LanguageText("English.lng", "s35") + "\n\n" + aside.string();
+        std::string copied;
+        WaitUntil([&] {
+            copied = Output({"xclip", "-selection", "clipboard", "-o"});
+            return copied == expected;
+        });
+        EXPECT_EQ(copied, expected) << "the player is told where it is";
+        Output({"xdotool", "windowfocus", "--sync", box, "key", "Return"});
+        Key("alt+x");
+        ASSERT_TRUE(Exited());
+        EXPECT_TRUE(fs::exists(aside)) << "and stays there";
+        EXPECT_LT(fs::file_size(SettingsFile()), 4096u);
+        EXPECT_EQ(Stored().size(), 7u);
+        window.clear();
+    }
 }
 
 // What the game sends to the sound card, taken from SDL's disk audio driver, which writes it

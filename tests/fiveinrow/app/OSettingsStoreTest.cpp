@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -283,11 +284,11 @@ std::string FileText(const fs::path& path)
 }
 
 // Keys of another program's, or of a file grown by damage, that push a file far past any size
-// the game writes: about 2 MB in a section of their own.
-std::string Padding(const char* section)
+// the game writes: about 2 MB in a section of their own, or as many bytes as asked.
+std::string Padding(const char* section, std::size_t bytes = 2u * OSettingsStore::MaxFileBytes)
 {
     std::string text = std::string("[") + section + "]\n";
-    for (int i = 0; text.size() < 2u * OSettingsStore::MaxFileBytes; ++i)
+    for (int i = 0; text.size() < bytes; ++i)
         text += "k" + std::to_string(i) + "=" + std::string(100, 'x') + "\n";
     return text;
 }
@@ -307,11 +308,12 @@ TEST_F(OSettingsStoreTest, AnOversizedFileGivesItsOwnValuesAndIsWrittenBackWithT
         std::string text;
     } cases[] = {
         {"strangers after the values", own + Padding("Junk")},
-        {"strangers before the values", Padding("AAA") + own},
-        {"strangers on both sides", Padding("AAA") + own + Padding("zzz")},
+        {"strangers on both sides", Padding("AAA", OSettingsStore::MaxFileBytes / 2) + own + Padding("zzz")},
         {"values in a lower-case general section",
-         Padding("Junk") + "[general]\nSkill=3\nSize=25\nSkin=12\n"
-                           "Form=100\nMusic=0\nSound=0\nLang=languages\\\\German.lng\n"},
+         Padding("Junk", OSettingsStore::MaxFileBytes / 2) +
+             "[general]\nSkill=3\nSize=25\nSkin=12\n"
+             "Form=100\nMusic=0\nSound=0\nLang=languages\\\\German.lng\n" +
+             Padding("zzz")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,10 +342,141 @@ TEST_F(OSettingsStoreTest, AnOversizedFileGivesItsOwnValuesAndIsWrittenBackWithT
 TEST_F(OSettingsStoreTest, AnOversizedGameFileGivesItsGameAndIsWrittenBackWithItAlone)
 {
     const std::string own = "[General]\nMoves=2\nSize=15\nSkill=3\nStones=8:8 7:7 9:9 10:10\nTurn=1\n";
-    std::ofstream(GameFile(), std::ios::binary) << Padding("AAA") << own;
+    std::ofstream(GameFile(), std::ios::binary)
+        << Padding("AAA", OSettingsStore::MaxFileBytes / 2) << own << Padding("zzz");
     EXPECT_EQ(OSettingsStore::ReadGame(), AGame());
     ASSERT_TRUE(OSettingsStore::WriteGame(AGame()));
     EXPECT_EQ(FileText(GameFile()), own);
+}
+
+namespace {
+
+// Bytes this process has read from files so far, as the kernel counts them.
+std::uint64_t BytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    for (std::string name; io >> name;) {
+        std::uint64_t value = 0;
+        io >> value;
+        if (name == "rchar:")
+            return value;
+    }
+    return 0;
+}
+
+} // namespace
+
+// A file of many megabytes, however it came to be, is read only as far as a settings file of
+// the game can go: what lies beyond counts as damage, its values are not taken, and none of
+// it is read.
+TEST_F(OSettingsStoreTest, AHugeFileIsReadOnlyAsFarAsASettingsFileCanGo)
+{
+    const std::uint64_t huge = 64u * OSettingsStore::MaxFileBytes;
+    const std::string own = "[General]\nSkill=3\nSize=25\n";
+    const std::string game = "[General]\nMoves=2\nSize=15\nSkill=3\nStones=8:8 7:7 9:9 10:10\nTurn=1\n";
+    const struct
+    {
+        const char* name;
+        fs::path file;
+        std::string text;
+        std::function<void()> check;
+    } cases[] = {
+        {"settings, then one endless line", File(), own + std::string(4096, 'x'),
+         [] {
+             const TSettings read = OSettingsStore::Read();
+             EXPECT_EQ(read.skill, 3);
+             EXPECT_EQ(read.size, 25);
+         }},
+        {"settings past the limit", File(), Padding("Junk") + own,
+         [] { EXPECT_EQ(OSettingsStore::Read().skill, TSettings().skill) << "not taken"; }},
+        {"a game, then one endless line", GameFile(), game + std::string(4096, 'x'),
+         [] { EXPECT_EQ(OSettingsStore::ReadGame(), AGame()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(File());
+        fs::remove(GameFile());
+        std::ofstream(c.file, std::ios::binary) << c.text;
+        // The rest of the file: bytes of no line, as a file system leaves a file it lost.
+        fs::resize_file(c.file, std::max<std::uint64_t>(huge, c.text.size()));
+        const std::uint64_t before = BytesRead();
+        c.check();
+        EXPECT_LT(BytesRead() - before, 4u * OSettingsStore::MaxFileBytes) << "read no further";
+    }
+}
+
+// A symbolic link in a file's place is written through, as the player set it up: the file it
+// leads to gets the values, and the link stays. A link to anything but a plain file is left
+// alone.
+TEST_F(OSettingsStoreTest, ALinkInAFilesPlaceIsWrittenThroughAndStays)
+{
+    const fs::path elsewhere = Config() / "elsewhere";
+    const struct
+    {
+        const char* name;
+        fs::path link;
+        std::function<TSaveOutcome()> write;
+        std::function<void()> check;
+    } cases[] = {
+        {"the settings", File(), [] { return OSettingsStore::Write(TSettings()); },
+         [] { EXPECT_EQ(OSettingsStore::Read().skill, TSettings().skill); }},
+        {"the game", GameFile(), [] { return OSettingsStore::WriteGame(AGame()); },
+         [] { EXPECT_EQ(OSettingsStore::ReadGame(), AGame()); }},
+    };
+    for (const auto& c : cases) {
+        for (const bool targetThere : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (targetThere ? ", to a file" : ", to a file not there yet"));
+            fs::remove_all(elsewhere);
+            fs::create_directories(elsewhere);
+            fs::remove(c.link);
+            const fs::path target = elsewhere / "kept.conf";
+            if (targetThere)
+                std::ofstream(target) << "[General]\nSkill=1\n";
+            fs::create_symlink(target, c.link);
+            ASSERT_TRUE(c.write());
+            EXPECT_TRUE(fs::is_symlink(c.link)) << "the link stays";
+            EXPECT_TRUE(fs::is_regular_file(target)) << "the file it leads to is written";
+            c.check();
+        }
+        SCOPED_TRACE(std::string(c.name) + ", to a device");
+        fs::remove(c.link);
+        fs::create_symlink("/dev/null", c.link);
+        EXPECT_EQ(c.write().error, TSaveOutcome::NotAFile);
+        EXPECT_EQ(fs::read_symlink(c.link), "/dev/null") << "left alone";
+        fs::remove(c.link);
+    }
+
+    // No game to keep: the file the link leads to goes, the link stays for the next one.
+    const fs::path target = elsewhere / "game.conf";
+    fs::create_symlink(target, GameFile());
+    ASSERT_TRUE(OSettingsStore::WriteGame(AGame()));
+    ASSERT_TRUE(fs::exists(target));
+    ASSERT_TRUE(OSettingsStore::WriteGame(std::nullopt));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(GameFile())));
+}
+
+// A kept game that is there but damaged is found as such, and moved aside whole under a name
+// of its own, never over an earlier one.
+TEST_F(OSettingsStoreTest, ADamagedKeptGameIsMovedAsideWhole)
+{
+    const std::string whole = "[General]\nMoves=2\nSize=15\nSkill=3\nStones=8:8 7:7 9:9 10:10\nTurn=1\n";
+    EXPECT_FALSE(OSettingsStore::FindGame().damaged) << "no game kept is no damage";
+    std::ofstream(GameFile()) << whole;
+    EXPECT_FALSE(OSettingsStore::FindGame().damaged);
+    for (const char* aside : {".damaged", ".damaged.2"}) {
+        SCOPED_TRACE(aside);
+        const std::string cut = whole.substr(0, whole.size() - 9);
+        std::ofstream(GameFile(), std::ios::binary) << cut;
+        const OSettingsStore::TKeptGame found = OSettingsStore::FindGame();
+        EXPECT_TRUE(found.damaged);
+        EXPECT_EQ(found.game, std::nullopt);
+        const OSettingsStore::TKeptAside kept = OSettingsStore::KeepDamagedGameAside();
+        EXPECT_EQ(kept.error, 0);
+        EXPECT_EQ(kept.path, GameFile().string() + aside);
+        EXPECT_EQ(FileText(kept.path), cut);
+        EXPECT_FALSE(fs::exists(GameFile()));
+    }
 }
 
 namespace {
