@@ -21,7 +21,7 @@ TSignalWatch::TSignalWatch(std::function<void(int)> onFirst, std::chrono::millis
     : onFirst(std::move(onFirst)), burstWindow(burstWindow)
 {
     const sigset_t set = Watched();
-    pthread_sigmask(SIG_BLOCK, &set, &previousMask);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
     thread = std::thread([this] { Watch(); });
 }
 
@@ -31,7 +31,6 @@ TSignalWatch::~TSignalWatch()
     // The watch waits for a signal; this one only wakes it.
     pthread_kill(thread.native_handle(), SIGHUP);
     thread.join();
-    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 }
 
 void TSignalWatch::Watch()

@@ -17,7 +17,9 @@
 //
 // Made at the very start of the program, before any other thread exists: it blocks
 // those signals in the calling thread, and every thread started later inherits that, so
-// that only its own thread ever receives them.
+// that only its own thread ever receives them. They stay blocked after the watch has gone:
+// the rest of a burst that comes while the program ends must not end it with the signal's
+// code once its work is done.
 class TSignalWatch
 {
 public:
@@ -34,8 +36,6 @@ private:
 
     std::function<void(int)> onFirst;
     std::chrono::milliseconds burstWindow;
-    // The calling thread's signal mask before, given back at the end.
-    sigset_t previousMask;
     std::atomic<bool> stopping{false};
     std::thread thread;
 };

@@ -60,4 +60,24 @@ TEST(SignalWatch, ABurstAsksOnceAndOnlyALateOrAThirdSignalEnds)
     }
 }
 
+// The program ends soon after the first signal of a logout, while the rest of the burst is
+// still on its way: once the watch has gone, those signals no longer end the program with
+// their code.
+TEST(SignalWatch, TheRestOfABurstAfterTheWatchHasGoneChangesNothing)
+{
+    EXPECT_EXIT(
+        {
+            {
+                const TSignalWatch watch([](int) {});
+                kill(getpid(), SIGTERM);
+                std::this_thread::sleep_for(50ms);
+            }
+            kill(getpid(), SIGHUP);
+            kill(getpid(), SIGTERM);
+            std::this_thread::sleep_for(100ms);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 } // namespace
