@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -52,11 +53,14 @@ int main(int argc, char** argv)
         if (!game.RequestClose())
             std::_Exit(TDrizzlewick::exitNormal);
     });
-    const std::unique_ptr<OSdlPlatform> platform = OSdlPlatform::Open();
+    std::string why;
+    const std::unique_ptr<OSdlPlatform> platform = OSdlPlatform::Open(&why);
     if (!platform) {
-        std::fputs("Drizzlewick needs a graphical desktop: set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) to "
-                   "one that is running.\n",
-                   stderr);
+        if (why.empty())
+            why = "Drizzlewick needs a graphical desktop: set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) to "
+                  "one "
+                  "that is running.";
+        std::fprintf(stderr, "%s\n", why.c_str());
         return TDrizzlewick::exitWindowFailed;
     }
     OPlatform::SetCurrent(platform.get());

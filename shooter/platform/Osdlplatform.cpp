@@ -9,6 +9,7 @@
 #include "SdlKeyTable.h"
 #include "ShellOpen.h"
 #include "VirtualKeys.h"
+#include "WaylandSeat.h"
 #include "XErrorFilter.h"
 
 #include <SDL.h>
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -220,7 +222,7 @@ void OSdlPlatform::TranslatePad(const SDL_Event& sdl)
     }
 }
 
-std::unique_ptr<OSdlPlatform> OSdlPlatform::Open()
+std::unique_ptr<OSdlPlatform> OSdlPlatform::Open(std::string* why)
 {
     // Closing the last window is the game's decision, not SDL's, and the default
     // reaction to signals is kept.
@@ -237,15 +239,42 @@ std::unique_ptr<OSdlPlatform> OSdlPlatform::Open()
         const char* const value = std::getenv(variable);
         return value != nullptr && *value != '\0';
     };
-    if (!named("SDL_VIDEODRIVER")) {
+    std::string_view chosen;
+    if (named("SDL_VIDEODRIVER")) {
+        chosen = std::getenv("SDL_VIDEODRIVER");
+    } else {
         // The desktop's own display or none: an X server that cannot be reached must not
         // send SDL on to the next driver it knows.
         if (named("DISPLAY"))
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+            chosen = "x11";
         else if (named("WAYLAND_DISPLAY"))
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+            chosen = "wayland";
         else
             return nullptr;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, std::string(chosen).c_str());
+    }
+    if (chosen == "wayland") {
+        // The game's windows draw their own frames or have none, so libdecor's decorations
+        // are never wanted; and SDL 2.26 ends with a segmentation fault in a libdecor
+        // callback while the compositor animates a window (weston's default animations).
+        SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+        if (WaylandOffersSeat() == false) {
+            // SDL 2.26 cannot start on such a compositor at all (it crashes).
+            if (!named("DISPLAY")) {
+                if (why)
+                    *why =
+                        "The Wayland desktop (WAYLAND_DISPLAY) offers no keyboard or pointer, which this "
+                        "SDL needs to open its windows there, and no X display (DISPLAY) is set: Drizzlewick "
+                        "cannot be played on it.";
+                return nullptr;
+            }
+            std::fputs(
+                "drizzlewick: the Wayland desktop offers no keyboard or pointer, which this SDL needs to "
+                "open its windows there; playing on the X display (DISPLAY) instead.\n",
+                stderr);
+            // Over SDL_VIDEODRIVER too, which would otherwise win.
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+        }
     }
     InstallXErrorFilter();
     // On Wayland the window names its menu entry by its application id, which SDL takes from

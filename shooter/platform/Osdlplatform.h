@@ -25,9 +25,10 @@ class OSdlPlatform final : public OPlatform
 public:
     // Opens SDL on the calling thread, which becomes the main thread. Returns none when
     // there is no display to open windows on: none named (DISPLAY, WAYLAND_DISPLAY, or a
-    // driver in SDL_VIDEODRIVER), or the one named cannot be reached. Without an audio
-    // device the platform is opened all the same and stays silent.
-    static std::unique_ptr<OSdlPlatform> Open();
+    // driver in SDL_VIDEODRIVER), or the one named cannot be reached or used; why then says
+    // why, when there is more to say than that. Without an audio device the platform is
+    // opened all the same and stays silent.
+    static std::unique_ptr<OSdlPlatform> Open(std::string* why = nullptr);
     ~OSdlPlatform() override;
 
     TWindowId CreateWindow(const TWindowParams& params) override;

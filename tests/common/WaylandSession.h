@@ -1,12 +1,12 @@
 #pragma once
 
-// A Wayland desktop of the test's own: Debian's weston in a runtime folder of its own, its
-// output a window on a virtual X server of its own. Weston's headless backend would need no X
-// server, but it offers no seat, and SDL 2.26 ends with a segmentation fault in its start-up on
-// a compositor without one; every desktop has a seat, and through the X backend's one the
-// pointer and keys of the virtual X server reach the Wayland programs. Those programs are
-// given no X display. The desktop's background is one plain colour and it has no panel, so
-// that whatever a program shows stands out by its colour.
+// A Wayland desktop of the test's own: Debian's weston in a runtime folder of its own, with
+// weston's own defaults (its window animations among them) but for a plain background and no
+// panel, so that whatever a program shows stands out by its colour. With the X11 backend its
+// output is a window on a virtual X server of its own, and through the backend's seat the
+// pointer and keys of that server reach the Wayland programs. The headless backend shows
+// nothing and offers no seat at all, as a kiosk or a remote session may. Programs are given
+// no X display.
 
 #include "Process.h"
 #include "Screenshot.h"
@@ -31,7 +31,13 @@ class TWaylandCompositor
 public:
     static constexpr std::uint32_t background = 0x204060;
 
-    explicit TWaylandCompositor(TScreenSize size = {});
+    enum class TBackend
+    {
+        X11,
+        Headless
+    };
+
+    explicit TWaylandCompositor(TScreenSize size = {}, TBackend backend = TBackend::X11);
     ~TWaylandCompositor();
     TWaylandCompositor(const TWaylandCompositor&) = delete;
     TWaylandCompositor& operator=(const TWaylandCompositor&) = delete;
@@ -53,12 +59,13 @@ public:
 
     static TShownArea Shown(const TScreenshot& shot);
 
-    // The X display the compositor's output shows on, where xdotool reaches its seat.
+    // The X display the compositor's output shows on, where xdotool reaches its seat; none
+    // with the headless backend.
     std::string xDisplay;
     fs::path runtime;
     bool ready = false;
-    // Declared before the compositor, which it outlives.
-    TVirtualDisplay display;
+    // The X backend's virtual display; declared before the compositor, which it outlives.
+    std::optional<TVirtualDisplay> display;
     std::optional<TChild> server;
 };
 

@@ -1,7 +1,8 @@
-// Both real programs on a headless Wayland desktop with no X display at all: each shows its
-// window through its toolkit's Wayland support, and ends on SIGTERM as on its window's close,
-// with a normal exit code and the player's files kept. The compositor offers no way to type or
-// click, so what is checked is what shows and what is left behind.
+// Both real programs on a Wayland desktop with weston's defaults and no X display at all: each
+// shows its window through its toolkit's Wayland support, and ends on SIGTERM as on its
+// window's close, with a normal exit code and the player's files kept. What is checked is what
+// shows and what is left behind. On a desktop without a seat (weston's headless backend) the
+// shooter, whose SDL cannot start there, says so, or plays on an X display when there is one.
 
 #include "Harness.h"
 #include "WaylandSession.h"
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -90,6 +92,38 @@ TEST(WaylandDesktop, TheShooterShowsItsIntroAndEndsOnSigtermKeepingTheGameInPlay
     EXPECT_EQ(
         std::count_if(fields.begin() + 10, fields.begin() + 10 + 255, [](int cell) { return cell >= 0; }), 17)
         << "and its balls";
+}
+
+TEST(WaylandDesktop, TheShooterOnADesktopWithoutASeatSaysSoOrPlaysOnAnXDisplay)
+{
+    const TWaylandCompositor desktop({}, TWaylandCompositor::TBackend::Headless);
+    ASSERT_TRUE(desktop.ready) << "weston did not start; see " << desktop.Log();
+    const TScratch folder("drizzlewick-seatless");
+    fs::copy_file(DRIZZLEWICK_PROGRAM, folder.path / "drizzlewick");
+    for (const char* resources : {"DAT", "CLP", "WAV"})
+        fs::create_directory_symlink(fs::path(DRIZZLEWICK_DIR) / resources, folder.path / resources);
+    const fs::path said = folder.path / "said.txt";
+    const auto saidText = [&] {
+        std::ifstream in(said);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    {
+        TChild game({(folder.path / "drizzlewick").string()}, {.errors = TStream::File(said)});
+        EXPECT_EQ(game.Wait(10s), 2) << "no crash: " << saidText();
+        const std::string text = saidText();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_NE(text.find("no keyboard or pointer"), std::string::npos) << text;
+    }
+    // An X display of its own besides, as a desktop with XWayland has.
+    const TVirtualDisplay x(TScreenSize{});
+    ASSERT_TRUE(x.name) << "no virtual X server could be started";
+    setenv("SDL_VIDEODRIVER", "wayland", 1);
+    TChild game({(folder.path / "drizzlewick").string()}, {.errors = TStream::File(said)});
+    EXPECT_TRUE(WaitUntil([] { return Quietly("xdotool search --onlyvisible --name '^Drizzlewick$'"); }, 10s))
+        << "the intro shows on the X display";
+    kill(game.Pid(), SIGTERM);
+    EXPECT_EQ(game.Wait(10s), 0);
+    EXPECT_NE(saidText().find("playing on the X display"), std::string::npos) << saidText();
 }
 
 TEST(WaylandDesktop, QuorrelShowsItsWindowAndEndsOnSigtermWritingItsSettings)
