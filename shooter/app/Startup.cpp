@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "Game.h"
+#include "HighScores.h"
 #include "Oplatform.h"
 #include "Rand.h"
 #include "ResourcePath.h"
@@ -58,8 +59,12 @@ int TDrizzlewick::Run()
                 (*window)->Close();
         if (failure != exitNormal)
             return failure;
-        if (std::error_code reason; !SaveSettings(SettingsFilePath(), &reason))
-            TellSaveProblem("The settings", SettingsFilePath(), reason, nullptr);
+        if (std::error_code reason; !SaveSettings(SettingsFilePath(), &reason)) {
+            if (reason == TFileRefusal::notKept)
+                TellNotKept("The settings", SettingsFilePath());
+            else
+                TellSaveProblem("The settings", SettingsFilePath(), reason, nullptr);
+        }
         return code;
     } catch (const LoadFileError& error) {
         if (OWindow::IsLiveWindow(playWindow))
@@ -78,9 +83,14 @@ int TDrizzlewick::Start()
         platform->SetCursor(TCursor::Arrow);
     Rand::Seed(StartSeed());
     // What an earlier run killed in the middle of a save left behind goes before anything
-    // is read or written.
-    for (const char* name : {"state0.dat", "state.dat", "table.dat"})
-        RemoveLeftoverTemporaries(PlayerFilePath(name));
+    // is read or written; scores that another copy kept from the table go into it.
+    {
+        const TFolderLock lock(TableFilePath().parent_path());
+        for (const char* name : {"state0.dat", "state.dat", "table.dat"})
+            RemoveLeftoverTemporaries(PlayerFilePath(name));
+        if (const TTableChange merged = MergePendingScores(); !merged.keptAside.empty())
+            TellDamagedTable(TableFilePath(), merged.keptAside, nullptr);
+    }
     LoadSettings();
     SetSoundsOn(SoundOn);
 

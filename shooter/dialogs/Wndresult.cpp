@@ -4,6 +4,7 @@
 #include "Ocontrol.h"
 #include "Otext.h"
 #include "Resources.h"
+#include "SealedFile.h"
 #include "Wnddialog.h"
 
 #include <string>
@@ -63,6 +64,10 @@ void OWndResult::OnControlEvent(OGraph* control, int code)
             TellDamagedTable(TableFilePath(), change.keptAside, this);
         if (change.unreadable)
             TellUnreadableTable(TableFilePath(), change.reason, this);
+        else if (!change.pending.empty())
+            TellScorePending(TableFilePath(), change.pending, this);
+        else if (change.reason == TFileRefusal::notKept)
+            TellNotKept("Your score", TableFilePath());
         else if (!change.written)
             TellSaveProblem("Your score", TableFilePath(), change.reason, this);
     }

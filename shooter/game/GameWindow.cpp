@@ -6,6 +6,7 @@
 #include "Otext.h"
 #include "ResourcePath.h"
 #include "Resources.h"
+#include "SealedFile.h"
 #include "Settings.h"
 #include "VirtualKeys.h"
 #include "Wnddialog.h"
@@ -209,8 +210,13 @@ void OGameWindow::OnKeyDown(int key, int x, int y)
         // The tick asks again at every idle tick while the exit is requested; once is
         // enough.
         exitRequested = false;
-        if (std::error_code reason; !SaveGame(&reason))
-            TellSaveProblem("The game in play", PlayerFilePath("state.dat"), reason, this);
+        // A state.dat linked to the null device is the player's way of keeping no game.
+        if (std::error_code reason; !SaveGame(&reason)) {
+            if (reason == TFileRefusal::notKept)
+                TellNotKept("The game in play", PlayerFilePath("state.dat"));
+            else
+                TellSaveProblem("The game in play", PlayerFilePath("state.dat"), reason, this);
+        }
         closeConfirmed = true;
         PostClose();
     }
