@@ -10,6 +10,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -291,6 +294,40 @@ TEST_F(DesktopCloseTest, AGameThatCannotBeSavedIsTold)
         std::string::npos)
         << boxes[0].text;
     std::filesystem::remove(PlayerFilePath("state.dat"));
+}
+
+// A saved game linked to the null device is the player's way of keeping none: the link and
+// the device stay as they are, and it is said once on the standard error, never in a box.
+// Only root makes a device node of the test's own (a pipe, for others, is in the persistence
+// tests).
+TEST_F(DesktopCloseTest, AGameLinkedToTheNullDeviceIsNotKeptAndNotAskedAbout)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root makes device nodes";
+    AutoSave = true;
+    const std::filesystem::path state = PlayerFilePath("state.dat");
+    const std::filesystem::path null = state.parent_path() / "null";
+    std::filesystem::remove(state);
+    ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    std::filesystem::create_symlink(null, state);
+    ASSERT_TRUE(Settle());
+    testing::internal::CaptureStderr();
+    Send(game, TEventKind::Close, 0, 0, 0);
+    for (int tick = 0; tick < 2000 && OWindow::IsLiveWindow(game); ++tick) {
+        Step();
+        Pump();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(OWindow::IsLiveWindow(game));
+    game = nullptr;
+    EXPECT_TRUE(platform.MessageBoxes().empty());
+    EXPECT_NE(said.find("The game in play is not kept: " + state.string() + " leads to the null device"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(state)));
+    EXPECT_TRUE(std::filesystem::is_character_file(null));
+    std::filesystem::remove(state);
+    std::filesystem::remove(null);
 }
 
 // A close that comes while a dialog is open (a signal reaches the window even then)
