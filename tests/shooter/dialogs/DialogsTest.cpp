@@ -547,6 +547,29 @@ TEST_F(ScoresTest, YesClearsTheShownLevelOnly)
     EXPECT_EQ(Records().size(), 2u);
 }
 
+// Another copy of the game keeps the table busy past the wait: nothing is cleared, the
+// rows stay, and the player is told why.
+TEST_F(ScoresTest, AClearingThatTheTableCannotTakeInTimeIsTold)
+{
+    RecordScore("Ann", 500, "1");
+    OWndScores* const scores = Open();
+    ASSERT_NE(scores, nullptr);
+    Click(scores, scores->clearButton);
+    OWndScoresClear* const confirm = Find<OWndScoresClear>();
+    ASSERT_NE(confirm, nullptr);
+    const int other = open(TableFilePath().parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    Click(confirm, confirm->yesButton);
+    close(other);
+    EXPECT_EQ(Rows(scores)[0], "Ann|     500");
+    EXPECT_EQ(Records(), (std::vector<std::string>{"Ann 1 500"}));
+    const auto boxes = platform.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_NE(boxes[0].text.find("another copy of the game kept its folder busy"), std::string::npos)
+        << boxes[0].text;
+}
+
 TEST_F(PlayTest, PointingAtTheExitButtonsSoundsAsTheirKind)
 {
     SoundOn = true;
