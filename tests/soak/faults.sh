@@ -328,6 +328,8 @@ slow_leave() {
   local code=$?
   ((code == 0)) || problem "round $round ($scenario): $label ended with code $code (log $log)"
   soak_sanitizer_report "$log" && problem "round $round ($scenario): sanitizer report (log $log)"
+  # What the copy told its player, kept when the logs go.
+  grep '^drizzlewick: ' "$log" | sed "s/^/round $round $label: /" >>"$logs/slow-race.txt"
 }
 
 # The first copy (pid) is playing. With "clear", the second copy plays the second level and
