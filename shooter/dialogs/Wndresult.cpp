@@ -65,7 +65,7 @@ void OWndResult::OnControlEvent(OGraph* control, int code)
         if (change.unreadable)
             TellUnreadableTable(TableFilePath(), change.reason, this);
         else if (!change.pending.empty())
-            TellScorePending(TableFilePath(), change.pending, this);
+            TellScorePending(TableFilePath(), change.pending, this, answeredForClose);
         else if (change.reason == TFileRefusal::notKept)
             TellNotKept("Your score", TableFilePath());
         else if (!change.written)

@@ -21,6 +21,9 @@ public:
     // Set by the opener before Create.
     int finalScore = 0;
     int levelNumber = 1; // SkillLevel + 1
+    // Set when the desktop's close answers the window: the program is ending, and a note
+    // that only informs (a score kept pending) must not hold it up in a box.
+    bool answeredForClose = false;
 
 protected:
     ~OWndResult() override = default;

@@ -66,13 +66,13 @@ void TellUnreadableTable(const std::filesystem::path& file, const std::error_cod
 }
 
 void TellScorePending(const std::filesystem::path& file, const std::filesystem::path& pending,
-                      const OWindow* window)
+                      const OWindow* window, bool quiet)
 {
     TellOnce("pending\n" + pending.string(),
              "Another copy of the game was busy with the high-score table " + file.string() +
                  ", so your score could not be added to it now. It is kept in " + pending.string() +
                  " and will be added to the table the next time the game starts.",
-             window);
+             window, quiet);
 }
 
 void TellNotKept(std::string_view what, const std::filesystem::path& file)

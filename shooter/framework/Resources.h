@@ -33,9 +33,10 @@ void TellSaveProblem(std::string_view what, const std::filesystem::path& file, c
 void TellUnreadableTable(const std::filesystem::path& file, const std::error_code& reason,
                          const OWindow* window);
 // A score kept in a pending file beside the table, since another copy of the game kept the
-// table busy; it goes into the table at the next start.
+// table busy; it goes into the table at the next start. Quiet, it goes to the standard error
+// only: nothing is lost, so a program that is ending does not wait on a box for it.
 void TellScorePending(const std::filesystem::path& file, const std::filesystem::path& pending,
-                      const OWindow* window);
+                      const OWindow* window, bool quiet = false);
 // What is not kept because its file leads to the null device, which is how a player
 // switches it off: said once in a run, on the standard error only, never in a box.
 void TellNotKept(std::string_view what, const std::filesystem::path& file);

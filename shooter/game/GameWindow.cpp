@@ -291,10 +291,12 @@ void OGameWindow::AnswerDialogsForClose()
         OWindow* const window = *it;
         if (window == this || !IsLiveWindow(window))
             continue;
-        if (auto* const result = dynamic_cast<OWndResult*>(window))
+        if (auto* const result = dynamic_cast<OWndResult*>(window)) {
+            result->answeredForClose = true;
             result->PressFromKeyboard(result->okButton);
-        else
+        } else {
             window->Close();
+        }
     }
 }
 

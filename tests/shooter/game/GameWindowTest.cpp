@@ -8,8 +8,10 @@
 #include "Wndresult.h"
 #include "Wndscores.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -365,6 +367,37 @@ TEST_F(DesktopCloseTest, AnswersTheOpenDialogs)
     game = nullptr;
     EXPECT_EQ(Records(), std::vector<std::string>{"Amateur 1 40"});
     EXPECT_EQ(SavedText().substr(0, 2), "0\t") << "the next game, not the finished one";
+}
+
+// A close from the desktop answers the result while another copy of the game keeps the
+// table busy: the score is kept pending and said on the standard error, with no box that
+// would hold up the ending program.
+TEST_F(DesktopCloseTest, AScoreKeptPendingAtTheDesktopsCloseIsNotAskedAbout)
+{
+    AutoSave = true;
+    ASSERT_TRUE(Settle());
+    const std::filesystem::path table = TableFilePath();
+    const int other = open(table.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    game->score = 40;
+    game->gameOverPending = true;
+    testing::internal::CaptureStderr();
+    platform.PostClose(game->PlatformWindow());
+    Pump();
+    for (int tick = 0; tick < 5000 && OWindow::IsLiveWindow(game); ++tick) {
+        Step();
+        Pump();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    close(other);
+    EXPECT_FALSE(OWindow::IsLiveWindow(game));
+    game = nullptr;
+    EXPECT_NE(said.find("It is kept in " + PendingScoresPath(table).string()), std::string::npos) << said;
+    for (const auto& box : platform.MessageBoxes())
+        EXPECT_EQ(box.text.find("pending"), std::string::npos) << box.text;
+    EXPECT_EQ(MergePendingScores(table).merged, 1);
+    EXPECT_EQ(Records(), std::vector<std::string>{"Amateur 1 40"});
 }
 
 // The end of a game and a confirmed exit can wait at the same time: the result comes
