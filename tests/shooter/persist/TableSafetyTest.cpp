@@ -264,6 +264,25 @@ TEST_F(TableSafetyTest, NoNewFileAppearsWhileAnotherCopyHoldsTheLock)
         close(end);
 }
 
+// A copy that keeps its score pending holds no lock while it writes, so its new file is
+// never taken for a leftover by a copy that holds the lock: only one an hour old goes.
+TEST_F(TableSafetyTest, APendingWritersNewFileIsClearedOnlyWhenAnHourOld)
+{
+    const fs::path writing = folder / "table.dat.pending.00c0ffee.tmp";
+    std::ofstream(writing) << "half";
+    {
+        const TFolderLock lock(folder.path);
+        ASSERT_TRUE(lock.Held());
+        RemoveLeftoverTemporaries(file);
+        EXPECT_EQ(MergePendingScores(file).merged, 0);
+        EXPECT_TRUE(fs::exists(writing));
+    }
+    fs::last_write_time(writing, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    MergePendingScores(file);
+    EXPECT_FALSE(fs::exists(writing));
+    EXPECT_EQ(Names(file).size(), 10U);
+}
+
 // Something in the table's place that cannot be read is never written over; the score is
 // not recorded and the change says why.
 TEST_F(TableSafetyTest, ATableThatCannotBeReadIsLeftAlone)
