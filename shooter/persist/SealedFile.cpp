@@ -264,10 +264,11 @@ TFolderLock::TFolderLock(const std::filesystem::path& folder)
     if (hold.descriptor >= 0) {
         const auto end = std::chrono::steady_clock::now() + lockPatience;
         while (flock(hold.descriptor, LOCK_EX | LOCK_NB) != 0) {
-            const bool busy = errno == EWOULDBLOCK;
+            const int error = errno;
+            const bool busy = error == EWOULDBLOCK;
             if (!busy || std::chrono::steady_clock::now() >= end) {
                 hold.failure = busy ? make_error_code(TFileRefusal::folderBusy)
-                                    : std::error_code(errno, std::generic_category());
+                                    : std::error_code(error, std::generic_category());
                 close(hold.descriptor);
                 hold.descriptor = -1;
                 break;
