@@ -1,5 +1,5 @@
 // Arbitrary bytes as the text of "table.dat": parsing takes what it can, and what a save
-// writes parses back to the same records.
+// writes parses back to the same records in the same order.
 #include "ScoresTable.h"
 
 #include <algorithm>
@@ -40,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TScoresTable reloaded;
     reloaded.AddText(saved);
     if (SortedLines(reloaded.Text()) != SortedLines(saved))
+        std::abort();
+    // Not only the same records: in the same order, equal scores included, so that saving
+    // a table again never shuffles it.
+    if (reloaded.Text() != saved)
         std::abort();
 
     // Any line of the input also goes in through AddLine, one record per line.

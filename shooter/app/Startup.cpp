@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "Game.h"
+#include "HighScores.h"
 #include "Oplatform.h"
 #include "Rand.h"
 #include "ResourcePath.h"
@@ -35,6 +36,15 @@ void ShowMessage(std::string_view caption, std::string_view text)
         platform->ShowMessageBox(caption, text, 0);
 }
 
+// A settings file linked to the null device is the player's way of keeping no settings.
+void TellSettingsNotSaved(const std::error_code& reason)
+{
+    if (reason == TFileRefusal::notKept)
+        TellNotKept("The settings", SettingsFilePath());
+    else
+        TellSaveProblem("The settings", SettingsFilePath(), reason, nullptr);
+}
+
 } // namespace
 
 int TDrizzlewick::Run()
@@ -61,7 +71,7 @@ int TDrizzlewick::Run()
                 (*window)->Close();
         if (failure == exitNormal)
             if (std::error_code reason; !SaveSettings(SettingsFilePath(), &reason))
-                TellSaveProblem("The settings", SettingsFilePath(), reason, nullptr);
+                TellSettingsNotSaved(reason);
         // Every window has gone: what could not be kept is said in the platform's boxes.
         ShowHeldMessages();
         return failure != exitNormal ? failure : code;
@@ -82,9 +92,14 @@ int TDrizzlewick::Start()
         platform->SetCursor(TCursor::Arrow);
     Rand::Seed(StartSeed());
     // What an earlier run killed in the middle of a save left behind goes before anything
-    // is read or written.
-    for (const char* name : {"state0.dat", "state.dat", "table.dat"})
-        RemoveLeftoverTemporaries(PlayerFilePath(name));
+    // is read or written; scores that another copy kept from the table go into it.
+    {
+        const TFolderLock lock(TableFilePath().parent_path());
+        for (const char* name : {"state0.dat", "state.dat", "table.dat"})
+            RemoveLeftoverTemporaries(PlayerFilePath(name));
+        if (const TTableChange merged = MergePendingScores(); !merged.keptAside.empty())
+            TellDamagedTable(TableFilePath(), merged.keptAside, nullptr);
+    }
     LoadSettings();
     SetSoundsOn(SoundOn);
     SetMessagePresenter(ShowGameMessage);
@@ -174,5 +189,5 @@ void TDrizzlewick::KeepForLostDisplay()
     if (OWindow::IsLiveWindow(playWindow))
         playWindow->KeepForLostDisplay();
     if (std::error_code reason; !SaveSettings(SettingsFilePath(), &reason))
-        TellSaveProblem("The settings", SettingsFilePath(), reason, nullptr);
+        TellSettingsNotSaved(reason);
 }

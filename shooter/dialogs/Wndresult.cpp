@@ -4,6 +4,7 @@
 #include "Ocontrol.h"
 #include "Otext.h"
 #include "Resources.h"
+#include "SealedFile.h"
 #include "Wnddialog.h"
 
 #include <string>
@@ -19,13 +20,17 @@ OText* AddResultText(OWindow* window, const char* text, double x, double y)
 
 } // namespace
 
-void KeepFinalScore(std::string_view name, int score, int levelNumber, const OWindow* window)
+void KeepFinalScore(std::string_view name, int score, int levelNumber, const OWindow* window, bool ending)
 {
     const TTableChange change = RecordScore(name, score, std::to_string(levelNumber));
     if (!change.keptAside.empty())
         TellDamagedTable(TableFilePath(), change.keptAside, window);
     if (change.unreadable)
         TellUnreadableTable(TableFilePath(), change.reason, window);
+    else if (!change.pending.empty())
+        TellScorePending(TableFilePath(), change.pending, window, ending);
+    else if (change.reason == TFileRefusal::notKept)
+        TellNotKept("Your score", TableFilePath());
     else if (!change.written)
         TellSaveProblem("Your score", TableFilePath(), change.reason, window);
 }
@@ -68,7 +73,7 @@ void OWndResult::OnControlEvent(OGraph* control, int code)
         return;
     // RecordScore keeps tabs and line breaks of a pasted name out of the table's lines.
     if (control == okButton)
-        KeepFinalScore(nameField->GetText(), finalScore, levelNumber, this);
+        KeepFinalScore(nameField->GetText(), finalScore, levelNumber, this, answeredForClose);
     if (hooks.restartGame)
         hooks.restartGame();
     answered = true;

@@ -8,8 +8,10 @@ class OButton;
 class OEdit;
 
 // Enters a final score in the high-score table under name, as the result window's OK does,
-// and tells the player (over window) when the table could not take it.
-void KeepFinalScore(std::string_view name, int score, int levelNumber, const OWindow* window);
+// and tells the player (over window) when the table could not take it. When the program is
+// ending, a score kept pending (nothing lost) is said on the standard error only.
+void KeepFinalScore(std::string_view name, int score, int levelNumber, const OWindow* window,
+                    bool ending = false);
 
 // The end of a scored game: the score, and the player's name for the high-score table.
 // OK enters the score; either button starts the next game (restartGame).
@@ -32,6 +34,9 @@ public:
     // Set by the opener before Create.
     int finalScore = 0;
     int levelNumber = 1; // SkillLevel + 1
+    // Set when the desktop's close answers the window: the program is ending, and a note
+    // that only informs (a score kept pending) must not hold it up in a box.
+    bool answeredForClose = false;
 
 protected:
     ~OWndResult() override = default;

@@ -3,6 +3,7 @@
 #include "HighScores.h"
 #include "Ocontrol.h"
 #include "Resources.h"
+#include "SealedFile.h"
 #include "Wnddialog.h"
 #include "Wndscores.h"
 
@@ -27,10 +28,16 @@ void OWndScoresClear::OnControlEvent(OGraph* control, int code)
         return;
     if (control == yesButton) {
         // A failed clearing goes untold, as it always has; a damaged table kept aside
-        // is told, since its lost records are in that copy.
-        if (const TTableChange change = ClearLevel(levelText); !change.keptAside.empty())
+        // is told, since its lost records are in that copy. Another copy of the game that
+        // keeps the table busy is told too: the records are still there, so the rows stay.
+        const TTableChange change = ClearLevel(levelText);
+        if (!change.keptAside.empty())
             TellDamagedTable(TableFilePath(), change.keptAside, this);
-        if (auto* const scores = IsLiveWindow(owner) ? dynamic_cast<OWndScores*>(owner) : nullptr)
+        const bool busy = change.reason == TFileRefusal::folderBusy;
+        if (busy)
+            TellSaveProblem("The clearing of the scores", TableFilePath(), change.reason, this);
+        if (auto* const scores = IsLiveWindow(owner) ? dynamic_cast<OWndScores*>(owner) : nullptr;
+            scores && !busy)
             scores->ClearRows();
         PostClose();
     } else if (control == noButton) {

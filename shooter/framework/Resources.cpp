@@ -40,8 +40,8 @@ void Show(const std::string& text, const OWindow* window)
     platform->ShowMessageBox("Drizzlewick", text, parent);
 }
 
-// Shows text once per key in the run.
-void TellOnce(const std::string& key, const std::string& text, const OWindow* window)
+// Shows text once per key in the run; in a message as well unless quiet.
+void TellOnce(const std::string& key, const std::string& text, const OWindow* window, bool quiet = false)
 {
     static std::mutex mutex;
     static std::set<std::string> told;
@@ -53,6 +53,8 @@ void TellOnce(const std::string& key, const std::string& text, const OWindow* wi
     // The same words go to the standard error too: a message is gone once answered, while
     // a terminal or the desktop's journal keeps them for later.
     std::fprintf(stderr, "drizzlewick: %s\n", text.c_str());
+    if (quiet)
+        return;
     {
         const std::scoped_lock guard(heldMutex);
         if (silenced)
@@ -114,15 +116,32 @@ void TellSaveProblem(std::string_view what, const std::filesystem::path& file, c
 void TellUnreadableTable(const std::filesystem::path& file, const std::error_code& reason,
                          const OWindow* window)
 {
-    // A pipe, a device or a folder in the file's place is refused as not a plain file.
-    const std::string why =
-        reason == std::errc::invalid_argument || reason == std::errc::is_a_directory || !reason
-            ? "it is not a plain file"
-            : reason.message();
+    // A pipe, a device or a folder in the file's place is refused as not a plain file; a
+    // plain file larger than any table, sparse or not, is too large.
+    const std::string why = reason == std::errc::file_too_large              ? "it is too large"
+                            : reason == std::errc::is_a_directory || !reason ? "it is not a plain file"
+                                                                             : reason.message();
     TellOnce("unreadable\n" + file.string() + '\n' + why,
              "Your score could not be recorded: the high-score table " + file.string() + " cannot be read (" +
                  why + "), so it is left as it is.",
              window);
+}
+
+void TellScorePending(const std::filesystem::path& file, const std::filesystem::path& pending,
+                      const OWindow* window, bool quiet)
+{
+    TellOnce("pending\n" + pending.string(),
+             "Another copy of the game was busy with the high-score table " + file.string() +
+                 ", so your score could not be added to it now. It is kept in " + pending.string() +
+                 " and will be added to the table the next time the game starts.",
+             window, quiet);
+}
+
+void TellNotKept(std::string_view what, const std::filesystem::path& file)
+{
+    TellOnce("not kept\n" + file.string(),
+             std::string(what) + " is not kept: " + file.string() + " leads to the null device.", nullptr,
+             true);
 }
 
 void TellDamagedTable(const std::filesystem::path& file, const std::filesystem::path& keptAside,

@@ -47,6 +47,14 @@ void TellSaveProblem(std::string_view what, const std::filesystem::path& file, c
 // A score not recorded because the table is there but cannot be read; it is left as it is.
 void TellUnreadableTable(const std::filesystem::path& file, const std::error_code& reason,
                          const OWindow* window);
+// A score kept in a pending file beside the table, since another copy of the game kept the
+// table busy; it goes into the table at the next start. Quiet, it goes to the standard error
+// only: nothing is lost, so a program that is ending does not wait on a box for it.
+void TellScorePending(const std::filesystem::path& file, const std::filesystem::path& pending,
+                      const OWindow* window, bool quiet = false);
+// What is not kept because its file leads to the null device, which is how a player
+// switches it off: said once in a run, on the standard error only, never in a box.
+void TellNotKept(std::string_view what, const std::filesystem::path& file);
 // The same for a table that was damaged: the records that could be read were kept, and
 // the damaged file is kept under keptAside.
 void TellDamagedTable(const std::filesystem::path& file, const std::filesystem::path& keptAside,

@@ -223,6 +223,8 @@ private:
     OButton* AddPictureButton(const char* path, int pressedFrame);
     // What every dialog's opening shares once it is open: the pointer is the arrow.
     void DialogOpened();
+    // Saves the game, and tells the player (over over) why it could not be saved.
+    void SaveGameOrTell(const OWindow* over) const;
     // Brings the game to rest for a close from outside: the board's work done at once, an
     // ended game taken up.
     void SettleForClose();

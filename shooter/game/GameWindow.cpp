@@ -7,6 +7,7 @@
 #include "Otext.h"
 #include "ResourcePath.h"
 #include "Resources.h"
+#include "SealedFile.h"
 #include "Settings.h"
 #include "VirtualKeys.h"
 #include "Wnddialog.h"
@@ -211,8 +212,7 @@ void OGameWindow::OnKeyDown(int key, int x, int y)
         // enough.
         exitRequested = false;
         closePending = false;
-        if (std::error_code reason; !SaveGame(&reason))
-            TellSaveProblem("The game in play", PlayerFilePath("state.dat"), reason, this);
+        SaveGameOrTell(this);
         closeConfirmed = true;
     }
     // A message about the save is read first; its closing wakes this window again.
@@ -284,8 +284,7 @@ void OGameWindow::QueryClose(bool* allow)
     HoldMessages();
     AnswerDialogsForClose();
     SettleForClose();
-    if (std::error_code reason; !SaveGame(&reason))
-        TellSaveProblem("The game in play", PlayerFilePath("state.dat"), reason, this);
+    SaveGameOrTell(this);
     closeConfirmed = true;
     *allow = true;
 }
@@ -298,13 +297,25 @@ void OGameWindow::KeepForLostDisplay()
     for (OWindow* const window : LiveWindows())
         if (auto* const result = dynamic_cast<OWndResult*>(window);
             result && !result->Answered() && IsLiveObject(result->nameField)) {
-            KeepFinalScore(result->nameField->GetText(), result->finalScore, result->levelNumber, nullptr);
+            KeepFinalScore(result->nameField->GetText(), result->finalScore, result->levelNumber, nullptr,
+                           true);
             model.RestartGame();
         }
     SettleForClose();
-    if (std::error_code reason; !SaveGame(&reason))
-        TellSaveProblem("The game in play", PlayerFilePath("state.dat"), reason, nullptr);
+    SaveGameOrTell(nullptr);
     closeConfirmed = true;
+}
+
+void OGameWindow::SaveGameOrTell(const OWindow* over) const
+{
+    std::error_code reason;
+    if (SaveGame(&reason))
+        return;
+    // A state.dat linked to the null device is the player's way of keeping no game.
+    if (reason == TFileRefusal::notKept)
+        TellNotKept("The game in play", PlayerFilePath("state.dat"));
+    else
+        TellSaveProblem("The game in play", PlayerFilePath("state.dat"), reason, over);
 }
 
 void OGameWindow::SettleForClose()
@@ -319,7 +330,7 @@ void OGameWindow::SettleForClose()
         model.ClearGameOver();
         if (model.Score() != 0)
             KeepFinalScore(ProposePlayerName(std::to_string(SkillLevel + 1)), model.Score(), SkillLevel + 1,
-                           this);
+                           this, true);
         pendingLevelChange = 0;
         model.RestartGame();
     }
@@ -334,10 +345,12 @@ void OGameWindow::AnswerDialogsForClose()
         OWindow* const window = *it;
         if (window == this || !IsLiveWindow(window))
             continue;
-        if (auto* const result = dynamic_cast<OWndResult*>(window))
+        if (auto* const result = dynamic_cast<OWndResult*>(window)) {
+            result->answeredForClose = true;
             result->PressFromKeyboard(result->okButton);
-        else
+        } else {
             window->Close();
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 std::string PlayerName;
 
@@ -99,14 +101,29 @@ std::filesystem::path KeepDamagedTable(const std::filesystem::path& path, std::e
     return {};
 }
 
+std::filesystem::path PendingScoresPath(const std::filesystem::path& path)
+{
+    std::filesystem::path pending = path;
+    pending += ".pending";
+    return pending;
+}
+
 namespace {
 
+std::filesystem::path FolderOf(const std::filesystem::path& path)
+{
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
 // Reads the table for a change, lets change do it, and writes it back, as RecordScore
-// says.
-template <typename TChange> TTableChange ChangeTable(const std::filesystem::path& path, TChange change)
+// says. The caller holds the folder's lock.
+template <typename TChange> TTableChange ChangeLockedTable(const std::filesystem::path& path, TChange change)
 {
     TTableChange outcome;
-    const TFolderLock lock(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
+    if (LeadsToNullDevice(path)) {
+        outcome.reason = TFileRefusal::notKept;
+        return outcome;
+    }
     TScoresTable table;
     const TTableRead read = table.LoadForChange(path, &outcome.reason);
     if (read == TTableRead::unreadable) {
@@ -123,6 +140,17 @@ template <typename TChange> TTableChange ChangeTable(const std::filesystem::path
     return outcome;
 }
 
+template <typename TChange> TTableChange ChangeTable(const std::filesystem::path& path, TChange change)
+{
+    const TFolderLock lock(FolderOf(path));
+    if (lock.Failure()) {
+        TTableChange outcome;
+        outcome.reason = lock.Failure();
+        return outcome;
+    }
+    return ChangeLockedTable(path, change);
+}
+
 } // namespace
 
 TTableChange RecordScore(std::string_view name, int score, std::string_view level,
@@ -134,7 +162,62 @@ TTableChange RecordScore(std::string_view name, int score, std::string_view leve
     PlayerName = safeName;
     const std::string line =
         TodayDate() + '\t' + safeName + '\t' + std::string(level) + '\t' + std::to_string(score);
-    return ChangeTable(path, [&line](TScoresTable& table) { table.AddLine(line); });
+    const TFolderLock lock(FolderOf(path));
+    if (lock.Failure() != TFileRefusal::folderBusy)
+        return ChangeTable(path, [&line](TScoresTable& table) { table.AddLine(line); });
+    // Waiting on would hold up the player, and writing without the lock would lose this
+    // record or the other copy's: it is kept beside the table until the next start.
+    TTableChange outcome;
+    if (LeadsToNullDevice(path)) {
+        outcome.reason = TFileRefusal::notKept;
+        return outcome;
+    }
+    TScoresTable table;
+    table.AddLine(line);
+    std::error_code failure;
+    outcome.pending =
+        AddFileBytes(PendingScoresPath(path), SealText(BuiltInFileKey(), table.Text()), failure);
+    outcome.reason = outcome.pending.empty() ? failure : lock.Failure();
+    return outcome;
+}
+
+TTableChange MergePendingScores(const std::filesystem::path& path)
+{
+    const std::filesystem::path first = PendingScoresPath(path);
+    const TFolderLock lock(FolderOf(path));
+    RemoveStaleAddedTemporaries(first);
+    TTableChange outcome;
+    if (lock.Failure()) {
+        outcome.reason = lock.Failure();
+        return outcome;
+    }
+    std::vector<std::filesystem::path> merged;
+    std::vector<std::string> texts;
+    for (const std::filesystem::path& file : AddedFiles(first)) {
+        std::string text;
+        if (UnsealFile(file, BuiltInFileKey(), text) != SealState::intact)
+            continue;
+        merged.push_back(file);
+        texts.push_back(std::move(text));
+    }
+    if (merged.empty())
+        return outcome;
+    int added = 0;
+    outcome = ChangeLockedTable(path, [&texts, &added](TScoresTable& table) {
+        for (const std::string& text : texts) {
+            const int before = table.Count();
+            table.AddText(TScoresTable::WholeRecords(text));
+            added += table.Count() - before;
+        }
+    });
+    if (!outcome.written)
+        return outcome;
+    outcome.merged = added;
+    for (const std::filesystem::path& file : merged) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+    }
+    return outcome;
 }
 
 std::vector<TScoreRow> ReadTopTen(TScoresTable& table, std::string_view level,

@@ -29,10 +29,18 @@ struct TTableChange
     // The file was damaged: what it was is kept under this name beside it (empty when it
     // was whole or missing).
     std::filesystem::path keptAside;
+    // Another copy of the game kept the table busy past our patience: the new record is
+    // kept in this file beside the table instead, to be added at the next start (empty
+    // when it was not).
+    std::filesystem::path pending;
     // Why the change is not in the file: the file could not be read (it is left as it is),
-    // the damaged file could not be kept aside, or the writing failed.
+    // the damaged file could not be kept aside, the table was busy
+    // (TFileRefusal::folderBusy), it leads to the null device (TFileRefusal::notKept), or
+    // the writing failed.
     std::error_code reason;
     bool unreadable = false;
+    // How many records of pending files went into the table (MergePendingScores).
+    int merged = 0;
 };
 
 // "table.dat" in the program's folder.
@@ -47,13 +55,20 @@ std::string ScoreDate(int year, int month, int day);
 // name. PlayerName is set to the proposal.
 std::string ProposePlayerName(std::string_view level, const std::filesystem::path& path = TableFilePath());
 
+// "table.dat.pending" beside the table: the first of the files that keep records the
+// table could not take in time ("table.dat.pending.2", ... after it).
+std::filesystem::path PendingScoresPath(const std::filesystem::path& path = TableFilePath());
+
 // Adds the score under today's local date and saves the table, which keeps no more than
 // ten records for one name and level. Tabs, carriage returns and line feeds in the name
 // (a pasted name may hold them) become spaces, since they would break the file's lines.
 // The file is read, changed and written under the folder's lock, so that two copies of the
-// game never lose each other's records. A file that cannot be read is never written over;
-// a damaged one is first kept aside whole (KeepDamagedTable), and its records before the
-// damage are written back with the new one.
+// game never lose each other's records. When another copy keeps the lock past our
+// patience, the table is not touched: the record goes to a pending file of its own beside
+// it (sealed like the table; several copies each take their own), for MergePendingScores
+// at the next start. A file that cannot be read is never written over; a damaged one is
+// first kept aside whole (KeepDamagedTable), and its records before the damage are written
+// back with the new one.
 TTableChange RecordScore(std::string_view name, int score, std::string_view level,
                          const std::filesystem::path& path = TableFilePath());
 
@@ -68,6 +83,13 @@ std::vector<TScoreRow> TopTen(const TScoresTable& table, std::string_view level)
 // Removes the level's records from the file; the other levels are written back, as
 // RecordScore writes them.
 TTableChange ClearLevel(std::string_view level, const std::filesystem::path& path = TableFilePath());
+
+// Adds the records of the pending files to the table under the folder's lock, and removes
+// those files once the table is written; without the lock, or when the table cannot be
+// read or written, they stay for the next time. A pending file that is not whole is left
+// where it is. Should the game stop between writing the table and removing them, their
+// records would be added twice at the next start: never lost.
+TTableChange MergePendingScores(const std::filesystem::path& path = TableFilePath());
 
 // Copies a damaged table to the first free name of "table.dat.damaged",
 // "table.dat.damaged.2", ... beside it, so that no earlier copy is written over; the

@@ -105,8 +105,12 @@ void TScoresTable::AddText(std::string_view text)
     std::string field;
     std::size_t tabs = 0;
     const auto endLine = [&] {
-        if (tabs == 3)
-            records.emplace(TextToInt(field), record);
+        // A text lists equal scores newest first, as Text() writes them: each line goes
+        // before the equal scores already held, so that the next save keeps their order.
+        if (tabs == 3) {
+            const int score = TextToInt(field);
+            records.emplace_hint(records.lower_bound(score), score, record);
+        }
         field.clear();
         tabs = 0;
     };

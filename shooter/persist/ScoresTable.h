@@ -56,12 +56,14 @@ public:
     // ended by a line feed.
     static std::string_view WholeRecords(std::string_view text);
 
-    // Adds the records of a table text in line order. Lines with other than exactly three
-    // tabs are dropped; carriage returns are skipped; a last line without line feed counts.
+    // Adds the records of a table text. Lines with other than exactly three tabs are
+    // dropped; carriage returns are skipped; a last line without line feed counts. Equal
+    // scores are taken as the text lists them, newest first, and older than those held.
     void AddText(std::string_view text);
 
-    // Adds one record from a line without its line feed. The first three tabs end the date,
-    // name and level; the score is what follows the last tab. Missing fields stay empty.
+    // Adds one record, the newest, from a line without its line feed. The first three tabs
+    // end the date, name and level; the score is what follows the last tab. Missing fields
+    // stay empty.
     void AddLine(std::string_view line);
 
     // Removes every record whose level is exactly the given text.
@@ -77,7 +79,7 @@ public:
 
     int Count() const;
 
-    // Ascending by score; equal scores in the order they were inserted.
+    // Ascending by score; equal scores oldest first.
     std::multimap<int, TScoresTableRec> records;
 
 private:

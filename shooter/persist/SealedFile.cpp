@@ -3,6 +3,7 @@
 #include "Cbc.h"
 #include "Crc32.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -54,10 +55,20 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
     if (descriptor < 0)
         return fail(static_cast<std::errc>(errno));
     struct stat info = {};
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::uint64_t>(info.st_size) > maxCbcInput + 4) {
+    if (fstat(descriptor, &info) != 0) {
+        const int error = errno;
         close(descriptor);
-        return fail(S_ISDIR(info.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument);
+        return fail(static_cast<std::errc>(error));
+    }
+    if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > maxCbcInput + 4) {
+        close(descriptor);
+        // A sparse file of gigabytes is plain all the same: it is too large, not something else.
+        if (S_ISREG(info.st_mode))
+            return fail(std::errc::file_too_large);
+        if (S_ISDIR(info.st_mode))
+            return fail(std::errc::is_a_directory);
+        reason = TFileRefusal::notPlainFile;
+        return false;
     }
     const TFileHandle file(fdopen(descriptor, "rb"));
     if (!file) {
@@ -77,11 +88,31 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
     return true;
 }
 
-// The process's hold of each folder's lock: its descriptor and how often it is taken.
+class TFileRefusalCategory : public std::error_category
+{
+public:
+    const char* name() const noexcept override { return "drizzlewick file"; }
+    std::string message(int value) const override
+    {
+        switch (static_cast<TFileRefusal>(value)) {
+        case TFileRefusal::notPlainFile:
+            return "it is not a plain file";
+        case TFileRefusal::notKept:
+            return "it leads to the null device, which keeps nothing";
+        case TFileRefusal::folderBusy:
+            return "another copy of the game kept its folder busy";
+        }
+        return "unknown refusal";
+    }
+};
+
+// The process's hold of each folder's lock: its descriptor, how often it is taken, and
+// why it could not be had.
 struct TLockHold
 {
     int descriptor = -1;
     int count = 0;
+    std::error_code failure;
 };
 
 std::mutex& LockMutex()
@@ -174,7 +205,44 @@ bool IsTemporaryOf(const std::string& name, const std::string& target)
     return true;
 }
 
+// What a path leads to, for a write that must replace only a plain file: nothing when it
+// may be replaced (a plain file, or none yet), else the refusal.
+std::error_code ReplaceRefusal(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(file, error);
+    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
+        return {};
+    if (LeadsToNullDevice(file))
+        return TFileRefusal::notKept;
+    return TFileRefusal::notPlainFile;
+}
+
 } // namespace
+
+const std::error_category& FileRefusalCategory()
+{
+    static const TFileRefusalCategory category;
+    return category;
+}
+
+std::error_code make_error_code(TFileRefusal refusal)
+{
+    return {static_cast<int>(refusal), FileRefusalCategory()};
+}
+
+bool LeadsToNullDevice(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    (void)path;
+    return false;
+#else
+    struct stat file = {};
+    struct stat null = {};
+    return stat(path.string().c_str(), &file) == 0 && stat("/dev/null", &null) == 0 &&
+           S_ISCHR(file.st_mode) && S_ISCHR(null.st_mode) && file.st_rdev == null.st_rdev;
+#endif
+}
 
 TFolderLock::TFolderLock(const std::filesystem::path& folder)
 {
@@ -186,14 +254,21 @@ TFolderLock::TFolderLock(const std::filesystem::path& folder)
     if (hold.count > 0) {
         ++hold.count;
         held = hold.descriptor >= 0;
+        failure = hold.failure;
         return;
     }
 #ifndef _WIN32
     hold.descriptor = open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (hold.descriptor < 0)
+        hold.failure = std::error_code(errno, std::generic_category());
     if (hold.descriptor >= 0) {
         const auto end = std::chrono::steady_clock::now() + lockPatience;
         while (flock(hold.descriptor, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= end) {
+            const int error = errno;
+            const bool busy = error == EWOULDBLOCK;
+            if (!busy || std::chrono::steady_clock::now() >= end) {
+                hold.failure = busy ? make_error_code(TFileRefusal::folderBusy)
+                                    : std::error_code(error, std::generic_category());
                 close(hold.descriptor);
                 hold.descriptor = -1;
                 break;
@@ -204,6 +279,7 @@ TFolderLock::TFolderLock(const std::filesystem::path& folder)
 #endif
     hold.count = 1;
     held = hold.descriptor >= 0;
+    failure = hold.failure;
 }
 
 TFolderLock::~TFolderLock()
@@ -245,7 +321,19 @@ bool ReplaceFileBytes(const std::filesystem::path& path, std::span<const std::ui
                       std::error_code* reason)
 {
     const std::filesystem::path file = WrittenFile(path);
+    if (const std::error_code refusal = ReplaceRefusal(file)) {
+        if (reason)
+            *reason = refusal;
+        return false;
+    }
     const TFolderLock lock(FolderOf(file));
+    // A copy that wrote without the lock would have its new file cleared away as a leftover
+    // by the copy that holds it, or its table written over by that copy's.
+    if (lock.Failure()) {
+        if (reason)
+            *reason = lock.Failure();
+        return false;
+    }
     RemoveLeftoverTemporaries(file);
     const std::filesystem::path temporary = TemporarySibling(file);
     std::error_code error;
@@ -265,6 +353,83 @@ bool ReplaceFileBytes(const std::filesystem::path& path, std::span<const std::ui
         return false;
     }
     return true;
+}
+
+std::filesystem::path AddFileBytes(const std::filesystem::path& first, std::span<const std::uint8_t> bytes,
+                                   std::error_code& reason)
+{
+    const std::filesystem::path temporary = TemporarySibling(first);
+    if (!WriteNewFile(temporary, bytes, reason)) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return {};
+    }
+    std::filesystem::path taken;
+    for (int number = 1; number < 1000 && taken.empty(); ++number) {
+        std::filesystem::path name = first;
+        if (number > 1)
+            name += "." + std::to_string(number);
+        // A link is made only under a free name: two copies never take the same one.
+        std::error_code error;
+        std::filesystem::create_hard_link(temporary, name, error);
+        if (!error)
+            taken = name;
+        else if (error != std::errc::file_exists) {
+            reason = error;
+            break;
+        }
+    }
+    if (taken.empty() && !reason)
+        reason = std::make_error_code(std::errc::file_exists);
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return taken;
+}
+
+std::vector<std::filesystem::path> AddedFiles(const std::filesystem::path& first)
+{
+    const std::string base = first.filename().string();
+    std::vector<std::pair<int, std::filesystem::path>> numbered;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(FolderOf(first), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name == base) {
+            numbered.emplace_back(1, entry->path());
+            continue;
+        }
+        if (name.size() < base.size() + 2 || !name.starts_with(base) || name[base.size()] != '.' ||
+            name.size() > base.size() + 4)
+            continue;
+        const std::string digits = name.substr(base.size() + 1);
+        if (digits.front() != '0' &&
+            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            numbered.emplace_back(std::stoi(digits), entry->path());
+    }
+    std::sort(numbered.begin(), numbered.end());
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : numbered)
+        files.push_back(entry.second);
+    return files;
+}
+
+void RemoveStaleAddedTemporaries(const std::filesystem::path& first)
+{
+    const std::string target = first.filename().string();
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::vector<std::filesystem::path> stale;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(FolderOf(first), error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (!IsTemporaryOf(entry->path().filename().string(), target))
+            continue;
+        std::error_code unknown;
+        const auto written = std::filesystem::last_write_time(entry->path(), unknown);
+        if (!unknown && now - written > leftoverAge)
+            stale.push_back(entry->path());
+    }
+    for (const std::filesystem::path& file : stale)
+        std::filesystem::remove(file, error);
 }
 
 bool ReadFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
@@ -358,11 +523,16 @@ bool WriteSealedFile(const std::filesystem::path& path, const TFileKey& key, std
             *reason = std::make_error_code(std::errc::file_too_large);
         return false;
     }
+    return ReplaceFileBytes(path, SealText(key, text), reason);
+}
+
+std::vector<std::uint8_t> SealText(const TFileKey& key, std::string_view text)
+{
     const std::uint32_t crc = Crc32(Bytes(text), fileCrcPolynomial);
     std::vector<std::uint8_t> bytes(text.size() + 8 + 4);
     const int length = CbcEncrypt(Bytes(text), std::span(bytes).first(text.size() + 8), key);
     bytes.resize(static_cast<std::size_t>(length));
     for (int shift = 0; shift < 32; shift += 8)
         bytes.push_back(static_cast<std::uint8_t>(crc >> shift));
-    return ReplaceFileBytes(path, bytes, reason);
+    return bytes;
 }

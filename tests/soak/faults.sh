@@ -25,6 +25,12 @@
 #               on an X server of the round's own, a game in play, then the server killed:
 #               within 5 s the program has ended, nothing of it is left, and the settings
 #               and the game are written
+#   slow-race   (the shooter) four copies win at once and confirm at once while every flush
+#               and rename takes 2 s, longer than a copy waits for the folder's lock: each
+#               record must be in the table or in a pending file beside it, and in the
+#               table after the next start; a record in neither is a loss
+#   slow-race-clear  the same with three winners, while a fourth copy clears another
+#               level's scores and the copies leave one by one, the others still slowed
 # After each round every file that was there is still there and reads back whole and in
 # range (the old one or the new one); the next round's start must not trip over anything
 # a killed one left, and a clean exit leaves no temporary file behind.
@@ -350,6 +356,162 @@ round_display() {
   return 1
 }
 
+# The slowed-sync races: every copy's flushes and renames take 2 s, under a tracer of
+# its own, so that each copy can be let go (its leak check cannot run traced) while the
+# others stay slow.
+pending_records=0
+slow_tracers=()
+slow_trace() {
+  strace -f -q -o /dev/null -p "$1" \
+    -e trace=fsync,fdatasync,rename,renameat,renameat2 \
+    -e inject=fsync,fdatasync,rename,renameat,renameat2:delay_enter=2000000 &
+  slow_tracers[$1]=$!
+}
+slow_untrace() {
+  [[ -n ${slow_tracers[$1]:-} ]] || return 0
+  kill "${slow_tracers[$1]}" 2>/dev/null
+  wait "${slow_tracers[$1]}" 2>/dev/null
+  unset "slow_tracers[$1]"
+}
+
+# The race's files, the settings at the first level, and a record of the second level,
+# which the clearing copy removes.
+slow_race_files() {
+  race_files &&
+    printf '0\t1\t1\t' | "$drizzlewick_data" seal "$data/state0.dat" &&
+    printf '2026-1-1\tKeeper\t1\t50\n2026-1-2\tCleared\t2\t40\n' | "$drizzlewick_data" seal "$data/table.dat"
+}
+
+# The names of the level in the table and in every pending file beside it.
+slow_names() {
+  local file
+  for file in "$data/table.dat" "$data"/table.dat.pending "$data"/table.dat.pending.[0-9]*; do
+    [[ -f $file && $file != *.tmp ]] || continue
+    "$drizzlewick_data" scores "$file" "$1" 2>/dev/null | cut -f1
+  done
+}
+
+# Lets a copy go and leaves through its exit; problems when it ends badly.
+slow_leave() {
+  local copy="$1" label="$2" log="$3"
+  pid=$copy
+  slow_untrace "$copy"
+  begin_exit
+  finish 300
+  local code=$?
+  ((code == 0)) || problem "round $round ($scenario): $label ended with code $code (log $log)"
+  soak_sanitizer_report "$log" && problem "round $round ($scenario): sanitizer report (log $log)"
+  # What the copy told its player, kept when the logs go.
+  grep '^drizzlewick: ' "$log" | sed "s/^/round $round $label: /" >>"$logs/slow-race.txt"
+}
+
+# The first copy (pid) is playing. With "clear", the second copy plays the second level and
+# clears it while the others confirm; every other copy wins and confirms its name.
+slow_race_round() {
+  local clear="${1:-}" first=$pid copies=("$pid") logs_of=("$logs/run-$round.log") n
+  local winners=4 clearer=""
+  [[ -n $clear ]] && winners=3
+  if [[ -n $clear ]]; then
+    printf '1\t1\t1\t' | "$drizzlewick_data" seal "$data/state0.dat"
+    start_program -clearer
+    clearer=$pid
+    reach_play || problem "round $round ($scenario): the clearing copy did not reach play"
+    printf '0\t1\t1\t' | "$drizzlewick_data" seal "$data/state0.dat"
+  fi
+  for ((n = 1; n < winners; ++n)); do
+    start_program "-$n"
+    copies+=("$pid")
+    logs_of+=("$logs/run-$round-$n.log")
+    reach_play || problem "round $round ($scenario): copy $n did not reach play (log $logs/run-$round-$n.log)"
+  done
+  for pid in "${copies[@]}" $clearer; do
+    slow_trace "$pid"
+  done
+  sleep 1
+  local names=() results=()
+  for ((n = 0; n < winners; ++n)); do
+    pid=${copies[n]}
+    names[n]="Slow$round-$n"
+    wait_window 800 600 10 || { problem "round $round ($scenario): copy $n lost its play window"; continue; }
+    x windowactivate --sync "$wid" mousemove $((wx + 400)) $((wy + 300)) sleep 0.2 click 1
+  done
+  for ((n = 0; n < winners; ++n)); do
+    pid=${copies[n]}
+    if ! wait_window 339 259 100; then
+      problem "round $round ($scenario): copy $n shows no result after its winning shot"
+      continue
+    fi
+    results[n]=$wid
+    x windowactivate --sync "$wid" type --delay 40 "${names[n]}"
+  done
+  if [[ -n $clearer ]]; then
+    pid=$clearer
+    wait_window 800 600 10 && x windowactivate --sync "$wid" key F2
+    if wait_window 339 413 50; then
+      x mousemove $((wx + 260)) $((wy + 355)) sleep 0.1 click 1
+    else
+      problem "round $round ($scenario): the clearing copy shows no scores"
+    fi
+  fi
+  # All at once: the names, and the clearing copy's yes to its question.
+  local keys=()
+  for id in "${results[@]}"; do
+    keys+=(windowactivate --sync "$id" key Return)
+  done
+  local asked=no
+  if [[ -n $clearer ]]; then
+    pid=$clearer
+    wait_window 339 259 30 && asked=yes && keys+=(windowactivate --sync "$wid" key Return)
+    [[ $asked == yes ]] || problem "round $round ($scenario): the clearing copy did not ask to clear"
+  fi
+  x "${keys[@]}"
+  # A score kept pending is told in a box, which holds its result window until answered.
+  local tries open id
+  for ((tries = 0; tries < 120; ++tries)); do
+    open=0
+    for id in "${results[@]}"; do
+      xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable' && ((++open))
+    done
+    ((open == 0)) && break
+    ((tries % 5 == 4)) && answer_message_boxes
+    sleep 0.5
+  done
+  ((open == 0)) || problem "round $round ($scenario): $open result windows stayed open"
+  local kept in_table
+  kept=" $(slow_names 1 | sort | tr '\n' ' ')"
+  in_table=" $(table_names | sort | tr '\n' ' ')"
+  for name in Keeper "${names[@]}"; do
+    [[ $kept == *" $name "* ]] || problem "round $round ($scenario): $name is neither in the table nor pending: $kept"
+    [[ $kept == *" $name "* && $in_table != *" $name "* ]] && ((++pending_records))
+  done
+  local cleared=no
+  [[ -n $clearer && $in_table != *" Cleared "* && " $(slow_names 2 | tr '\n' ' ')" != *" Cleared "* ]] && cleared=yes
+  echo "round $round ($scenario): table: $in_table; table and pending: $kept; clearing asked: $asked, level 2 cleared: $cleared" >>"$logs/slow-race.txt"
+  # The copies leave one by one, the others still slowed; the clearing copy's change may
+  # still be on its way.
+  [[ -n $clearer ]] && slow_leave "$clearer" "the clearing copy" "$logs/run-$round-clearer.log"
+  for ((n = winners - 1; n >= 0; --n)); do
+    slow_leave "${copies[n]}" "copy $n" "${logs_of[n]}"
+  done
+  # The next start takes the pending records into the table.
+  start_program -next
+  reach_play || problem "round $round ($scenario): the next start did not reach play (log $logs/run-$round-next.log)"
+  kept=" $(table_names | sort | tr '\n' ' ')"
+  for name in Keeper "${names[@]}"; do
+    if [[ $kept != *" $name "* ]]; then
+      ((++losses))
+      problem "round $round ($scenario): $name is lost: the table after the next start holds $kept"
+    fi
+  done
+  local left
+  left="$(cd "$data" && ls table.dat.pending* 2>/dev/null | tr '\n' ' ')"
+  [[ -z $left ]] || problem "round $round ($scenario): pending files after the next start: $left"
+  soak_sanitizer_report "$logs/run-$round-next.log" &&
+    problem "round $round ($scenario): sanitizer report (log $logs/run-$round-next.log)"
+  wait_window 800 600 10
+  begin_exit
+}
+
 check_files() {
   if [[ $game == drizzlewick ]]; then
     soak_check_shooter_files "$data"
@@ -380,6 +542,7 @@ leftovers_seen=0
 scenarios=(kill-play kill-exit kill-write kill-write full read-only)
 [[ $game == drizzlewick ]] && scenarios+=(race)
 scenarios+=(logout display-lost)
+[[ $game == drizzlewick ]] && scenarios+=(slow-race slow-race-clear)
 if [[ -n ${FAULT_SCENARIOS:-} ]]; then
   read -ra scenarios <<<"$FAULT_SCENARIOS"
 fi
@@ -387,6 +550,7 @@ for ((round = 1; round <= rounds; ++round)); do
   scenario="${scenarios[RANDOM % ${#scenarios[@]}]}"
   tally[$scenario]=$((${tally[$scenario]:-0} + 1))
   [[ $scenario == race ]] && race_files
+  [[ $scenario == slow-race* ]] && slow_race_files
   before="$(files_now)"
   left_before="$(soak_leftovers "$data")"
   if [[ $scenario == display-lost ]] && ! round_display; then
@@ -479,6 +643,12 @@ for ((round = 1; round <= rounds; ++round)); do
       expect_exit=any
       [[ $game == drizzlewick ]] && expect_exit=1
       ;;
+    slow-race)
+      slow_race_round
+      ;;
+    slow-race-clear)
+      slow_race_round clear
+      ;;
   esac
   if [[ $scenario == logout || $scenario == display-lost ]]; then
     # Ended within 5 s, as a session's end leaves a program before it kills it.
@@ -535,6 +705,9 @@ for scenario in kill-play kill-exit kill-write full read-only race logout displa
   [[ $game == quorrel && $scenario == race ]] && continue
   summary+=" $scenario ${tally[$scenario]:-0} (${kills[$scenario]:-0} killed),"
 done
+if [[ $game == drizzlewick ]]; then
+  summary+=" slow-race ${tally[slow-race]:-0} and slow-race-clear ${tally[slow-race-clear]:-0} ($pending_records records kept pending),"
+fi
 summary+=" $losses losses,"
 ((problems == 0)) && rm -f "$logs"/run-*.log
 printf 'faults %s: seed %s, %d rounds:%s %d starts after leftovers of a killed save, %d message boxes answered, %d problems\n' \

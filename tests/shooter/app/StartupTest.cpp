@@ -1,9 +1,11 @@
 #include "Startup.h"
 
 #include "Game.h"
+#include "HighScores.h"
 #include "Oheadlessplatform.h"
 #include "ResourcePath.h"
 #include "Resources.h"
+#include "SealedFile.h"
 #include "Settings.h"
 #include "TestDataFolder.h"
 #include "VirtualKeys.h"
@@ -95,6 +97,27 @@ TEST_F(StartupTest, WindowThatCannotBeMadeEndsTheProgramWithCodeTwo)
     TDrizzlewick program;
     EXPECT_EQ(program.Run(), TDrizzlewick::exitWindowFailed);
     EXPECT_FALSE(fs::exists(folder.path / "state0.dat"));
+}
+
+// Scores that another copy kept beside the table, since the table was busy, go into it at
+// the start, and their files go; a start with none leaves the table as it was.
+TEST_F(StartupTest, PendingScoresGoIntoTheTableAtTheStart)
+{
+    platform.SetWindowCreationFails(true);
+    ASSERT_TRUE(TScoresTable().WriteText(TableFilePath(), "2026-1-1\tKeeper\t1\t50\n"));
+    for (const char* name : {"Ann", "Bob"}) {
+        std::error_code reason;
+        const std::string text = "2026-12-18\t" + std::string(name) + "\t1\t700\n";
+        ASSERT_FALSE(AddFileBytes(PendingScoresPath(), SealText(BuiltInFileKey(), text), reason).empty());
+    }
+    TDrizzlewick program;
+    EXPECT_EQ(program.Run(), TDrizzlewick::exitWindowFailed);
+    TScoresTable table;
+    std::vector<std::string> rows;
+    for (const TScoreRow& row : ReadTopTen(table, "1"))
+        rows.push_back(row.name + " " + std::to_string(row.score));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Ann 700", "Bob 700", "Keeper 50"}));
+    EXPECT_TRUE(AddedFiles(PendingScoresPath()).empty());
 }
 
 // The sound setting read at the start silences, or sounds, everything from then on.

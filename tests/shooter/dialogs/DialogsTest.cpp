@@ -10,8 +10,12 @@
 #include "Wndscores.h"
 #include "Wndscoresclear.h"
 
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -411,6 +415,53 @@ TEST_F(ResultTest, AScoreThatCannotBeRecordedIsTold)
     std::filesystem::remove(TableFilePath());
 }
 
+// Another copy of the game holds the player folder's lock past the wait: the score is kept
+// in a pending file beside the table, the player is told where and that it goes in at the
+// next start, and the next game starts as always.
+TEST_F(ResultTest, AScoreThatTheTableCannotTakeInTimeIsKeptPendingAndTold)
+{
+    const std::filesystem::path table = TableFilePath();
+    const int other = open(table.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    OWndResult* const result = EndGame(4321);
+    ASSERT_NE(result, nullptr);
+    Key(result, VirtualKey::Enter);
+    EXPECT_EQ(Find<OWndResult>(), nullptr);
+    EXPECT_EQ(game->score, 0) << "the next game starts all the same";
+    EXPECT_FALSE(std::filesystem::exists(table)) << "never written without the lock";
+    const std::filesystem::path pending = PendingScoresPath(table);
+    const auto boxes = platform.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_NE(boxes[0].text.find("kept in " + pending.string()), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("the next time the game starts"), std::string::npos) << boxes[0].text;
+    close(other);
+
+    EXPECT_EQ(MergePendingScores(table).merged, 1);
+    TScoresTable scores;
+    const std::vector<TScoreRow> rows = ReadTopTen(scores, "1", table);
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0].score, 4321);
+    EXPECT_FALSE(std::filesystem::exists(pending));
+}
+
+// A sparse table of gigabytes is a plain file all the same: the player hears that it is too
+// large.
+TEST_F(ResultTest, AHugeTableIsToldAsTooLarge)
+{
+    const std::filesystem::path table = TableFilePath();
+    std::ofstream{table};
+    std::filesystem::resize_file(table, std::uintmax_t{2} << 30);
+    OWndResult* const result = EndGame(120);
+    ASSERT_NE(result, nullptr);
+    Key(result, VirtualKey::Enter);
+    const auto boxes = platform.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_NE(boxes[0].text.find("cannot be read (it is too large)"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(std::filesystem::file_size(table), std::uintmax_t{2} << 30) << "left as it is";
+    std::filesystem::remove(table);
+}
+
 class ScoresTest : public PlayTest
 {
 protected:
@@ -494,6 +545,29 @@ TEST_F(ScoresTest, YesClearsTheShownLevelOnly)
     ASSERT_NE(confirm, nullptr);
     Click(confirm, confirm->yesButton);
     EXPECT_EQ(Records().size(), 2u);
+}
+
+// Another copy of the game keeps the table busy past the wait: nothing is cleared, the
+// rows stay, and the player is told why.
+TEST_F(ScoresTest, AClearingThatTheTableCannotTakeInTimeIsTold)
+{
+    RecordScore("Ann", 500, "1");
+    OWndScores* const scores = Open();
+    ASSERT_NE(scores, nullptr);
+    Click(scores, scores->clearButton);
+    OWndScoresClear* const confirm = Find<OWndScoresClear>();
+    ASSERT_NE(confirm, nullptr);
+    const int other = open(TableFilePath().parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    Click(confirm, confirm->yesButton);
+    close(other);
+    EXPECT_EQ(Rows(scores)[0], "Ann|     500");
+    EXPECT_EQ(Records(), (std::vector<std::string>{"Ann 1 500"}));
+    const auto boxes = platform.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_NE(boxes[0].text.find("another copy of the game kept its folder busy"), std::string::npos)
+        << boxes[0].text;
 }
 
 TEST_F(PlayTest, PointingAtTheExitButtonsSoundsAsTheirKind)

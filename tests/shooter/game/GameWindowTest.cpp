@@ -8,8 +8,13 @@
 #include "Wndresult.h"
 #include "Wndscores.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -308,6 +313,40 @@ TEST_F(DesktopCloseTest, AGameThatCannotBeSavedIsTold)
     std::filesystem::remove(PlayerFilePath("state.dat"));
 }
 
+// A saved game linked to the null device is the player's way of keeping none: the link and
+// the device stay as they are, and it is said once on the standard error, never in a box.
+// Only root makes a device node of the test's own (a pipe, for others, is in the persistence
+// tests).
+TEST_F(DesktopCloseTest, AGameLinkedToTheNullDeviceIsNotKeptAndNotAskedAbout)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root makes device nodes";
+    AutoSave = true;
+    const std::filesystem::path state = PlayerFilePath("state.dat");
+    const std::filesystem::path null = state.parent_path() / "null";
+    std::filesystem::remove(state);
+    ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    std::filesystem::create_symlink(null, state);
+    ASSERT_TRUE(Settle());
+    testing::internal::CaptureStderr();
+    Send(game, TEventKind::Close, 0, 0, 0);
+    for (int tick = 0; tick < 2000 && OWindow::IsLiveWindow(game); ++tick) {
+        Step();
+        Pump();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(OWindow::IsLiveWindow(game));
+    game = nullptr;
+    EXPECT_TRUE(platform.MessageBoxes().empty());
+    EXPECT_NE(said.find("The game in play is not kept: " + state.string() + " leads to the null device"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(state)));
+    EXPECT_TRUE(std::filesystem::is_character_file(null));
+    std::filesystem::remove(state);
+    std::filesystem::remove(null);
+}
+
 // The desktop's close reaches the play window while a dialog of its own is open (the
 // desktop does not know of the dialog), and answers the dialog: a finished game's score,
 // won or lost, is recorded under the name the result window shows, the exit confirmation
@@ -399,6 +438,37 @@ TEST_F(DesktopCloseTest, AnswersTheOpenDialogs)
         EXPECT_FALSE(next.Busy()) << "a settled board";
     }
     ReopenAsStarted();
+}
+
+// A close from the desktop answers the result while another copy of the game keeps the
+// table busy: the score is kept pending and said on the standard error, with no box that
+// would hold up the ending program.
+TEST_F(DesktopCloseTest, AScoreKeptPendingAtTheDesktopsCloseIsNotAskedAbout)
+{
+    AutoSave = true;
+    ASSERT_TRUE(Settle());
+    const std::filesystem::path table = TableFilePath();
+    const int other = open(table.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    game->score = 40;
+    game->gameOverPending = true;
+    testing::internal::CaptureStderr();
+    platform.PostClose(game->PlatformWindow());
+    Pump();
+    for (int tick = 0; tick < 5000 && OWindow::IsLiveWindow(game); ++tick) {
+        Step();
+        Pump();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    close(other);
+    EXPECT_FALSE(OWindow::IsLiveWindow(game));
+    game = nullptr;
+    EXPECT_NE(said.find("It is kept in " + PendingScoresPath(table).string()), std::string::npos) << said;
+    for (const auto& box : platform.MessageBoxes())
+        EXPECT_EQ(box.text.find("pending"), std::string::npos) << box.text;
+    EXPECT_EQ(MergePendingScores(table).merged, 1);
+    EXPECT_EQ(Records(), std::vector<std::string>{"Amateur 1 40"});
 }
 
 // The end of a game and a confirmed exit can wait at the same time: the result comes

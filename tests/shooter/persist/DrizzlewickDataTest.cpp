@@ -85,7 +85,7 @@ TEST_F(DrizzlewickDataTest, ListsALevelAsTheHighScoreWindowDoes)
         WriteSealedFile(folder / "table.dat", BuiltInFileKey(),
                         "d\tAnn\t1\t50\nd\tBartholomew the Great\t1\t70\nd\tCat\t2\t90\nd\tDan\t1\t50\n"));
     EXPECT_EQ(Run("scores " + Quoted("table.dat") + " 1"), 0);
-    EXPECT_EQ(Printed(), "Bartholomew t\t70\nDan\t50\nAnn\t50\n");
+    EXPECT_EQ(Printed(), "Bartholomew t\t70\nAnn\t50\nDan\t50\n") << "equal scores as the file lists them";
 }
 
 TEST_F(DrizzlewickDataTest, ScoresOfATableThatCannotBeListedFail)

@@ -70,7 +70,8 @@ TEST_F(HighScoresTest, ProposesTheLevelNameUntilANameIsConfirmed)
 TEST_F(HighScoresTest, NewRunProposesTheBestNameOfTheLevel)
 {
     Seed("d\tBob\t1\t500\nd\tCat\t1\t700\nd\tDan\t2\t900\nd\tEve\t1\t700\nd\tMaestro\t3\t10\n");
-    EXPECT_EQ(ProposePlayerName("1", file), "Eve") << "equal best scores: the record inserted last";
+    EXPECT_EQ(ProposePlayerName("1", file), "Cat")
+        << "equal best scores: the newest, which the file lists first";
     PlayerName.clear();
     EXPECT_EQ(ProposePlayerName("2", file), "Dan");
     PlayerName.clear();
@@ -133,9 +134,10 @@ TEST_F(HighScoresTest, ControlCharactersInANameBecomeSpaces)
 
 TEST_F(HighScoresTest, KeepsTenScoresPerNameAndLevel)
 {
-    std::string text = "early\tAnn\t1\t5\nlate\tAnn\t1\t5\nother\tAnn\t2\t1\n";
-    for (int score = 10; score <= 80; score += 10)
+    std::string text;
+    for (int score = 80; score >= 10; score -= 10)
         text += "d\tAnn\t1\t" + std::to_string(score) + "\n";
+    text += "late\tAnn\t1\t5\nearly\tAnn\t1\t5\nother\tAnn\t2\t1\n";
     Seed(text);
     RecordScore("Ann", 100, "1", file);
 
@@ -146,7 +148,7 @@ TEST_F(HighScoresTest, KeepsTenScoresPerNameAndLevel)
     ASSERT_EQ(rows.size(), 10U);
     EXPECT_EQ(rows.front(), (TShownRow{"Ann", 100}));
     EXPECT_EQ(rows.back(), (TShownRow{"Ann", 5}));
-    // Of the two lowest, equal scores the one loaded first is dropped.
+    // Of the two lowest, equal scores the older is dropped: the file lists it second.
     EXPECT_EQ(FileText().find("early"), std::string::npos);
     EXPECT_NE(FileText().find("late\tAnn\t1\t5\n"), std::string::npos);
 }
@@ -166,15 +168,21 @@ TEST_F(HighScoresTest, ShowsTheTenBestOfManyNames)
     EXPECT_TRUE(TopTen("1").empty());
 }
 
-TEST_F(HighScoresTest, EqualScoresFollowTheFileOrderBackwards)
+// The newest of equal scores comes first, in the file and in the list, and stays there
+// through every later save.
+TEST_F(HighScoresTest, EqualScoresStayNewestFirstFromSaveToSave)
 {
-    // The save writes the newest of equal scores first; the list, loading in file order,
-    // then shows the older one first.
     RecordScore("Old", 70, "1", file);
     RecordScore("New", 70, "1", file);
-    EXPECT_NE(FileText().find("New\t1\t70\n"), std::string::npos);
-    EXPECT_LT(FileText().find("New"), FileText().find("Old"));
-    EXPECT_EQ(TopTen("1"), (std::vector<TShownRow>{{"Old", 70}, {"New", 70}}));
+    const std::vector<TShownRow> newestFirst = {{"New", 70}, {"Old", 70}};
+    for (int save = 0; save < 3; ++save) {
+        SCOPED_TRACE(save);
+        EXPECT_LT(FileText().find("New"), FileText().find("Old"));
+        EXPECT_EQ(TopTen("1"), newestFirst);
+        RecordScore("Other" + std::to_string(save), 10, "2", file);
+    }
+    ClearLevel("3", file);
+    EXPECT_EQ(TopTen("1"), newestFirst);
 }
 
 TEST_F(HighScoresTest, ClearingALevelKeepsTheOthers)

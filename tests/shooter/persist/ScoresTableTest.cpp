@@ -102,11 +102,19 @@ TEST(ScoresTable, GroupsByNameAndLevelRunTogether)
     EXPECT_EQ(text.find("Bo1"), std::string::npos) << text;
 }
 
-TEST(ScoresTable, EqualScoresAreWrittenInReverseOfTheirLoadOrder)
+// A text lists equal scores newest first, as the table writes them: loading and saving
+// again keeps that order, and a record added later goes before them.
+TEST(ScoresTable, EqualScoresKeepTheirOrderFromLoadToSave)
 {
+    const std::string text = "d\tA\t1\t7\nd\tB\t1\t7\nd\tC\t1\t7\nd\tD\t2\t3\n";
     TScoresTable table;
-    table.AddText("d\tA\t1\t7\nd\tB\t1\t7\nd\tC\t1\t7\n");
-    EXPECT_EQ(table.Text(), "d\tC\t1\t7\nd\tB\t1\t7\nd\tA\t1\t7\n");
+    table.AddText(text);
+    EXPECT_EQ(table.Text(), text);
+    TScoresTable again;
+    again.AddText(table.Text());
+    EXPECT_EQ(again.Text(), text);
+    again.AddLine("d\tN\t1\t7");
+    EXPECT_EQ(again.Text(), "d\tN\t1\t7\n" + text);
 }
 
 TEST(ScoresTable, RemoveLevelMatchesTheWholeText)
