@@ -1094,7 +1094,8 @@ TEST(DrizzlewickProgram, TheSignalsOfALogoutKeepTheGameTheSettingsAndTheScore)
     TVirtualDisplay display(84);
     if (!display.name)
         GTEST_SKIP() << "no virtual X server could be started";
-    for (const TStanding standing : {TStanding::InPlay, TStanding::Filling, TStanding::ResultOpen}) {
+    for (const TStanding standing :
+         {TStanding::InPlay, TStanding::Filling, TStanding::ResultOpen, TStanding::MessageOpen}) {
         for (const auto gap : {0ms, 50ms, 150ms}) {
             SCOPED_TRACE(std::string(Name(standing)) + ", HUP " + std::to_string(gap.count()) +
                          " ms after TERM");

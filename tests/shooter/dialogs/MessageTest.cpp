@@ -135,6 +135,24 @@ TEST_F(MessageTest, AMessageFromAClosingDialogKeepsThePlayWindowWaiting)
     EXPECT_FALSE(game->disabled);
 }
 
+// The desktop's close, or a signal, with a message open: the message goes, the game is
+// saved and the window goes at once.
+TEST_F(MessageTest, ACloseWithAMessageOpenSavesAndGoesAtOnce)
+{
+    AutoSave = true;
+    game->quitOnClose = true;
+    std::filesystem::remove(PlayerFilePath("state.dat"));
+    Tell("A file for the close", game);
+    ASSERT_NE(Find<OWndMessage>(), nullptr);
+    SendTo(game->PlatformWindow(), TEventKind::Close, 0, 0, 0);
+    EXPECT_EQ(Find<OWndMessage>(), nullptr);
+    EXPECT_FALSE(OWindow::IsLiveWindow(game));
+    EXPECT_TRUE(quit);
+    game = nullptr;
+    EXPECT_TRUE(std::filesystem::exists(PlayerFilePath("state.dat")));
+    ShowHeldMessages();
+}
+
 // The player's Quit with a game that cannot be saved: the window stays until the player
 // has read why, then goes.
 TEST_F(MessageTest, TheExitWaitsForItsMessage)
