@@ -90,11 +90,7 @@ void OWndDialog::ShowFocusRing()
     focusRing = nullptr;
     if (!around)
         return;
-    constexpr int margin = 4;
-    focusRing = MakeFocusRing(around->size.width + 2 * margin, around->size.height + 2 * margin);
-    focusRing->SetPosition(around->absPos.x - margin, around->absPos.y - margin, -5);
-    focusRing->SetVisible(true);
-    AddObject(focusRing);
+    focusRing = AddFocusRing(this, around);
     Redraw(false);
 }
 
@@ -199,6 +195,16 @@ void OWndDialog::OnKeyDown(int key, int x, int y)
         break;
     }
     OWindow::OnKeyDown(key, x, y);
+}
+
+OBitmap* AddFocusRing(OWindow* window, const OGraph* around)
+{
+    constexpr int margin = 4;
+    OBitmap* const ring = MakeFocusRing(around->size.width + 2 * margin, around->size.height + 2 * margin);
+    ring->SetPosition(around->absPos.x - margin, around->absPos.y - margin, -5);
+    ring->SetVisible(true);
+    window->AddObject(ring);
+    return ring;
 }
 
 OClip* AddDialogBackground(OWindow* dialog, const char* path)

@@ -153,6 +153,11 @@ template <typename TDialog> TDialog* OpenDialog(OWindow* owner, int width, int h
     return OpenDialog<TDialog>(owner, width, height, [](TDialog&) {});
 }
 
+// The ring the keyboard's focus shows around a control: a rounded frame in the warm orange
+// of the dialogs' edges, margin pixels outside the control, added to the window in front
+// of it. The window owns it.
+OBitmap* AddFocusRing(OWindow* window, const OGraph* around);
+
 // The dialog's background picture at its top left, behind everything, standing still.
 OClip* AddDialogBackground(OWindow* dialog, const char* path);
 

@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+class OBitmap;
 class OButton;
 class OControl;
 
@@ -130,6 +131,15 @@ public:
     // The sprite that shows the stain with this id; nullptr when it has none.
     OClip* SpriteOf(std::uint32_t id) const;
 
+    // The keyboard's way to the six buttons: Tab and Shift+Tab move a focus, shown by the
+    // dialogs' ring, over them in reading order; Enter or Space press the focused one. The
+    // aim's keys and the mouse give the keyboard back to the aim.
+    void MoveButtonFocus(bool forward);
+    void DropButtonFocus();
+    void PressFocusedButton();
+    // The button the keyboard's focus is on; none while the keys aim.
+    OButton* FocusedButton() const;
+
     // Displays that follow the game state.
     void RefreshDisplay();
     void ShowScore();
@@ -197,6 +207,8 @@ public:
     OClip* tube = nullptr;
     OClip* tubeColour = nullptr;
     std::array<OClip*, misfireDropCount> misfireDrops{};
+    // The ring around the button the keyboard's focus is on.
+    OBitmap* buttonRing = nullptr;
 
     TKeyAim keyAim;
     // The keyboard (or a gamepad) aimed last; a mouse move gives the aim back to the mouse.
@@ -207,6 +219,7 @@ public:
     std::uint32_t tickTime = 0;
 
 private:
+    OButton* focusedButton = nullptr;
     // The sprites of the stains, by the stains' ids; the colours' clips they are cloned from.
     std::map<std::uint32_t, OClip*> sprites;
     std::array<OClip*, colourTotal> stainTemplates{};

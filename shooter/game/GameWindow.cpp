@@ -18,6 +18,7 @@
 #include "Wndresult.h"
 #include "Wndscores.h"
 
+#include <algorithm>
 #include <cmath>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -53,7 +54,10 @@ OClip* OGameWindow::AddSceneClip(std::string_view path, double x, double y, doub
 
 OButton* OGameWindow::AddPictureButton(const char* path, int pressedFrame)
 {
-    return new OButton("", path, 0, 1, pressedFrame, false, "CLP\\def_btn.clp");
+    // The mouse's buttons do not take the focus; the keyboard reaches them with Tab.
+    auto* const button = new OButton("", path, 0, 1, pressedFrame, false, "CLP\\def_btn.clp");
+    button->keyboardFocusable = true;
+    return button;
 }
 
 bool OGameWindow::Create()
@@ -160,8 +164,10 @@ bool OGameWindow::Create()
 bool OGameWindow::DestroyScene()
 {
     const std::scoped_lock guard(EngineLock());
-    // The sprites go with the scene's other objects.
+    // The sprites and the focus ring go with the scene's other objects.
     sprites.clear();
+    buttonRing = nullptr;
+    focusedButton = nullptr;
     for (OClip*& stain : stainTemplates) {
         if (IsLiveObject(stain)) {
             stain->SetRetained(false);
@@ -176,8 +182,10 @@ void OGameWindow::OnMouseMove(int x, int y)
 {
     const std::scoped_lock guard(EngineLock());
     if (createState == createOk) {
-        // Whichever aimed last wins: the mouse takes the aim back from the keys.
+        // Whichever aimed last wins: the mouse takes the aim back from the keys and the
+        // buttons.
         aimByKeys = false;
+        DropButtonFocus();
         keyAim.Release(keyAim.Held());
         UpdatePointer();
         if (IsLiveObject(tube))
@@ -235,20 +243,33 @@ void OGameWindow::OnKeyDown(int key, int x, int y)
         break;
     case VirtualKey::Left:
     case VirtualKey::Right:
+        DropButtonFocus();
         TurnAim(key == VirtualKey::Left ? -1 : 1);
         break;
+    case VirtualKey::Tab:
+        if (OPlatform* const platform = OPlatform::Current())
+            MoveButtonFocus(!platform->IsKeyDown(VirtualKey::Shift));
+        else
+            MoveButtonFocus(true);
+        return;
     case VirtualKey::F11:
         ToggleFullScreen();
         break;
     case VirtualKey::Enter:
-        if (OPlatform* const platform = OPlatform::Current();
-            platform && platform->IsKeyDown(VirtualKey::Alt))
-            ToggleFullScreen();
-        else
-            FireAlongAim();
-        break;
     case VirtualKey::Space:
+        if (OPlatform* const platform = OPlatform::Current();
+            key == VirtualKey::Enter && platform && platform->IsKeyDown(VirtualKey::Alt)) {
+            ToggleFullScreen();
+        } else if (FocusedButton() != nullptr) {
+            // The button takes the key itself, as a click: the base must not pass it on.
+            PressFocusedButton();
+            return;
+        } else {
+            FireAlongAim();
+        }
+        break;
     case VirtualKey::Up:
+        DropButtonFocus();
         FireAlongAim();
         break;
     case VirtualKey::LeftButton:
@@ -376,6 +397,65 @@ void OGameWindow::OnControlEvent(OGraph* control, int code)
         else
             RestartGame();
     }
+}
+
+OButton* OGameWindow::FocusedButton() const
+{
+    return IsLiveObject(focusedButton) && focusedButton->visible ? focusedButton : nullptr;
+}
+
+void OGameWindow::MoveButtonFocus(bool forward)
+{
+    const std::scoped_lock guard(EngineLock());
+    // Reading order: the two at the top right, then the column down the right side.
+    std::vector<OButton*> order;
+    for (OButton* const button :
+         {minimiseButton, closeButton, restartButton, optionsButton, helpButton, scoresButton})
+        if (IsLiveObject(button) && button->visible)
+            order.push_back(button);
+    if (order.empty())
+        return;
+    std::stable_sort(order.begin(), order.end(), [](const OButton* a, const OButton* b) {
+        const long aTop = std::lround(a->absPos.y);
+        const long bTop = std::lround(b->absPos.y);
+        return aTop != bTop ? aTop < bTop : a->absPos.x < b->absPos.x;
+    });
+    const auto held = std::find(order.begin(), order.end(), FocusedButton());
+    const auto count = static_cast<std::ptrdiff_t>(order.size());
+    std::ptrdiff_t next = forward ? 0 : count - 1;
+    if (held != order.end())
+        next = ((held - order.begin()) + (forward ? 1 : count - 1)) % count;
+    focusedButton = order[static_cast<std::size_t>(next)];
+    if (IsLiveObject(buttonRing))
+        buttonRing->Release();
+    buttonRing = AddFocusRing(this, focusedButton);
+    Redraw(false);
+}
+
+void OGameWindow::DropButtonFocus()
+{
+    const std::scoped_lock guard(EngineLock());
+    if (IsLiveObject(focusedButton) && focus == focusedButton)
+        SetFocus(nullptr);
+    focusedButton = nullptr;
+    if (!IsLiveObject(buttonRing))
+        return;
+    buttonRing->Release();
+    buttonRing = nullptr;
+    Redraw(false);
+}
+
+void OGameWindow::PressFocusedButton()
+{
+    const std::scoped_lock guard(EngineLock());
+    OButton* const button = FocusedButton();
+    if (!button)
+        return;
+    // Down and up as a key press of the button; its click comes to OnControlEvent.
+    SetFocus(button);
+    button->OnKeyDown(VirtualKey::Enter, 0, 0);
+    if (IsLiveObject(button))
+        button->OnKeyUp(VirtualKey::Enter, 0, 0);
 }
 
 void OGameWindow::ToggleFullScreen()

@@ -1,4 +1,6 @@
 #include "BuildSettings.h"
+#include "Obitmap.h"
+#include "Ocontrol.h"
 #include "PlayFixture.h"
 #include "ResourcePath.h"
 #include "Wndexit.h"
@@ -469,6 +471,65 @@ TEST_F(DesktopCloseTest, AScoreKeptPendingAtTheDesktopsCloseIsNotAskedAbout)
         EXPECT_EQ(box.text.find("pending"), std::string::npos) << box.text;
     EXPECT_EQ(MergePendingScores(table).merged, 1);
     EXPECT_EQ(Records(), std::vector<std::string>{"Amateur 1 40"});
+}
+
+// The keyboard reaches the play window's buttons too: Tab and Shift+Tab move a ring over
+// them in reading order, Enter or Space press the one it is on, and the aim's keys or the
+// mouse give the keyboard back to the aim; with no button focused, Enter fires as before.
+TEST_F(PlayTest, TabReachesTheButtonsAndEnterOrSpacePressesThem)
+{
+    ASSERT_TRUE(Settle());
+    const auto ringIsAround = [this](const OButton* button) {
+        return IsLiveObject(game->buttonRing) && game->buttonRing->visible &&
+               game->buttonRing->absPos.x < button->absPos.x &&
+               game->buttonRing->absPos.y < button->absPos.y &&
+               game->buttonRing->absPos.x + game->buttonRing->size.width >
+                   button->absPos.x + button->size.width;
+    };
+    const std::vector<OButton*> readingOrder = {game->minimiseButton, game->closeButton, game->restartButton,
+                                                game->optionsButton,  game->helpButton,  game->scoresButton};
+    for (OButton* const button : readingOrder) {
+        Key(game, VirtualKey::Tab);
+        EXPECT_EQ(game->FocusedButton(), button);
+        EXPECT_TRUE(ringIsAround(button));
+    }
+    Key(game, VirtualKey::Tab);
+    EXPECT_EQ(game->FocusedButton(), game->minimiseButton) << "round from the last to the first";
+    SendTo(game->PlatformWindow(), TEventKind::KeyDown, VirtualKey::Shift, 0, 0);
+    Key(game, VirtualKey::Tab);
+    SendTo(game->PlatformWindow(), TEventKind::KeyUp, VirtualKey::Shift, 0, 0);
+    EXPECT_EQ(game->FocusedButton(), game->scoresButton) << "Shift+Tab goes back";
+
+    // Space on Restart at score 0 starts a new game at once; Enter on Options opens them.
+    for (int i = 0; i < 3; ++i)
+        Key(game, VirtualKey::Tab);
+    ASSERT_EQ(game->FocusedButton(), game->restartButton);
+    Key(game, VirtualKey::Space);
+    EXPECT_TRUE(game->busy) << "a new board comes in";
+    ASSERT_TRUE(Settle());
+    Key(game, VirtualKey::Tab);
+    ASSERT_EQ(game->FocusedButton(), game->optionsButton);
+    Key(game, VirtualKey::Enter);
+    OWndOptions* const options = Find<OWndOptions>();
+    ASSERT_NE(options, nullptr);
+    Key(options, VirtualKey::Escape);
+    EXPECT_EQ(Find<OWndOptions>(), nullptr);
+    EXPECT_TRUE(Armed()) << "nothing was fired";
+
+    // Left gives the keyboard back to the aim; then Enter fires.
+    Key(game, VirtualKey::Left);
+    EXPECT_EQ(game->FocusedButton(), nullptr);
+    EXPECT_FALSE(IsLiveObject(game->buttonRing));
+    Key(game, VirtualKey::Enter);
+    EXPECT_EQ(Drop().state, TStain::Moving);
+    ASSERT_TRUE(Settle());
+
+    // So does the mouse.
+    Key(game, VirtualKey::Tab);
+    ASSERT_NE(game->FocusedButton(), nullptr);
+    SendTo(game->PlatformWindow(), TEventKind::MouseMove, 0, 400, 300);
+    EXPECT_EQ(game->FocusedButton(), nullptr);
+    EXPECT_FALSE(IsLiveObject(game->buttonRing));
 }
 
 // The end of a game and a confirmed exit can wait at the same time: the result comes
