@@ -108,6 +108,7 @@ private:
 struct TRunFigures
 {
     double introShownMs = 0;
+    double librariesAtIntro = 0;
     double playDrawnMs = 0;
     double residentMb = 0;
     double cpuPercent = 0;
@@ -158,6 +159,7 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
                                         [&] { return screen.Shown(IntroWidth, IntroHeight).has_value(); });
     if (!introShown)
         return fail();
+    const std::optional<int> librariesAtIntro = LoadedLibraries(program.Pid());
     // The intro is shown twice in a row (a plain window, then its rounded replacement), and
     // on a busy machine a poll may fall between the two; so the intro counts as closed from
     // the first poll after it was last seen, and the play window is awaited all along.
@@ -189,6 +191,7 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
 
     TRunFigures figures;
     figures.introShownMs = Milliseconds(*introShown - program.Launched());
+    figures.librariesAtIntro = librariesAtIntro.value_or(0);
     figures.playDrawnMs = Milliseconds(*playDrawn - *introClosed);
     figures.residentMb = static_cast<double>(*resident) / 1024.0;
     const double cpuSeconds =
@@ -415,8 +418,9 @@ std::optional<TCloseFigures> MeasureClose(TScreen& screen, const std::string& di
 }
 
 // Every goal is a ceiling, so the worst run is the largest figure.
-constexpr std::array<TFigureRow<TRunFigures>, 8> FigureRows{{
+constexpr std::array<TFigureRow<TRunFigures>, 9> FigureRows{{
     {"intro window shown, from launch", &TRunFigures::introShownMs, "ms", 0, 300},
+    {"libraries loaded, intro shown", &TRunFigures::librariesAtIntro, "", 0, 55},
     {"play window drawn, from intro closed", &TRunFigures::playDrawnMs, "ms", 0, 300},
     {"resident memory, 3 s into play", &TRunFigures::residentMb, "MB", 1, 50},
     {"CPU at rest 20 s, one core", &TRunFigures::cpuPercent, "%", 2, 0.3},

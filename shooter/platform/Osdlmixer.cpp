@@ -1,42 +1,25 @@
 #include "Osdlmixer.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <algorithm>
 #include <alsa/asoundlib.h>
+#include <cstring>
 
 namespace {
-
-constexpr int effectChannel = 0;
 
 // ALSA writes every device it tried and failed to open to standard error; on a machine
 // without a sound card the game plays silent and says nothing, as it does for a missing sound.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
+constexpr int wantedFrequency = 44100;
+constexpr int wantedChannels = 2;
+constexpr int bufferSamples = 1024;
+
 } // namespace
 
-void OSdlMixer::TChunkCloser::operator()(Mix_Chunk* chunk) const
+OSdlMixer::OSdlMixer(std::chrono::milliseconds rest) : rest(rest)
 {
-    Mix_FreeChunk(chunk);
-}
-
-OSdlMixer::OSdlMixer(std::chrono::milliseconds rest) : rest(rest) {}
-
-std::unique_ptr<OSdlMixer> OSdlMixer::Open(std::chrono::milliseconds rest)
-{
-    snd_lib_error_set_handler(QuietAlsa);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return nullptr;
-    if (!OpenDevice()) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    std::unique_ptr<OSdlMixer> mixer(new OSdlMixer(rest));
-    mixer->deviceOpen = true;
-    mixer->lastStart = std::chrono::steady_clock::now();
-    mixer->TakeDeviceFormat();
-    mixer->watcher = std::thread([mixer = mixer.get()] { mixer->Watch(); });
-    return mixer;
+    watcher = std::thread([this] { Watch(); });
 }
 
 OSdlMixer::~OSdlMixer()
@@ -46,48 +29,124 @@ OSdlMixer::~OSdlMixer()
         stopping = true;
     }
     wake.notify_all();
-    if (watcher.joinable())
-        watcher.join();
-    if (deviceOpen)
-        Mix_HaltChannel(-1);
-    chunks.clear();
-    if (deviceOpen)
-        Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    watcher.join();
+    CloseDevice();
+    if (started)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool OSdlMixer::Start()
+{
+    snd_lib_error_set_handler(QuietAlsa);
+    // A machine without a sound device plays silent from here on.
+    const bool ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice();
+    {
+        const std::scoped_lock guard(mutex);
+        started = ready;
+        unavailable = !ready;
+        lastStart = std::chrono::steady_clock::now();
+        if (ready && !waiting.empty())
+            StartSound(waiting);
+        waiting.clear();
+    }
+    wake.notify_all();
+    return ready;
 }
 
 bool OSdlMixer::OpenDevice()
 {
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
+    SDL_AudioSpec wanted{};
+    wanted.freq = wantedFrequency;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = wantedChannels;
+    wanted.samples = bufferSamples;
+    wanted.callback = Feed;
+    wanted.userdata = this;
+    SDL_AudioSpec got{};
+    const SDL_AudioDeviceID opened = SDL_OpenAudioDevice(
+        nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (opened == 0)
         return false;
-    Mix_AllocateChannels(1);
+    const std::scoped_lock guard(mutex);
+    device = opened;
+    // Sounds made for another format are made again.
+    if (got.freq != frequency || got.format != format || got.channels != channels)
+        sounds.clear();
+    frequency = got.freq;
+    format = got.format;
+    channels = got.channels;
+    silence = got.silence;
+    SDL_PauseAudioDevice(device, 0);
     return true;
 }
 
-void OSdlMixer::TakeDeviceFormat()
+void OSdlMixer::CloseDevice()
 {
-    int newFrequency = 0;
-    Uint16 newFormat = 0;
-    int newChannels = 0;
-    Mix_QuerySpec(&newFrequency, &newFormat, &newChannels);
-    if (newFrequency != frequency || newFormat != format || newChannels != channels)
-        chunks.clear();
-    frequency = newFrequency;
-    format = newFormat;
-    channels = newChannels;
+    SDL_AudioDeviceID closing = 0;
+    {
+        const std::scoped_lock guard(mutex);
+        closing = device;
+        device = 0;
+    }
+    // Closed without the mutex: closing waits for SDL's audio thread, which takes it.
+    if (closing != 0)
+        SDL_CloseAudioDevice(closing);
+    const std::scoped_lock guard(mutex);
+    SetPlaying(nullptr);
+}
+
+void OSdlMixer::Feed(void* self, std::uint8_t* stream, int length)
+{
+    // SDL holds the device's lock around this call, which guards what plays; the mixer's
+    // mutex is not taken here, since the mixer takes the device's lock while it holds it.
+    auto* const mixer = static_cast<OSdlMixer*>(self);
+    const auto wanted = static_cast<std::size_t>(length);
+    std::size_t copied = 0;
+    if (const TSound* const sound = mixer->playing.get()) {
+        copied = std::min(wanted, sound->samples.size() - mixer->played);
+        std::memcpy(stream, sound->samples.data() + mixer->played, copied);
+        mixer->played += copied;
+        if (mixer->played >= sound->samples.size()) {
+            mixer->playing.reset();
+            mixer->played = 0;
+        }
+    }
+    std::memset(stream + copied, mixer->silence, wanted - copied);
+}
+
+void OSdlMixer::SetPlaying(std::shared_ptr<const TSound> sound)
+{
+    if (device != 0)
+        SDL_LockAudioDevice(device);
+    playing = std::move(sound);
+    played = 0;
+    if (device != 0)
+        SDL_UnlockAudioDevice(device);
+}
+
+bool OSdlMixer::Playing()
+{
+    if (device != 0)
+        SDL_LockAudioDevice(device);
+    const bool busy = playing != nullptr;
+    if (device != 0)
+        SDL_UnlockAudioDevice(device);
+    return busy;
 }
 
 bool OSdlMixer::IsPlaying()
 {
     const std::scoped_lock guard(mutex);
-    return !waiting.empty() || (deviceOpen && Mix_Playing(effectChannel) != 0);
+    return !waiting.empty() || Playing();
 }
 
 bool OSdlMixer::Play(const std::filesystem::path& file)
 {
     const std::scoped_lock guard(mutex);
+    if (unavailable)
+        return false;
     lastStart = std::chrono::steady_clock::now();
-    if (deviceOpen)
+    if (device != 0)
         return StartSound(file.string());
     waiting = file.string();
     wake.notify_all();
@@ -98,31 +157,47 @@ void OSdlMixer::Stop()
 {
     const std::scoped_lock guard(mutex);
     waiting.clear();
-    if (deviceOpen)
-        Mix_HaltChannel(effectChannel);
+    SetPlaying(nullptr);
 }
 
 bool OSdlMixer::DeviceOpen()
 {
     const std::scoped_lock guard(mutex);
-    return deviceOpen;
+    return device != 0;
 }
 
 bool OSdlMixer::StartSound(const std::string& file)
 {
-    auto found = chunks.find(file);
-    if (found == chunks.end()) {
-        // The file is closed here: SDL_mixer does not close it when it cannot decode it.
-        SDL_RWops* const source = SDL_RWFromFile(file.c_str(), "rb");
-        if (source == nullptr)
+    auto found = sounds.find(file);
+    if (found == sounds.end()) {
+        SDL_AudioSpec spec{};
+        std::uint8_t* buffer = nullptr;
+        std::uint32_t length = 0;
+        if (SDL_LoadWAV(file.c_str(), &spec, &buffer, &length) == nullptr)
             return false;
-        std::unique_ptr<Mix_Chunk, TChunkCloser> chunk(Mix_LoadWAV_RW(source, 0));
-        SDL_RWclose(source);
-        if (!chunk)
+        // Once to the device's format, so that playing is only a copy.
+        SDL_AudioCVT convert;
+        const int built = SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, format,
+                                            static_cast<std::uint8_t>(channels), frequency);
+        auto sound = std::make_shared<TSound>();
+        if (built >= 0) {
+            sound->samples.resize(static_cast<std::size_t>(length) *
+                                  static_cast<std::size_t>(convert.len_mult));
+            std::memcpy(sound->samples.data(), buffer, length);
+            convert.buf = sound->samples.data();
+            convert.len = static_cast<int>(length);
+            if (built == 0 || SDL_ConvertAudio(&convert) == 0)
+                sound->samples.resize(static_cast<std::size_t>(built == 0 ? convert.len : convert.len_cvt));
+            else
+                sound->samples.clear();
+        }
+        SDL_FreeWAV(buffer);
+        if (sound->samples.empty())
             return false;
-        found = chunks.emplace(file, std::move(chunk)).first;
+        found = sounds.emplace(file, std::move(sound)).first;
     }
-    return Mix_PlayChannel(effectChannel, found->second.get(), 0) == effectChannel;
+    SetPlaying(found->second);
+    return true;
 }
 
 void OSdlMixer::Watch()
@@ -130,10 +205,13 @@ void OSdlMixer::Watch()
     using Clock = std::chrono::steady_clock;
     std::unique_lock lock(mutex);
     while (!stopping) {
-        if (!deviceOpen) {
-            wake.wait(lock, [this] { return stopping || !waiting.empty(); });
+        if (device == 0) {
+            wake.wait(lock, [this] { return stopping || device != 0 || (started && !waiting.empty()); });
             if (stopping)
                 break;
+            // Start opened it.
+            if (device != 0)
+                continue;
             // Play and Stop only note what they want while the device is closed.
             lock.unlock();
             const bool opened = OpenDevice();
@@ -142,8 +220,6 @@ void OSdlMixer::Watch()
                 waiting.clear();
                 continue;
             }
-            deviceOpen = true;
-            TakeDeviceFormat();
             if (!waiting.empty()) {
                 StartSound(waiting);
                 waiting.clear();
@@ -152,11 +228,9 @@ void OSdlMixer::Watch()
         }
         const Clock::time_point restAt = lastStart + rest;
         const Clock::time_point now = Clock::now();
-        if (now >= restAt && Mix_Playing(-1) == 0) {
-            // Closed without the mutex: closing waits for SDL's audio thread to end.
-            deviceOpen = false;
+        if (now >= restAt && !Playing()) {
             lock.unlock();
-            Mix_CloseAudio();
+            CloseDevice();
             lock.lock();
             continue;
         }

@@ -283,8 +283,6 @@ std::unique_ptr<OSdlPlatform> OSdlPlatform::Open(std::string* why)
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "example.orbelin.Drizzlewick", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return nullptr;
-    // Without gamepads the game is played as well: a failure here only leaves them out.
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_DisplayMode mode;
     const Uint32 postedType = SDL_RegisterEvents(1);
     if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDesktopDisplayMode(0, &mode) != 0 || postedType == ~0U) {
@@ -299,8 +297,12 @@ std::unique_ptr<OSdlPlatform> OSdlPlatform::Open(std::string* why)
     if (x11)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const int scale = x11 ? DesktopScale() : DesktopScaleFrom(std::getenv("GDK_SCALE"), {});
-    return std::unique_ptr<OSdlPlatform>(
-        new OSdlPlatform(postedType, scale, std::make_unique<OSoundPlayer>(OSdlMixer::Open())));
+    auto mixer = std::make_unique<OSdlMixer>();
+    OSdlMixer* const effects = mixer.get();
+    std::unique_ptr<OSdlPlatform> platform(
+        new OSdlPlatform(postedType, scale, std::make_unique<OSoundPlayer>(std::move(mixer))));
+    platform->effects = effects;
+    return platform;
 }
 
 OSdlPlatform::OSdlPlatform(std::uint32_t postedType, int desktopScale, std::unique_ptr<OSoundPlayer> sounds)
@@ -975,6 +977,9 @@ bool OSdlPlatform::Translate(const SDL_Event& sdl, TPlatformEvent& event)
 
 bool OSdlPlatform::WaitEvent(TPlatformEvent& event, int timeoutMs)
 {
+    // What the first picture does not need is set up once it is on the screen.
+    if (pictureShown && !lateStartDone)
+        StartTheRest();
     for (auto& [id, record] : windows)
         ShowPending(*record);
     const Uint64 start = SDL_GetTicks64();
@@ -1049,8 +1054,19 @@ void OSdlPlatform::Present(TWindowId window, const TPixelBuffer& buffer, std::sp
     areas.reserve(written.size());
     for (const TRectI& r : written)
         areas.push_back({r.left, r.top, r.Width(), r.Height()});
-    if (!areas.empty())
+    if (!areas.empty()) {
         SDL_UpdateWindowSurfaceRects(record->window, areas.data(), static_cast<int>(areas.size()));
+        pictureShown = true;
+    }
+}
+
+void OSdlPlatform::StartTheRest()
+{
+    lateStartDone = true;
+    // Without gamepads the game is played as well: a failure here only leaves them out.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (effects)
+        effects->Start();
 }
 
 bool OSdlPlatform::Post(TPosted what, TWindowId window, int value)

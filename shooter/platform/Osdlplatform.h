@@ -17,6 +17,7 @@ struct SDL_Window;
 struct SDL_Cursor;
 struct _SDL_GameController;
 struct SDL_Surface;
+class OSdlMixer;
 union SDL_Event;
 
 // The platform on SDL2: real windows on the desktop, sounds through SDL2_mixer.
@@ -142,6 +143,12 @@ private:
     std::unique_ptr<SDL_Cursor, TCursorCloser> arrowCursor;
     std::unique_ptr<SDL_Cursor, TCursorCloser> waitCursor;
     std::optional<TCursor> cursorShown;
+    // The sound player's voice, set up with the rest once the first picture shows.
+    OSdlMixer* effects = nullptr;
+    bool pictureShown = false;
+    bool lateStartDone = false;
+    // The game controllers and the sound, which the first picture need not wait for.
+    void StartTheRest();
     // A message box is up on the main thread.
     std::atomic<bool> boxShown{false};
     const std::thread::id mainThread = std::this_thread::get_id();

@@ -45,8 +45,8 @@ TEST(SdlMixer, PlaysStopsAndRefusesWhatIsNoWave)
 {
     // The dummy driver mixes in real time without a sound card.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::unique_ptr<OSdlMixer> mixer = OSdlMixer::Open();
-    if (!mixer)
+    auto mixer = std::make_unique<OSdlMixer>();
+    if (!mixer->Start())
         GTEST_SKIP() << "SDL's dummy audio driver is not available";
 
     const fs::path folder = fs::temp_directory_path() / "sdl-mixer-test";
@@ -66,14 +66,13 @@ TEST(SdlMixer, PlaysStopsAndRefusesWhatIsNoWave)
     SDL_Quit(); // SDL keeps some state until it is shut down as a whole
 }
 
-// At rest the device is closed, so that SDL's audio thread ends; the next sound opens it
-// again without Play waiting, and plays once it is there.
-TEST(SdlMixer, ClosesTheDeviceAtRestAndOpensItForTheNextSound)
+// The sound system is set up only when the mixer is started. At rest the device is closed,
+// so that SDL's audio thread ends; the next sound opens it again without Play waiting, and
+// plays once it is there.
+TEST(SdlMixer, StartsLateClosesTheDeviceAtRestAndOpensItForTheNextSound)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::unique_ptr<OSdlMixer> mixer = OSdlMixer::Open(std::chrono::milliseconds(100));
-    if (!mixer)
-        GTEST_SKIP() << "SDL's dummy audio driver is not available";
+    auto mixer = std::make_unique<OSdlMixer>(std::chrono::milliseconds(100));
     const fs::path folder = fs::temp_directory_path() / "sdl-mixer-rest-test";
     fs::create_directories(folder);
     WriteWave(folder / "short.wav", 200);
@@ -82,6 +81,15 @@ TEST(SdlMixer, ClosesTheDeviceAtRestAndOpensItForTheNextSound)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return condition();
     };
+    // Before its start the sound system is not touched: a sound waits for it.
+    EXPECT_TRUE(mixer->Play(folder / "short.wav"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(mixer->DeviceOpen());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    if (!mixer->Start())
+        GTEST_SKIP() << "SDL's dummy audio driver is not available";
+    EXPECT_TRUE(mixer->DeviceOpen());
+    EXPECT_TRUE(mixer->IsPlaying()) << "the sound that waited plays";
 
     EXPECT_TRUE(mixer->Play(folder / "short.wav"));
     EXPECT_TRUE(mixer->DeviceOpen()) << "a playing sound keeps the device";

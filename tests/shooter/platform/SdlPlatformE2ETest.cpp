@@ -324,12 +324,19 @@ TEST_F(SdlPlatform, AWindowTooLargeForTheScreenIsScaledAndItsPointerMappedBack)
 }
 
 // A gamepad plays as the keys do: A is Enter, B Esc, Start F3, the D-pad and the stick
-// the arrows (held while held); a pad pulled out lets go of what it held.
+// the arrows (held while held); a pad pulled out lets go of what it held. Gamepads are set
+// up once the first picture is on the screen, not before.
 TEST_F(SdlPlatform, AGamepadStandsForTheKeysAndCanComeAndGo)
 {
     const TWindowId window = OpenWindow(200, 150, FrameStyle::NoCaption);
     platform->ActivateWindow(window);
     Pump(200);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << "nothing shown yet";
+    TBuffer picture(200, 150);
+    picture.Fill({0, 0, 200, 150}, 0x808080);
+    platform->Present(window, picture.view, {});
+    Pump(200);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
