@@ -139,22 +139,10 @@ void OWndDialog::MoveFocus(bool forward)
         if (control && control->visible && (control->focusable || control->keyboardFocusable))
             order.push_back(control);
     }
-    if (order.empty())
+    OControl* const next = NextInReadingOrder(std::move(order), TopControl(focus), forward);
+    if (!next)
         return;
-    // Reading order: by line, then from left to right.
-    std::stable_sort(order.begin(), order.end(), [](const OControl* a, const OControl* b) {
-        const long aTop = std::lround(a->absPos.y);
-        const long bTop = std::lround(b->absPos.y);
-        return aTop != bTop ? aTop < bTop : a->absPos.x < b->absPos.x;
-    });
-    const auto held = std::find(order.begin(), order.end(), TopControl(focus));
-    const auto count = static_cast<std::ptrdiff_t>(order.size());
-    std::ptrdiff_t next = 0;
-    if (held == order.end())
-        next = forward ? 0 : count - 1;
-    else
-        next = ((held - order.begin()) + (forward ? 1 : count - 1)) % count;
-    SetFocus(order[static_cast<std::size_t>(next)]);
+    SetFocus(next);
     ShowFocusRing();
 }
 
@@ -195,6 +183,23 @@ void OWndDialog::OnKeyDown(int key, int x, int y)
         break;
     }
     OWindow::OnKeyDown(key, x, y);
+}
+
+OControl* NextInReadingOrder(std::vector<OControl*> controls, const OControl* current, bool forward)
+{
+    if (controls.empty())
+        return nullptr;
+    std::stable_sort(controls.begin(), controls.end(), [](const OControl* a, const OControl* b) {
+        const long aTop = std::lround(a->absPos.y);
+        const long bTop = std::lround(b->absPos.y);
+        return aTop != bTop ? aTop < bTop : a->absPos.x < b->absPos.x;
+    });
+    const auto held = std::find(controls.begin(), controls.end(), current);
+    const auto count = static_cast<std::ptrdiff_t>(controls.size());
+    std::ptrdiff_t next = forward ? 0 : count - 1;
+    if (held != controls.end())
+        next = ((held - controls.begin()) + (forward ? 1 : count - 1)) % count;
+    return controls[static_cast<std::size_t>(next)];
 }
 
 OBitmap* AddFocusRing(OWindow* window, const OGraph* around)

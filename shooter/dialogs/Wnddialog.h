@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 class OBitmap;
 class OControl;
@@ -152,6 +153,11 @@ template <typename TDialog> TDialog* OpenDialog(OWindow* owner, int width, int h
 {
     return OpenDialog<TDialog>(owner, width, height, [](TDialog&) {});
 }
+
+// The control after (or before) current among controls in reading order (by line, then
+// from left to right), round from the last to the first; the first (or the last) when
+// current is none of them, and none when there are no controls.
+OControl* NextInReadingOrder(std::vector<OControl*> controls, const OControl* current, bool forward);
 
 // The ring the keyboard's focus shows around a control: a rounded frame in the warm orange
 // of the dialogs' edges, margin pixels outside the control, added to the window in front

@@ -408,24 +408,16 @@ void OGameWindow::MoveButtonFocus(bool forward)
 {
     const std::scoped_lock guard(EngineLock());
     // Reading order: the two at the top right, then the column down the right side.
-    std::vector<OButton*> order;
+    std::vector<OControl*> buttons;
     for (OButton* const button :
          {minimiseButton, closeButton, restartButton, optionsButton, helpButton, scoresButton})
         if (IsLiveObject(button) && button->visible)
-            order.push_back(button);
-    if (order.empty())
+            buttons.push_back(button);
+    auto* const next =
+        static_cast<OButton*>(NextInReadingOrder(std::move(buttons), FocusedButton(), forward));
+    if (!next)
         return;
-    std::stable_sort(order.begin(), order.end(), [](const OButton* a, const OButton* b) {
-        const long aTop = std::lround(a->absPos.y);
-        const long bTop = std::lround(b->absPos.y);
-        return aTop != bTop ? aTop < bTop : a->absPos.x < b->absPos.x;
-    });
-    const auto held = std::find(order.begin(), order.end(), FocusedButton());
-    const auto count = static_cast<std::ptrdiff_t>(order.size());
-    std::ptrdiff_t next = forward ? 0 : count - 1;
-    if (held != order.end())
-        next = ((held - order.begin()) + (forward ? 1 : count - 1)) % count;
-    focusedButton = order[static_cast<std::size_t>(next)];
+    focusedButton = next;
     if (IsLiveObject(buttonRing))
         buttonRing->Release();
     buttonRing = AddFocusRing(this, focusedButton);

@@ -45,6 +45,14 @@ public:
     const fs::path path;
 };
 
+// A program folder of the shooter's: the program, with its resources linked in.
+void PlaceTheShooterIn(const fs::path& folder)
+{
+    fs::copy_file(DRIZZLEWICK_PROGRAM, folder / "drizzlewick");
+    for (const char* resources : {"DAT", "CLP", "WAV"})
+        fs::create_directory_symlink(fs::path(DRIZZLEWICK_DIR) / resources, folder / resources);
+}
+
 // A game in play: the top row full of the first colour.
 const std::string savedGame = [] {
     std::string text = "120\t6\t6\t6\t0\t1\t2\t3\t4\t5\t";
@@ -59,9 +67,7 @@ TEST(WaylandDesktop, TheShooterShowsItsIntroAndEndsOnSigtermKeepingTheGameInPlay
     ASSERT_TRUE(desktop.ready) << "weston did not start; see " << desktop.Log();
     // A program folder of the test's own, with a game in play saved in it.
     const TScratch folder("drizzlewick-wayland");
-    fs::copy_file(DRIZZLEWICK_PROGRAM, folder.path / "drizzlewick");
-    for (const char* resources : {"DAT", "CLP", "WAV"})
-        fs::create_directory_symlink(fs::path(DRIZZLEWICK_DIR) / resources, folder.path / resources);
+    PlaceTheShooterIn(folder.path);
     const fs::path state = folder.path / "state.dat";
     std::ofstream(folder.path / "game.txt") << savedGame;
     ASSERT_TRUE(Quietly(std::string(DRIZZLEWICK_DATA) + " seal " + state.string() + " < " +
@@ -99,9 +105,7 @@ TEST(WaylandDesktop, TheShooterOnADesktopWithoutASeatSaysSoOrPlaysOnAnXDisplay)
     const TWaylandCompositor desktop({}, TWaylandCompositor::TBackend::Headless);
     ASSERT_TRUE(desktop.ready) << "weston did not start; see " << desktop.Log();
     const TScratch folder("drizzlewick-seatless");
-    fs::copy_file(DRIZZLEWICK_PROGRAM, folder.path / "drizzlewick");
-    for (const char* resources : {"DAT", "CLP", "WAV"})
-        fs::create_directory_symlink(fs::path(DRIZZLEWICK_DIR) / resources, folder.path / resources);
+    PlaceTheShooterIn(folder.path);
     const fs::path said = folder.path / "said.txt";
     const auto saidText = [&] {
         std::ifstream in(said);
