@@ -31,10 +31,13 @@ bool OWndHelp::Create()
 {
     const std::scoped_lock guard(EngineLock());
     playWindow = owner;
-    auto* const version = new OText("V1.12");
-    version->SetFont(0, 12, 400, "Arial");
-    version->SetPosition(sceneWidth - 30, sceneHeight - 10, -1);
-    AddObject(version);
+    versionText = new OText("V1.12");
+    AddObject(versionText);
+    versionText->SetFont(0, 12, 400, "Arial");
+    // In the paper's bottom right corner, inside its painted border: measured once the
+    // window can measure it, its right edge on the page's margin.
+    versionText->SetPosition(sceneWidth - 30 - versionText->size.width,
+                             sceneHeight - versionBottomMargin - versionText->size.height, -1);
     AddDialogBackground(this, DialogArt::helpBackground);
     playButton = AddButton(this, DialogArt::playButton, 430, 390);
     moreButton = AddButton(this, DialogArt::moreButton, 245, 390);
