@@ -5,7 +5,7 @@
 class OButton;
 class OText;
 
-// The help page: how the game is played, in three word-wrapped paragraphs, with Play to
+// The help page: how the game is played and with which keys, in word-wrapped paragraphs, with Play to
 // go back to the game and More for the publisher's web page.
 class OWndHelp : public OWndDialog
 {

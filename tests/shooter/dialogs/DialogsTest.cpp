@@ -693,6 +693,33 @@ TEST_F(HelpTest, VersionLiesInsideThePaper)
     }
 }
 
+// The page tells the keys and the gamepad's buttons, and all of it fits on the paper
+// between the margins, above the buttons.
+TEST_F(HelpTest, PageTellsTheKeysAndFitsAboveTheButtons)
+{
+    OWndHelp* const help = Open();
+    ASSERT_NE(help, nullptr);
+    std::string page;
+    int words = 0;
+    for (OGraph* const object : help->objects) {
+        const auto* const word = IsLiveObject(object) ? dynamic_cast<const OText*>(object) : nullptr;
+        if (word == nullptr || word == help->versionText)
+            continue;
+        ++words;
+        page += word->GetText();
+        EXPECT_GE(word->absPos.x, 20) << word->GetText();
+        EXPECT_GE(word->absPos.y, 90) << word->GetText();
+        // A word's trailing space may reach past the margin; its letters may not.
+        const double letters = word->size.width - help->MeasureText(" ", word->font);
+        EXPECT_LE(word->absPos.x + letters, help->sceneWidth - 30) << word->GetText();
+        EXPECT_LE(word->absPos.y + word->size.height, help->playButton->absPos.y) << word->GetText();
+    }
+    EXPECT_GT(words, 100);
+    for (const char* const told : {"Left ", "Right ", "Space,", "Up ", "Enter ", "Tab ", "F1 ", "F2 ", "F3 ",
+                                   "Esc ", "F11 ", "Alt+Enter ", "Gamepad", "A or Up", "B is Esc", "Start "})
+        EXPECT_NE(page.find(told), std::string::npos) << told;
+}
+
 // Names of every kind start where the others do, right of the medal bars: umlauts
 // composed or decomposed, and a name an older version stored in Latin-1.
 TEST_F(ScoresTest, NamesWithUmlautsStartWhereTheOthersDo)
