@@ -45,17 +45,34 @@ void Tape(cairo_t* cr, double x, double y, double angle)
     cairo_restore(cr);
 }
 
+// The dialog windows are cut to a rounded outline of this radius (their corner ellipse is
+// twice as wide), so the paper is rounded alike and nothing is painted beyond it: what lies
+// outside shows whatever is behind the window.
+constexpr double cornerRadius = 17;
+// The painted border runs this far inside the window's edge, round the same centres.
+constexpr double edgeInset = 7;
+
+// The paper of a dialog of w x h, with its painted border, and everything drawn after it
+// kept on the paper.
+void DialogPaper(cairo_t* cr, int w, int h, std::uint32_t seed)
+{
+    Paint::PaperSheet(cr, 0, 0, w, h, cornerRadius, Paint::paper, seed);
+    Paint::PaintedEdge(cr, edgeInset, edgeInset, w - 2 * edgeInset, h - 2 * edgeInset,
+                       cornerRadius - edgeInset, Paint::edge, 5, seed + 1);
+    Paint::RoundedRect(cr, 0, 0, w, h, cornerRadius);
+    cairo_clip(cr);
+}
+
 TImage Panel(int w, int h, std::uint32_t seed)
 {
     OCairoSurface surface(w, h);
     cairo_t* cr = surface.Context();
-    Paint::PaperSheet(cr, 0, 0, w, h, 0, Paint::paper, seed);
-    Paint::PaintedEdge(cr, 7, 7, w - 14, h - 14, 10, Paint::edge, 5, seed + 1);
+    DialogPaper(cr, w, h, seed);
     Splatter(cr, w - 28, 24, 20, Paint::paints[3].colour, seed + 2);
     Splatter(cr, 26, h - 26, 18, Paint::paints[5].colour, seed + 3);
     Tape(cr, 30, 10, -0.5);
     Tape(cr, w - 30, h - 10, -0.5);
-    return surface.Opaque(Paint::paper, Paint::key);
+    return surface.Keyed(Paint::paper, Paint::key);
 }
 
 TImage HelpPanel()
@@ -64,8 +81,7 @@ TImage HelpPanel()
     const int h = 475;
     OCairoSurface surface(w, h);
     cairo_t* cr = surface.Context();
-    Paint::PaperSheet(cr, 0, 0, w, h, 0, Paint::paper, 201);
-    Paint::PaintedEdge(cr, 7, 7, w - 14, h - 14, 10, Paint::edge, 5, 202);
+    DialogPaper(cr, w, h, 201);
     Splatter(cr, 40, h - 40, 26, Paint::paints[3].colour, 203);
     Tape(cr, 30, 10, -0.5);
     Tape(cr, w - 30, 10, 0.5);
@@ -83,7 +99,7 @@ TImage HelpPanel()
         Paint::Drop(cr, 60 + i * 32, 44, 12, Paint::paints[i]);
         Paint::Drop(cr, w - 60 - (2 - i) * 32, 44, 12, Paint::paints[3 + i]);
     }
-    return surface.Opaque(Paint::paper, Paint::key);
+    return surface.Keyed(Paint::paper, Paint::key);
 }
 
 // A heading: the word in ink over a stroke of paint.

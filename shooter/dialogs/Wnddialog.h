@@ -5,6 +5,7 @@
 // pointing sound of its buttons).
 
 #include "Oclip.h"
+#include "Oplatform.h"
 #include "Owindow.h"
 
 #include <functional>
@@ -114,6 +115,10 @@ inline constexpr const char* all[] = {
 // Frame style of every dialog: no caption, not resizable, a dialog frame.
 constexpr int dialogFrameStyle = 7;
 
+// The dialogs' paper is painted with corners rounded to this ellipse, and their windows are
+// cut to the same outline.
+constexpr int dialogCornerEllipse = 34;
+
 // How a dialog of width x height is opened: the dialog frame on a white background.
 constexpr TWindowCreation DialogCreation(int width, int height)
 {
@@ -133,6 +138,10 @@ TDialog* OpenDialog(OWindow* owner, int width, int height, TPrepare prepare)
         dialog->Close();
         return nullptr;
     }
+    // Cut to the paper's rounded corners, so that what lies behind the dialog shows there;
+    // where the window system cannot shape windows, the corners show its background colour.
+    if (OPlatform* const platform = OPlatform::Current())
+        platform->SetRoundedOutline(dialog->PlatformWindow(), dialogCornerEllipse, dialogCornerEllipse);
     // The desktop lists every window of the game under its name.
     dialog->SetTitle("Drizzlewick");
     prepare(*dialog);

@@ -22,6 +22,9 @@ constexpr const char* paragraphs[] = {
     "corner. The secret of success is to shoot out some color, then another and so on - this will give you "
     "bonus points, by the way. The penalty for misfires (the number of lines added) will become more and "
     "more severe, however, as you go on getting rid of colors.",
+    "Keys: Left and Right aim; Space, Up or Enter fire. Tab rings the six buttons in turn, Enter or Space "
+    "presses the ringed one. F1 help, F2 high scores, F3 options, Esc leave, F11 or Alt+Enter full screen. "
+    "Gamepad: the stick or pad aims, A or Up fires, B is Esc, Start the options.",
     "Have a lot of pleasure, and a great score!",
 };
 
@@ -31,10 +34,13 @@ bool OWndHelp::Create()
 {
     const std::scoped_lock guard(EngineLock());
     playWindow = owner;
-    auto* const version = new OText("V1.12");
-    version->SetFont(0, 12, 400, "Arial");
-    version->SetPosition(sceneWidth - 30, sceneHeight - 10, -1);
-    AddObject(version);
+    versionText = new OText("V1.12");
+    AddObject(versionText);
+    versionText->SetFont(0, 12, 400, "Arial");
+    // In the paper's bottom right corner, inside its painted border: measured once the
+    // window can measure it, its right edge on the page's margin.
+    versionText->SetPosition(sceneWidth - 30 - versionText->size.width,
+                             sceneHeight - versionBottomMargin - versionText->size.height, -1);
     AddDialogBackground(this, DialogArt::helpBackground);
     playButton = AddButton(this, DialogArt::playButton, 430, 390);
     moreButton = AddButton(this, DialogArt::moreButton, 245, 390);

@@ -3,8 +3,9 @@
 #include "Wnddialog.h"
 
 class OButton;
+class OText;
 
-// The help page: how the game is played, in three word-wrapped paragraphs, with Play to
+// The help page: how the game is played and with which keys, in word-wrapped paragraphs, with Play to
 // go back to the game and More for the publisher's web page.
 class OWndHelp : public OWndDialog
 {
@@ -17,6 +18,10 @@ public:
     OWindow* playWindow = nullptr;
     OButton* playButton = nullptr;
     OButton* moreButton = nullptr;
+    OText* versionText = nullptr;
+
+    // How far above the window's bottom the version ends, clear of the paper's border.
+    static constexpr int versionBottomMargin = 16;
 
 protected:
     ~OWndHelp() override = default;

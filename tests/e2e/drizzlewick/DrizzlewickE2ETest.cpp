@@ -249,6 +249,19 @@ TEST(DrizzlewickProgram, IntroPlayHelpAndExitWithTheGameContinuedAtTheNextStart)
     ASSERT_TRUE(help) << "F1 opens the help";
     EXPECT_EQ(help->area.x - play->area.x, (800 - 571) / 2) << "centred on the play window";
     EXPECT_EQ(help->area.y - play->area.y, (600 - 475) / 2);
+    // The help is cut round its paper's corners: there the play window shows through.
+    std::this_thread::sleep_for(500ms);
+    const std::optional<TScreenshot> helpShot = Screenshot("drizzlewick-e2e-");
+    ASSERT_TRUE(helpShot);
+    for (const auto& [x, y] : {std::pair{1, 1}, {569, 1}, {1, 473}, {569, 473}}) {
+        const int screenX = help->area.x + x;
+        const int screenY = help->area.y + y;
+        EXPECT_EQ(helpShot->At(screenX, screenY), after->At(screenX, screenY))
+            << "the play window shows at the help's corner " << x << "," << y;
+    }
+    EXPECT_NE(helpShot->At(help->area.x + 285, help->area.y + 2),
+              after->At(help->area.x + 285, help->area.y + 2))
+        << "the top edge is the help's";
     ASSERT_TRUE(ClickAt(help->area, 490, 415));
     EXPECT_TRUE(WaitUntilGone(571, 475, 3s)) << "Play closes the help";
 

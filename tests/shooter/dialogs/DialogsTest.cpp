@@ -10,12 +10,15 @@
 #include "Wndscores.h"
 #include "Wndscoresclear.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/file.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -591,6 +594,168 @@ TEST_F(PlayTest, PointingAtTheExitButtonsSoundsAsTheirKind)
     EXPECT_EQ(pointAt(exit->quitButton), (std::vector<std::string>{"WAV\\Button.wav", "WAV\\over.wav"}));
     EXPECT_EQ(pointAt(exit->playButton), (std::vector<std::string>{"WAV\\Button.wav", "WAV\\over.wav"}));
     EXPECT_EQ(pointAt(exit->moreButton), std::vector<std::string>{"WAV\\Button.wav"});
+}
+
+// The pixel (x, y) of the window as last shown, after showing all of it.
+std::uint32_t ShownPixel(OHeadlessPlatform& platform, const OWindow* window, int x, int y)
+{
+    return platform.ScreenPixel(window->PlatformWindow(), x, y);
+}
+
+// Every dialog is cut to its paper's rounded corners: the window's outline is rounded, the
+// paper reaches that outline, and nothing of the paper is painted beyond it, where the
+// window shows what lies behind it (the background colour where it cannot be cut).
+TEST_F(PlayTest, DialogsAreCutToTheirPapersRoundedCorners)
+{
+    struct TCase
+    {
+        const char* name;
+        int opening;
+        int closing;
+    };
+    const TCase cases[] = {{"help", VirtualKey::F1, VirtualKey::Escape},
+                           {"high scores", VirtualKey::F2, VirtualKey::Enter},
+                           {"options", VirtualKey::F3, VirtualKey::Escape},
+                           {"exit", VirtualKey::Escape, VirtualKey::Escape}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Settle());
+        Key(game, c.opening);
+        std::vector<OWindow*> windows = OWindow::LiveWindows();
+        ASSERT_EQ(windows.size(), 2U);
+        OWindow* const dialog = windows.back();
+        dialog->Redraw(true);
+        Pump();
+        const auto state = platform.WindowState(dialog->PlatformWindow());
+        ASSERT_TRUE(state.has_value());
+        EXPECT_TRUE(state->rounded);
+        EXPECT_EQ(state->ellipse.width, dialogCornerEllipse);
+        EXPECT_EQ(state->ellipse.height, dialogCornerEllipse);
+        const int w = static_cast<int>(dialog->sceneWidth);
+        const int h = static_cast<int>(dialog->sceneHeight);
+        const double radius = dialogCornerEllipse / 2.0;
+        int outside = 0;
+        int inside = 0;
+        for (const auto& [cornerX, cornerY] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+            for (int dy = 0; dy < dialogCornerEllipse / 2; ++dy)
+                for (int dx = 0; dx < dialogCornerEllipse / 2; ++dx) {
+                    // The distance of the pixel's centre from the centre of the corner's arc.
+                    const double distance = std::hypot(radius - dx - 0.5, radius - dy - 0.5);
+                    const int x = cornerX == 0 ? dx : w - 1 - dx;
+                    const int y = cornerY == 0 ? dy : h - 1 - dy;
+                    const std::uint32_t pixel = ShownPixel(platform, dialog, x, y);
+                    if (distance > radius + 1.5) {
+                        ++outside;
+                        EXPECT_EQ(pixel, 0xFFFFFFU) << "paper beyond the outline at " << x << "," << y;
+                    } else if (distance < radius - 1.5) {
+                        ++inside;
+                        EXPECT_NE(pixel, 0xFFFFFFU) << "no paper within the outline at " << x << "," << y;
+                    }
+                }
+        EXPECT_GT(outside, 4 * 20);
+        EXPECT_GT(inside, 4 * 150);
+        Key(dialog, c.closing);
+        ASSERT_EQ(OWindow::LiveWindows().size(), 1U);
+    }
+}
+
+class HelpTest : public PlayTest
+{
+protected:
+    OWndHelp* Open()
+    {
+        Key(game, VirtualKey::F1);
+        return Find<OWndHelp>();
+    }
+};
+
+// The version sits on the paper, inside its painted border and clear of the buttons.
+TEST_F(HelpTest, VersionLiesInsideThePaper)
+{
+    OWndHelp* const help = Open();
+    ASSERT_NE(help, nullptr);
+    const OText* const version = help->versionText;
+    ASSERT_TRUE(IsLiveObject(version));
+    EXPECT_STREQ(version->GetText(), "V1.12");
+    // The border is painted 7 pixels in, 5 wide.
+    constexpr double border = 7 + 5;
+    const RectD box{version->absPos.x, version->absPos.y, version->absPos.x + version->size.width,
+                    version->absPos.y + version->size.height};
+    EXPECT_GE(box.left, border);
+    EXPECT_GE(box.top, border);
+    EXPECT_LE(box.right, help->sceneWidth - border);
+    EXPECT_LE(box.bottom, help->sceneHeight - border);
+    for (const OButton* const button : {help->playButton, help->moreButton}) {
+        const bool apart =
+            box.right <= button->absPos.x || box.left >= button->absPos.x + button->size.width ||
+            box.bottom <= button->absPos.y || box.top >= button->absPos.y + button->size.height;
+        EXPECT_TRUE(apart) << "the version overlaps a button";
+    }
+}
+
+// The page tells the keys and the gamepad's buttons, and all of it fits on the paper
+// between the margins, above the buttons.
+TEST_F(HelpTest, PageTellsTheKeysAndFitsAboveTheButtons)
+{
+    OWndHelp* const help = Open();
+    ASSERT_NE(help, nullptr);
+    std::string page;
+    int words = 0;
+    for (OGraph* const object : help->objects) {
+        const auto* const word = IsLiveObject(object) ? dynamic_cast<const OText*>(object) : nullptr;
+        if (word == nullptr || word == help->versionText)
+            continue;
+        ++words;
+        page += word->GetText();
+        EXPECT_GE(word->absPos.x, 20) << word->GetText();
+        EXPECT_GE(word->absPos.y, 90) << word->GetText();
+        // A word's trailing space may reach past the margin; its letters may not.
+        const double letters = word->size.width - help->MeasureText(" ", word->font);
+        EXPECT_LE(word->absPos.x + letters, help->sceneWidth - 30) << word->GetText();
+        EXPECT_LE(word->absPos.y + word->size.height, help->playButton->absPos.y) << word->GetText();
+    }
+    EXPECT_GT(words, 100);
+    for (const char* const told : {"Left ", "Right ", "Space,", "Up ", "Enter ", "Tab ", "F1 ", "F2 ", "F3 ",
+                                   "Esc ", "F11 ", "Alt+Enter ", "Gamepad", "A or Up", "B is Esc", "Start "})
+        EXPECT_NE(page.find(told), std::string::npos) << told;
+}
+
+// Names of every kind start where the others do, right of the medal bars: umlauts
+// composed or decomposed, and a name an older version stored in Latin-1.
+TEST_F(ScoresTest, NamesWithUmlautsStartWhereTheOthersDo)
+{
+    const char* const names[] = {"Anna", "J\xC3\xBCrgen",
+                                 "O\xCC\x88"
+                                 "d\xC3\xB6n",
+                                 "\xD6"
+                                 "d\xF6n",
+                                 "\xC3\x84ngstr\xC3\xB6m"};
+    int score = 1000;
+    for (const char* const name : names)
+        RecordScore(name, score -= 10, "1");
+    OWndScores* const scores = Open();
+    ASSERT_NE(scores, nullptr);
+    scores->Redraw(true);
+    Pump();
+    // The first column of a row that holds ink of its name, from the medal bar on.
+    const auto firstInk = [&](int row) {
+        for (int x = 15; x < 120; ++x)
+            for (int y = 87 + 25 * row + 3; y < 87 + 25 * row + 22; ++y) {
+                const std::uint32_t p = ShownPixel(platform, scores, x, y);
+                const int grey = (p >> 16 & 0xFF) - (p & 0xFF);
+                // The names' grey ink, not the sheet, its stripes or a medal's colour.
+                if (std::abs(grey) < 16 && (p & 0xFF) < 0xC0)
+                    return x;
+            }
+        return -1;
+    };
+    const int first = firstInk(0);
+    EXPECT_GE(first, 21) << "clear of the medal bars";
+    for (int row = 0; row < static_cast<int>(std::size(names)); ++row) {
+        SCOPED_TRACE(scores->nameTexts[row]->GetText());
+        EXPECT_DOUBLE_EQ(scores->nameTexts[row]->absPos.x, 22);
+        EXPECT_NEAR(firstInk(row), first, 1);
+    }
 }
 
 } // namespace
