@@ -132,6 +132,9 @@ private:
     void PopupAt(QMenu& menu, const OImage& heading);
     // Opens the menu of the heading (0 game, 1 options, 2 help) with its first item chosen.
     void PopupByKeyboard(int index);
+    // The heading (0 game, 1 options, 2 help) whose access letter the key is, in the current
+    // language; -1 for none.
+    int HeadingOfKey(const QKeyEvent* event) const;
     // The help was not shown: its pages are tried next, and when nothing shows them either,
     // a message says where they are.
     void HelpNotShown();
