@@ -3,8 +3,10 @@
 #include <bit>
 #include <cstdint>
 #include <fluidsynth.h>
+#include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,10 +34,29 @@ constexpr std::size_t HeaderBytes = 44;
 constexpr int Channels = 2;
 constexpr int SampleBytes = 2;
 
-} // namespace
+// The 44-byte header of a WAVE file of 16-bit stereo samples at the rate, dataBytes long.
+std::string WaveHeader(int rate, std::uint32_t dataBytes)
+{
+    std::string header(HeaderBytes, '\0');
+    header.replace(0, 16, "RIFF\0\0\0\0WAVEfmt ", 16);
+    PutLittleEndian(header, 4, dataBytes + 36, 4);
+    PutLittleEndian(header, 16, 16, 4); // the format chunk's size
+    PutLittleEndian(header, 20, 1, 2);  // integer samples
+    PutLittleEndian(header, 22, Channels, 2);
+    PutLittleEndian(header, 24, static_cast<std::uint32_t>(rate), 4);
+    PutLittleEndian(header, 28, static_cast<std::uint32_t>(rate) * Channels * SampleBytes, 4);
+    PutLittleEndian(header, 32, Channels * SampleBytes, 2);
+    PutLittleEndian(header, 34, 8 * SampleBytes, 2);
+    header.replace(36, 4, "data", 4);
+    PutLittleEndian(header, 40, dataBytes, 4);
+    return header;
+}
 
-std::optional<std::string> TTuneRender::Wave(std::string_view midi, const std::string& soundFont, int rate,
-                                             int maxSeconds, const std::atomic<bool>& cancel)
+// Plays the tune through the synthesizer and hands each block of samples, little-endian, to
+// take; the number of bytes handed, or none as Wave describes.
+std::optional<std::size_t> Render(std::string_view midi, const std::string& soundFont, int rate,
+                                  int maxSeconds, const std::atomic<bool>& cancel,
+                                  const std::function<void(const char*, std::size_t)>& take)
 {
     const std::unique_ptr<fluid_settings_t, TSettingsGone> settings(new_fluid_settings());
     if (!settings || fluid_settings_setnum(settings.get(), "synth.sample-rate", rate) != FLUID_OK) {
@@ -52,19 +73,18 @@ std::optional<std::string> TTuneRender::Wave(std::string_view midi, const std::s
         fluid_player_play(player.get()) != FLUID_OK) {
         return std::nullopt;
     }
-    const std::size_t blockBytes = static_cast<std::size_t>(BlockFrames) * Channels * SampleBytes;
+    const std::size_t blockBytes =
+        static_cast<std::size_t>(TTuneRender::BlockFrames) * Channels * SampleBytes;
     const std::size_t maxBytes = static_cast<std::size_t>(rate) * maxSeconds * Channels * SampleBytes;
-    std::string wave(HeaderBytes, '\0');
+    std::vector<char> block(blockBytes);
+    std::size_t written = 0;
     bool sound = false;
     while (fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING) {
-        if (cancel.load(std::memory_order_relaxed) || wave.size() - HeaderBytes + blockBytes > maxBytes) {
+        if (cancel.load(std::memory_order_relaxed) || written + blockBytes > maxBytes) {
             return std::nullopt;
         }
-        const std::size_t at = wave.size();
-        wave.resize(at + blockBytes);
-        char* const block = wave.data() + at;
-        if (fluid_synth_write_s16(synth.get(), BlockFrames, block, 0, Channels, block, 1, Channels) !=
-            FLUID_OK) {
+        if (fluid_synth_write_s16(synth.get(), TTuneRender::BlockFrames, block.data(), 0, Channels,
+                                  block.data(), 1, Channels) != FLUID_OK) {
             return std::nullopt;
         }
         for (std::size_t i = 0; i < blockBytes && !sound; ++i) {
@@ -76,21 +96,40 @@ std::optional<std::string> TTuneRender::Wave(std::string_view midi, const std::s
                 std::swap(block[i], block[i + 1]);
             }
         }
+        take(block.data(), blockBytes);
+        written += blockBytes;
     }
     if (!sound) {
         return std::nullopt;
     }
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(wave.size() - HeaderBytes);
-    wave.replace(0, 16, "RIFF\0\0\0\0WAVEfmt ", 16);
-    PutLittleEndian(wave, 4, dataBytes + 36, 4);
-    PutLittleEndian(wave, 16, 16, 4); // the format chunk's size
-    PutLittleEndian(wave, 20, 1, 2);  // integer samples
-    PutLittleEndian(wave, 22, Channels, 2);
-    PutLittleEndian(wave, 24, static_cast<std::uint32_t>(rate), 4);
-    PutLittleEndian(wave, 28, static_cast<std::uint32_t>(rate) * Channels * SampleBytes, 4);
-    PutLittleEndian(wave, 32, Channels * SampleBytes, 2);
-    PutLittleEndian(wave, 34, 8 * SampleBytes, 2);
-    wave.replace(36, 4, "data", 4);
-    PutLittleEndian(wave, 40, dataBytes, 4);
+    return written;
+}
+
+} // namespace
+
+std::optional<std::string> TTuneRender::Wave(std::string_view midi, const std::string& soundFont, int rate,
+                                             int maxSeconds, const std::atomic<bool>& cancel)
+{
+    std::string wave(HeaderBytes, '\0');
+    const std::optional<std::size_t> written =
+        Render(midi, soundFont, rate, maxSeconds, cancel,
+               [&wave](const char* block, std::size_t bytes) { wave.append(block, bytes); });
+    if (!written) {
+        return std::nullopt;
+    }
+    wave.replace(0, HeaderBytes, WaveHeader(rate, static_cast<std::uint32_t>(*written)));
     return wave;
+}
+
+std::optional<TPackedWave> TTuneRender::Packed(std::string_view midi, const std::string& soundFont, int rate,
+                                               int maxSeconds, const std::atomic<bool>& cancel)
+{
+    TPackedWave::TPacker packer;
+    const std::optional<std::size_t> written =
+        Render(midi, soundFont, rate, maxSeconds, cancel,
+               [&packer](const char* block, std::size_t bytes) { packer.Append(block, bytes); });
+    if (!written) {
+        return std::nullopt;
+    }
+    return packer.Finish(WaveHeader(rate, static_cast<std::uint32_t>(*written)));
 }

@@ -2,7 +2,7 @@
 
 #include "LngU.h"
 #include "OImage.h"
-#include "OMusic.h"
+#include "OLateMediaPlayer.h"
 #include "TFormLayout.h"
 #include "TSaveFailure.h"
 #include "TSettings.h"
@@ -162,7 +162,7 @@ private:
     QFrame* Panel1;
     OImage* Im;
     OBoardOverlay* overlay;
-    OMusic Mp;
+    OLateMediaPlayer Mp;
     QMenu PopupMenu1;
     QMenu PopupMenu2;
     QMenu PopupMenu3;
