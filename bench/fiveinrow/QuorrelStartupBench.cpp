@@ -291,8 +291,10 @@ constexpr std::array<TFigureRow<TRunFigures>, 10> FigureRows{{
     {"window viewable, from launch", &TRunFigures::viewableMs, "ms", 0, 250},
     {"window drawn, from launch", &TRunFigures::drawnMs, "ms", 0, 250},
     {"window seen blank, from its map", &TRunFigures::blankMs, "ms", 1, 0.5},
-    // The audio stack (the mixer, FluidSynth and what they need) comes after the first picture.
-    {"libraries loaded at the first picture", &TRunFigures::librariesDrawn, "", 0, 95},
+    // The program's own and the toolkit's plugins' some 75; the audio stack (the mixer,
+    // FluidSynth and what they need, some 40 more) comes after the first picture. A run may read
+    // a few of them when the program began loading them before the probe's look found the picture.
+    {"libraries loaded at the first picture", &TRunFigures::librariesDrawn, "", 0, 80},
     {"peak memory, first 3 s from launch", &TRunFigures::peakMb, "MB", 1, 45},
     {"resident memory, 3 s after showing", &TRunFigures::residentMb, "MB", 1, 45},
     {"  the session bus daemon beside it", &TRunFigures::busResidentMb, "MB", 1, 0},
