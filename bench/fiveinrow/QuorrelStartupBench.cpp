@@ -20,6 +20,7 @@
 #include "StartupProbe.h"
 #include "XScreen.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -50,6 +52,10 @@ constexpr int WindowHeight = 290;
 // An empty cell in the middle of the board and the body's background by the counter: neither is
 // black once the window is drawn.
 const std::vector<std::pair<int, int>> PaintedPoints{{124, 160}, {60, 40}};
+
+// Memory is also read at its peak over the first three seconds from the launch, which is when
+// the program renders its tune.
+constexpr auto PeakSpan = 3s;
 
 // Set in the probe's own environment when it has started itself again inside a session bus.
 constexpr const char* InsideBusMark = "QUORREL_BENCH_INSIDE_BUS";
@@ -98,10 +104,47 @@ std::optional<pid_t> BusDaemon()
     return std::nullopt;
 }
 
+// The most resident memory the process has had so far, in kilobytes.
+std::optional<long> PeakResidentKb(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        long kilobytes = 0;
+        if (line.starts_with("VmHWM:") && std::istringstream(line.substr(6)) >> kilobytes)
+            return kilobytes;
+    }
+    return std::nullopt;
+}
+
+// The shared libraries the process has mapped: the program's own and those of the toolkit's
+// plugins, each counted once.
+std::optional<int> LoadedLibraries(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    if (!in)
+        return std::nullopt;
+    std::set<std::string> libraries;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t path = line.find('/');
+        if (path == std::string::npos)
+            continue;
+        const std::string file = line.substr(path);
+        const std::size_t name = file.rfind('/');
+        const std::size_t so = file.find(".so", name);
+        if (so != std::string::npos && (so + 3 == file.size() || file[so + 3] == '.'))
+            libraries.insert(file);
+    }
+    return static_cast<int>(libraries.size());
+}
+
 struct TRunFigures
 {
     double viewableMs = 0;
     double drawnMs = 0;
+    double librariesDrawn = 0;
+    double peakMb = 0;
     double residentMb = 0;
     double busResidentMb = 0;
     double cpuPercent = 0;
@@ -158,7 +201,11 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
 
     std::optional<Window> window;
     bool drawnWhenSeen = false;
+    // Read on every look, just before it: the reading of the look that finds the picture was
+    // taken before it was seen, so nothing the program loads once it has drawn counts.
+    std::optional<int> libraries;
     const auto viewable = watch.Until("the window to show", [&] {
+        libraries = LoadedLibraries(quorrel.Pid());
         window = screen.Shown(WindowWidth, WindowHeight);
         drawnWhenSeen = window && screen.ShownAndPainted(*window, PaintedPoints);
         return window.has_value();
@@ -166,9 +213,16 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
     if (!viewable)
         return fail();
     const auto drawn = drawnWhenSeen ? viewable : watch.Until("the window's first picture", [&] {
+        libraries = LoadedLibraries(quorrel.Pid());
         return screen.Painted(*window, PaintedPoints);
     });
-    if (!drawn || !watch.Hold(SettleTime, "the window to settle"))
+    if (!drawn)
+        return fail();
+    if (!watch.Hold(std::max(Clock::duration(0), quorrel.Launched() + PeakSpan - Clock::now()),
+                    "the first three seconds to pass"))
+        return fail();
+    const std::optional<long> peak = PeakResidentKb(quorrel.Pid());
+    if (!watch.Hold(std::max(Clock::duration(0), *drawn + SettleTime - Clock::now()), "the window to settle"))
         return fail();
 
     const std::optional<long> resident = ResidentKb(quorrel.Pid());
@@ -181,7 +235,7 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
         return fail();
     const std::optional<long> ticksAfter = CpuTicks(quorrel.Pid());
     const auto idleTo = Clock::now();
-    if (!resident || !ticksBefore || !ticksAfter) {
+    if (!resident || !ticksBefore || !ticksAfter || !libraries || !peak) {
         failure = "cannot read /proc/" + std::to_string(quorrel.Pid()) + "/status or stat";
         return std::nullopt;
     }
@@ -212,6 +266,8 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
     TRunFigures figures;
     figures.viewableMs = Milliseconds(*viewable - quorrel.Launched());
     figures.drawnMs = Milliseconds(*drawn - quorrel.Launched());
+    figures.librariesDrawn = *libraries;
+    figures.peakMb = static_cast<double>(*peak) / 1024.0;
     figures.residentMb = static_cast<double>(*resident) / 1024.0;
     figures.busResidentMb = busResident ? static_cast<double>(*busResident) / 1024.0 : 0;
     const double cpuSeconds =
@@ -231,10 +287,15 @@ std::optional<TRunFigures> MeasureRun(TScreen& screen, const std::string& displa
     return figures;
 }
 
-constexpr std::array<TFigureRow<TRunFigures>, 8> FigureRows{{
+constexpr std::array<TFigureRow<TRunFigures>, 10> FigureRows{{
     {"window viewable, from launch", &TRunFigures::viewableMs, "ms", 0, 250},
     {"window drawn, from launch", &TRunFigures::drawnMs, "ms", 0, 250},
     {"window seen blank, from its map", &TRunFigures::blankMs, "ms", 1, 0.5},
+    // The program's own and the toolkit's plugins' some 75; the audio stack (the mixer,
+    // FluidSynth and what they need, some 40 more) comes after the first picture. A run may read
+    // a few of them when the program began loading them before the probe's look found the picture.
+    {"libraries loaded at the first picture", &TRunFigures::librariesDrawn, "", 0, 80},
+    {"peak memory, first 3 s from launch", &TRunFigures::peakMb, "MB", 1, 45},
     {"resident memory, 3 s after showing", &TRunFigures::residentMb, "MB", 1, 45},
     {"  the session bus daemon beside it", &TRunFigures::busResidentMb, "MB", 1, 0},
     {"CPU over 10 s with music, one core", &TRunFigures::cpuPercent, "%", 2, 0.5},
@@ -302,10 +363,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "Run %d failed: %s.\n", run, failure.c_str());
             return 1;
         }
-        std::printf("run %d: viewable %.0f ms, drawn %.0f ms (blank %.1f ms), %.1f MB (bus %.1f MB), "
-                    "%.2f %% CPU, closed in %.1f ms\n",
-                    run, figures->viewableMs, figures->drawnMs, figures->blankMs, figures->residentMb,
-                    figures->busResidentMb, figures->cpuPercent, figures->closeMs);
+        std::printf(
+            "run %d: viewable %.0f ms, drawn %.0f ms (blank %.1f ms) with %.0f libraries, peak %.1f MB, "
+            "%.1f MB (bus %.1f MB), %.2f %% CPU, closed in %.1f ms\n",
+            run, figures->viewableMs, figures->drawnMs, figures->blankMs, figures->librariesDrawn,
+            figures->peakMb, figures->residentMb, figures->busResidentMb, figures->cpuPercent,
+            figures->closeMs);
         std::fflush(stdout);
         runs.push_back(*figures);
     }

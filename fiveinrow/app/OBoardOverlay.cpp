@@ -24,9 +24,6 @@ OBoardOverlay::OBoardOverlay(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    hintTimer.setSingleShot(true);
-    hintTimer.setInterval(HintMilliseconds);
-    QObject::connect(&hintTimer, &QTimer::timeout, [this] { ClearHint(); });
 }
 
 void OBoardOverlay::SetBoardSize(int n)
@@ -56,13 +53,11 @@ void OBoardOverlay::SetCursor(std::optional<QPoint> cell)
 void OBoardOverlay::ShowHint(QPoint cell)
 {
     hint = cell;
-    hintTimer.start();
     update();
 }
 
 void OBoardOverlay::ClearHint()
 {
-    hintTimer.stop();
     if (!hint.isNull()) {
         hint = QPoint();
         update();

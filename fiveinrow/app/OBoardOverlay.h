@@ -3,26 +3,28 @@
 #include <QFont>
 #include <QPoint>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 
 // What is shown over the board without being part of its picture: the mark on the computer's
-// latest stone, the keyboard's cursor, a hint for a while, and the word at the end of a game.
+// latest stone, the keyboard's cursor, a hint until the player's next key or click, and the word
+// at the end of a game.
 // It lies over the board image and lets every press through to it.
 class OBoardOverlay : public QWidget
 {
 public:
-    static constexpr int HintMilliseconds = 2000;
-
     explicit OBoardOverlay(QWidget* parent);
 
     // Board cells count from (1, 1) at the top left, as in the rules; (0, 0) is none.
     void SetBoardSize(int n);
     void SetLastMove(QPoint cell);
     void SetCursor(std::optional<QPoint> cell);
+    // The hint stays until it is cleared: a hint that goes by itself is missed by a player who
+    // looked away, and gone before one who reads the board slowly has found it.
     void ShowHint(QPoint cell);
     void ClearHint();
+    // The cell of the hint shown, (0, 0) when none is.
+    QPoint Hint() const { return hint; }
     // An empty text shows none; atTop puts it over the upper rows, else over the lower ones.
     void SetResult(const QString& text, bool atTop);
 
@@ -34,7 +36,6 @@ private:
     QPoint lastMove;
     std::optional<QPoint> cursor;
     QPoint hint;
-    QTimer hintTimer;
     QString result;
     bool resultAtTop = false;
 };

@@ -121,6 +121,12 @@ OMusic::~OMusic()
     Close();
 }
 
+_Mix_Music* OMusic::SynthesizedTune()
+{
+    return Mix_LoadMUSType_RW(SDL_RWFromConstMem(musicBytes.data(), static_cast<int>(musicBytes.size())),
+                              MUS_MID, 1);
+}
+
 bool OMusic::Open(const std::filesystem::path& musicFile)
 {
     Close();
@@ -146,30 +152,30 @@ bool OMusic::Open(const std::filesystem::path& musicFile)
     const std::string fontPath = ownFont ? soundFont.string() : std::string(SystemSoundFont);
     Mix_SetSoundFonts(fontPath.c_str());
     std::optional<std::string> bytes = ReadDataFile(musicFile, MaxMusicBytes);
-    if (bytes && IsMidiFile(*bytes)) {
-        musicBytes = std::move(*bytes);
-        music = Mix_LoadMUSType_RW(SDL_RWFromConstMem(musicBytes.data(), static_cast<int>(musicBytes.size())),
-                                   MUS_MID, 1);
-    }
-    if (music == nullptr) {
+    if (!bytes || !IsMidiFile(*bytes)) {
         Close();
         return false;
     }
+    musicBytes = std::move(*bytes);
     // Rendered in the device's own format only; on any other the mixer's synthesizer plays
     // the tune, converting as it goes.
     int rate = 0;
     Uint16 format = 0;
     int channels = 0;
-    if (Mix_QuerySpec(&rate, &format, &channels) != 0 && format == AUDIO_S16SYS && channels == 2) {
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_S16SYS || channels != 2) {
+        music = SynthesizedTune();
+        if (music == nullptr) {
+            Close();
+            return false;
+        }
+    } else {
+        // The mixer's own synthesizer is made only should the rendering fail: two at once
+        // would hold the sound font and their voices twice, while the window is new.
         rendering = true;
         renderDone = false;
         renderCancel = false;
         render = std::thread([this, midi = musicBytes, fontPath, rate] {
-            const std::optional<std::string> wave =
-                TTuneRender::Wave(midi, fontPath, rate, MaxRenderedSeconds, renderCancel);
-            if (wave) {
-                renderedTune = TPackedWave::Pack(*wave);
-            }
+            renderedTune = TTuneRender::Packed(midi, fontPath, rate, MaxRenderedSeconds, renderCancel);
             renderDone.store(true, std::memory_order_release);
         });
     }
@@ -192,12 +198,14 @@ void OMusic::TakeRendering()
     }
     if (rendered != nullptr) {
         // Nothing plays yet: Play waited for the rendering.
-        Mix_FreeMusic(music);
         music = rendered;
         musicBytes.clear();
         musicBytes.shrink_to_fit();
     } else {
+        // The mixer's synthesizer plays it as it always did; a tune it cannot take either is
+        // silent.
         playedTune.reset();
+        music = SynthesizedTune();
     }
 #if defined(__GLIBC__)
     // The synthesizers the rendering and the mixer built are gone; the allocator would keep
@@ -254,7 +262,7 @@ void OMusic::FreeMusic()
 
 void OMusic::Play()
 {
-    if (music != nullptr && rendering) {
+    if (rendering) {
         wanted = true;
         playing = true;
         heard = false;

@@ -20,8 +20,41 @@ inline const std::vector<TMenu>& Menus()
         {"game", {"s2", "s24", "s25", "s3"}}, {"options", {"s5", "s17", "s15", "s6", "s7", "s18", "s22"}},
         {"window", {"s19", "s20", "s21"}},    {"skin", {"s14"}},
         {"level", {"s11", "s12", "s13"}},     {"help", {"s9", "s16", "s10"}},
+        {"headings", {"s1", "s4", "s8"}},
     };
     return menus;
+}
+
+// The headings that open the game, options and help menus, in their order on the window: Alt
+// and a heading's access letter opens its menu.
+inline const std::vector<std::string_view>& HeadingKeys()
+{
+    static const std::vector<std::string_view> keys = {"s1", "s4", "s8"};
+    return keys;
+}
+
+// The letters the window's own Alt keys take before any heading: Alt+X closes, Alt+S switches
+// the sound and Alt+M the music. A heading marking one of them, or a letter that lies on one of
+// their keys in the Russian layout (Ч, Ы, Ь), would never open its menu for a player of that
+// layout, so none may.
+inline const std::vector<std::string_view>& WindowAltLetters()
+{
+    static const std::vector<std::string_view> letters = {"X", "x", "S", "s", "M", "m",
+                                                          "Ч", "ч", "Ы", "ы", "Ь", "ь"};
+    return letters;
+}
+
+// The caption as it is shown: without the mark of its access letter, "&&" as one ampersand.
+inline std::string WithoutMark(std::string_view caption)
+{
+    std::string shown;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) {
+            ++i;
+        }
+        shown += caption[i];
+    }
+    return shown;
 }
 
 // The access letter a caption marks: the character (UTF-8, one code point) after its first

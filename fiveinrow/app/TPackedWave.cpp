@@ -160,35 +160,104 @@ void GetResiduals(TBitReader& reader, std::int32_t* x, std::size_t count)
 
 } // namespace
 
+namespace {
+
+// Whether the header is that of a canonical WAVE file of 16-bit stereo samples whose data chunk
+// holds dataBytes.
+bool CanonicalHeader(const std::string& wave, std::size_t dataBytes)
+{
+    return wave.size() >= TPackedWave::HeaderBytes && wave.compare(0, 4, "RIFF") == 0 &&
+           wave.compare(8, 8, "WAVEfmt ") == 0 && LittleEndian(wave, 16, 4) == 16 &&
+           LittleEndian(wave, 20, 2) == 1 && LittleEndian(wave, 22, 2) == 2 &&
+           LittleEndian(wave, 34, 2) == 16 && wave.compare(36, 4, "data") == 0 &&
+           LittleEndian(wave, 40, 4) == dataBytes && dataBytes % 4 == 0;
+}
+
+// One block of frames, the two channels as their mean and their difference.
+std::vector<std::uint8_t> PackBlock(const char* samples, std::size_t count)
+{
+    std::array<std::int32_t, TPackedWave::BlockFrames> mean{};
+    std::array<std::int32_t, TPackedWave::BlockFrames> difference{};
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto* frame = reinterpret_cast<const std::uint8_t*>(samples + 4 * i);
+        const auto left = static_cast<std::int16_t>(frame[0] | frame[1] << 8);
+        const auto right = static_cast<std::int16_t>(frame[2] | frame[3] << 8);
+        mean[i] = (left + right) >> 1;
+        difference[i] = left - right;
+    }
+    std::vector<std::uint8_t> bits;
+    TBitWriter writer(bits);
+    PutResiduals(writer, mean.data(), count);
+    PutResiduals(writer, difference.data(), count);
+    bits.shrink_to_fit();
+    return bits;
+}
+
+} // namespace
+
 std::optional<TPackedWave> TPackedWave::Pack(const std::string& wave)
 {
-    if (wave.size() < HeaderBytes || wave.compare(0, 4, "RIFF") != 0 || wave.compare(8, 8, "WAVEfmt ") != 0 ||
-        LittleEndian(wave, 16, 4) != 16 || LittleEndian(wave, 20, 2) != 1 || LittleEndian(wave, 22, 2) != 2 ||
-        LittleEndian(wave, 34, 2) != 16 || wave.compare(36, 4, "data") != 0 ||
-        LittleEndian(wave, 40, 4) != wave.size() - HeaderBytes || (wave.size() - HeaderBytes) % 4 != 0) {
+    if (wave.size() < HeaderBytes || !CanonicalHeader(wave, wave.size() - HeaderBytes)) {
+        return std::nullopt;
+    }
+    TPacker packer;
+    packer.Append(wave.data() + HeaderBytes, wave.size() - HeaderBytes);
+    return packer.Finish(wave.substr(0, HeaderBytes));
+}
+
+void TPackedWave::TPacker::Append(const char* bytes, std::size_t count)
+{
+    const std::size_t blockBytes = BlockFrames * 4;
+    while (count > 0) {
+        if (pending.empty() && count >= blockBytes) {
+            blocks.push_back(PackBlock(bytes, BlockFrames));
+            frames += BlockFrames;
+            bytes += blockBytes;
+            count -= blockBytes;
+            continue;
+        }
+        const std::size_t taken = std::min(count, blockBytes - pending.size());
+        pending.insert(pending.end(), bytes, bytes + taken);
+        bytes += taken;
+        count -= taken;
+        if (pending.size() == blockBytes) {
+            PackPending();
+        }
+    }
+}
+
+void TPackedWave::TPacker::PackPending()
+{
+    const std::size_t count = pending.size() / 4;
+    if (count > 0) {
+        blocks.push_back(PackBlock(pending.data(), count));
+        frames += count;
+    }
+    pending.clear();
+}
+
+std::optional<TPackedWave> TPackedWave::TPacker::Finish(const std::string& header)
+{
+    PackPending();
+    if (!CanonicalHeader(header, frames * 4) || header.size() != HeaderBytes) {
         return std::nullopt;
     }
     TPackedWave packed;
-    packed.header = wave.substr(0, HeaderBytes);
-    packed.frames = (wave.size() - HeaderBytes) / 4;
-    std::array<std::int32_t, BlockFrames> mean{};
-    std::array<std::int32_t, BlockFrames> difference{};
-    for (std::size_t first = 0; first < packed.frames; first += BlockFrames) {
-        const std::size_t count = std::min(BlockFrames, packed.frames - first);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t at = HeaderBytes + 4 * (first + i);
-            const auto left = static_cast<std::int16_t>(LittleEndian(wave, at, 2));
-            const auto right = static_cast<std::int16_t>(LittleEndian(wave, at + 2, 2));
-            mean[i] = (left + right) >> 1;
-            difference[i] = left - right;
-        }
-        packed.blockStart.push_back(packed.bits.size());
-        TBitWriter writer(packed.bits);
-        PutResiduals(writer, mean.data(), count);
-        PutResiduals(writer, difference.data(), count);
-    }
-    packed.bits.shrink_to_fit();
+    packed.header = header;
+    packed.frames = frames;
+    packed.blocks = std::move(blocks);
+    blocks.clear();
+    frames = 0;
     return packed;
+}
+
+std::size_t TPackedWave::PackedBytes() const
+{
+    std::size_t bytes = 0;
+    for (const std::vector<std::uint8_t>& block : blocks) {
+        bytes += block.size();
+    }
+    return bytes;
 }
 
 void TPackedWave::Unpack(std::size_t block)
@@ -197,7 +266,7 @@ void TPackedWave::Unpack(std::size_t block)
     const std::size_t count = std::min(BlockFrames, frames - first);
     std::array<std::int32_t, BlockFrames> mean{};
     std::array<std::int32_t, BlockFrames> difference{};
-    TBitReader reader(bits, blockStart[block]);
+    TBitReader reader(blocks[block], 0);
     GetResiduals(reader, mean.data(), count);
     GetResiduals(reader, difference.data(), count);
     unpacked.resize(count * 4);

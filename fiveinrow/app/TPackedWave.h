@@ -25,10 +25,29 @@ public:
     // header whose data chunk holds whole frames to the end of the file.
     static std::optional<TPackedWave> Pack(const std::string& wave);
 
+    // Packs samples as they come, block by block, so that a tune being rendered is never held
+    // plain: only the part of a block not yet full waits here.
+    class TPacker
+    {
+    public:
+        // Appends whole frames of 16-bit little-endian stereo samples (count a multiple of 4).
+        void Append(const char* bytes, std::size_t count);
+        // The packed file with the 44-byte header given, which must describe the frames
+        // appended; none when it does not.
+        std::optional<TPackedWave> Finish(const std::string& header);
+
+    private:
+        void PackPending();
+
+        std::vector<std::vector<std::uint8_t>> blocks;
+        std::vector<char> pending;
+        std::size_t frames = 0;
+    };
+
     // The size of the WAVE file.
     std::size_t Size() const { return HeaderBytes + frames * 4; }
     // What the samples take packed.
-    std::size_t PackedBytes() const { return bits.size(); }
+    std::size_t PackedBytes() const;
 
     // Copies bytes of the WAVE file from the offset on; the number copied, fewer at its end.
     // The block unpacked last is kept, so reading on in order unpacks each block once.
@@ -39,8 +58,9 @@ private:
 
     std::string header;
     std::size_t frames = 0;
-    std::vector<std::uint8_t> bits;
-    std::vector<std::size_t> blockStart;
+    // Each block in a buffer of its own: the packed tune grows without ever being copied whole
+    // into a larger buffer, which would hold it twice for a moment.
+    std::vector<std::vector<std::uint8_t>> blocks;
     std::size_t unpackedBlock = SIZE_MAX;
     std::vector<char> unpacked;
 };

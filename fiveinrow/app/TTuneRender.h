@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TPackedWave.h"
+
 #include <atomic>
 #include <optional>
 #include <string>
@@ -21,6 +23,11 @@ public:
     // blocks.
     static std::optional<std::string> Wave(std::string_view midi, const std::string& soundFont, int rate,
                                            int maxSeconds, const std::atomic<bool>& cancel);
+
+    // The same tune packed as it is rendered (TPackedWave), so that its plain samples are never
+    // held whole: the memory the rendering takes is the packed tune's and a block's.
+    static std::optional<TPackedWave> Packed(std::string_view midi, const std::string& soundFont, int rate,
+                                             int maxSeconds, const std::atomic<bool>& cancel);
 
     static constexpr int BlockFrames = 4096;
 };

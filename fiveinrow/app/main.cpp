@@ -398,6 +398,8 @@ void TForm1::NewForm()
 
 void TForm1::mousePressEvent(QMouseEvent* event)
 {
+    // Any click on the window ends a hint, as one on the board does.
+    overlay->ClearHint();
     if (event->button() != Qt::LeftButton) {
         return;
     }

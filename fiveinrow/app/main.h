@@ -2,7 +2,7 @@
 
 #include "LngU.h"
 #include "OImage.h"
-#include "OMusic.h"
+#include "OLateMediaPlayer.h"
 #include "TFormLayout.h"
 #include "TSaveFailure.h"
 #include "TSettings.h"
@@ -132,6 +132,9 @@ private:
     void PopupAt(QMenu& menu, const OImage& heading);
     // Opens the menu of the heading (0 game, 1 options, 2 help) with its first item chosen.
     void PopupByKeyboard(int index);
+    // The heading (0 game, 1 options, 2 help) whose access letter the key is, in the current
+    // language; -1 for none.
+    int HeadingOfKey(const QKeyEvent* event) const;
     // The help was not shown: its pages are tried next, and when nothing shows them either,
     // a message says where they are.
     void HelpNotShown();
@@ -159,7 +162,7 @@ private:
     QFrame* Panel1;
     OImage* Im;
     OBoardOverlay* overlay;
-    OMusic Mp;
+    OLateMediaPlayer Mp;
     QMenu PopupMenu1;
     QMenu PopupMenu2;
     QMenu PopupMenu3;

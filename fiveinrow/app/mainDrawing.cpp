@@ -3,6 +3,7 @@
 #include "Cnst.h"
 #include "OBoardOverlay.h"
 #include "THeadingFit.h"
+#include "TMenuKeys.h"
 #include "TSkinNumber.h"
 #include "main.h"
 #include "mainShared.h"
@@ -58,9 +59,9 @@ void TForm1::makefon()
         }
     }
 
+    const auto heading = [this](const char* key) { return Text(TMenuKeys::WithoutMark(lng.Value(key))); };
     const THeadingFit::TFit fit =
-        THeadingFit::Fit({Text(lng.Value("s1")), Text(lng.Value("s4")), Text(lng.Value("s8"))}, layout,
-                         Cnst::BoardSize, windowForm);
+        THeadingFit::Fit({heading("s1"), heading("s4"), heading("s8")}, layout, Cnst::BoardSize, windowForm);
     painter.setFont(THeadingFit::HeadingFont(fit.pixelSize));
     const QFontMetrics metrics(painter.font());
     const std::array<OImage*, 3> areas{M1, M2, M3};

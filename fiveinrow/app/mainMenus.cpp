@@ -1,6 +1,9 @@
-// The game window's three menus and its keys: the headings and F10 open the menus, Left and
-// Right go from one menu to the next, and the keys do what the menu items do.
+// The game window's three menus and its keys: the headings, Alt with a heading's access letter
+// and F10 open the menus, Left and Right go from one menu to the next, and the keys do what the menu items
+// do.
+#include "OBoardOverlay.h"
 #include "OWindowPlace.h"
+#include "TMenuKeys.h"
 #include "TSkinNumber.h"
 #include "main.h"
 #include "mainShared.h"
@@ -117,6 +120,12 @@ void TForm1::FormKeyDown(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers();
     const int key = event->key();
+    // A hint is shown until the player does something: any key but a lone modifier, which
+    // only begins a key.
+    if (key != Qt::Key_Alt && key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Meta &&
+        key != Qt::Key_AltGr) {
+        overlay->ClearHint();
+    }
     // The first modifier group that applies decides; the keys of the others do nothing.
     if (mods & Qt::ControlModifier) {
         if (key == Qt::Key_F1) {
@@ -135,12 +144,15 @@ void TForm1::FormKeyDown(QKeyEvent* event)
             s1Click(key - Qt::Key_F1 + 1);
         }
     } else if (mods & Qt::AltModifier) {
+        // The window's own keys first; the headings' letters never take theirs.
         if (key == Qt::Key_X) {
             exClick();
         } else if (key == Qt::Key_S) {
             soClick();
         } else if (key == Qt::Key_M) {
             muClick();
+        } else if (const int heading = HeadingOfKey(event); heading >= 0) {
+            PopupByKeyboard(heading);
         }
     } else if (key == Qt::Key_F2) {
         Button1Click();
@@ -168,6 +180,25 @@ void TForm1::FormKeyDown(QKeyEvent* event)
         }
     }
     event->accept();
+}
+
+int TForm1::HeadingOfKey(const QKeyEvent* event) const
+{
+    // The key's letter, as the layout gives it: upper case for a letter, with the text as
+    // typed for the few keys the toolkit gives no letter code.
+    const QString typed = event->text().toUpper();
+    const int key = event->key();
+    for (std::size_t i = 0; i < TMenuKeys::HeadingKeys().size(); ++i) {
+        const std::string caption = lng.Value(std::string(TMenuKeys::HeadingKeys()[i]));
+        const QString letter = QString::fromStdString(TMenuKeys::AccessLetter(caption)).toUpper();
+        if (letter.size() != 1) {
+            continue;
+        }
+        if (key == letter.at(0).unicode() || typed == letter) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
 void TForm1::PopupAt(QMenu& menu, const OImage& heading)

@@ -19,6 +19,8 @@ using MainShared::Text;
 
 void TForm1::ImMouseDown(QMouseEvent* event)
 {
+    // A click is the player's next step after a hint: the hint has done its work.
+    overlay->ClearHint();
     if (event->button() == Qt::RightButton) {
         Button1Click();
         return;
@@ -85,6 +87,11 @@ void TForm1::hiClick()
     const iq::CellRef cell = iq::Hint();
     if (cell.x != 0) {
         overlay->ShowHint(QPoint(cell.x, cell.y));
+        // The keyboard's cursor goes to it, so that Enter plays the hint and the arrows move
+        // on from it.
+        cursorShown = true;
+        cursor = QPoint(cell.x, cell.y);
+        overlay->SetCursor(cursor);
     }
 }
 

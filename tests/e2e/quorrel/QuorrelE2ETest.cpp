@@ -288,6 +288,12 @@ TEST_F(QuorrelE2ETest, PlayChangeLevelSizeAndSkinThenRestoreThemAtTheNextStart)
     EXPECT_TRUE(WaitUntil([&] { return Shot().At(g.x + 80, g.y + 60).Light(); }));
     KeyRaw("Escape");
     EXPECT_TRUE(WaitUntil([&] { return !Shot().At(g.x + 80, g.y + 60).Light(); }));
+    // And so does Alt with the heading's letter, O for Options, from the keyboard.
+    Key("alt+o");
+    EXPECT_TRUE(WaitUntil([&] { return Shot().At(g.x + 80, g.y + 60).Light(); }))
+        << "Alt+O opens the options";
+    KeyRaw("Escape");
+    EXPECT_TRUE(WaitUntil([&] { return !Shot().At(g.x + 80, g.y + 60).Light(); }));
 
     // Alt+X closes and stores all seven values.
     Key("alt+x");
@@ -1049,8 +1055,9 @@ TEST_F(QuorrelPlayE2ETest, AWholeGameByKeyboardAlone)
     EXPECT_TRUE(Exited());
 }
 
-// H, or the game menu's item, shows a green disc on a free cell for a while, and only then.
-TEST_F(QuorrelPlayE2ETest, AHintShowsForAboutTwoSeconds)
+// H, or the game menu's item, shows a green disc on a free cell until the next key or click,
+// with the keyboard's cursor on it: Enter then plays the hint.
+TEST_F(QuorrelPlayE2ETest, AHintStaysUntilTheNextKeyAndEnterPlaysIt)
 {
     Store("Skill=3\nMusic=0\nSound=0\n");
     ASSERT_TRUE(Start());
@@ -1081,13 +1088,22 @@ TEST_F(QuorrelPlayE2ETest, AHintShowsForAboutTwoSeconds)
                 std::this_thread::sleep_for(100ms);
             }
         }
-        const auto shown = std::chrono::steady_clock::now();
         ASSERT_TRUE(WaitUntil([&] { return greenPixels() > 40; })) << "the hint shows";
-        EXPECT_TRUE(WaitUntil([&] { return greenPixels() == 0; }, 6000ms)) << "and goes";
-        const auto lasted = std::chrono::steady_clock::now() - shown;
-        EXPECT_GT(lasted, 1500ms);
+        // Longer than a hint once lasted by itself.
+        std::this_thread::sleep_for(2500ms);
+        EXPECT_GT(greenPixels(), 40) << "and stays";
+        if (std::string(how) == "key") {
+            // The cursor is on the hint: Enter plays there, and the computer answers.
+            Key("Return");
+            EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 4; })) << "Enter plays the hint";
+            EXPECT_TRUE(WaitUntil([&] { return greenPixels() == 0; })) << "and the hint goes";
+        } else {
+            // Any other key ends it too, placing nothing.
+            Key("Left");
+            EXPECT_TRUE(WaitUntil([&] { return greenPixels() == 0; })) << "an arrow ends the hint";
+            EXPECT_EQ(Stones(Shot()), 4) << "a hint places nothing";
+        }
     }
-    EXPECT_EQ(Stones(Shot()), 2) << "a hint places nothing";
     Key("alt+x");
     EXPECT_TRUE(Exited());
 }

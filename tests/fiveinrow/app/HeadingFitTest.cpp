@@ -1,6 +1,7 @@
 #include "LngU.h"
 #include "TFormLayout.h"
 #include "THeadingFit.h"
+#include "TMenuKeys.h"
 #include "TResultText.h"
 
 #include <QFontMetrics>
@@ -31,8 +32,11 @@ protected:
 
     static std::array<QString, 3> Headings(const TLngU& lng)
     {
-        return {QString::fromStdString(lng.Value("s1")), QString::fromStdString(lng.Value("s4")),
-                QString::fromStdString(lng.Value("s8"))};
+        // Shown without the marks of their access letters.
+        const auto shown = [&](const char* key) {
+            return QString::fromStdString(TMenuKeys::WithoutMark(lng.Value(key)));
+        };
+        return {shown("s1"), shown("s4"), shown("s8")};
     }
 
     static inline std::unique_ptr<QGuiApplication> application;

@@ -61,6 +61,32 @@ TEST(LanguageFilesTest, EveryMenuMarksEachAccessLetterOnceInEveryLanguage)
     }
 }
 
+TEST(LanguageFilesTest, EveryHeadingMarksALetterNoneOfTheWindowsAltKeysTakesInEveryLanguage)
+{
+    const std::vector<std::string> files = ShippedLanguages();
+    ASSERT_GE(files.size(), 3u);
+    TLngU lng(QUORREL_LANGUAGES_DIR);
+    for (const std::string& file : files) {
+        ASSERT_TRUE(lng.Load(file)) << file;
+        for (const std::string_view key : TMenuKeys::HeadingKeys()) {
+            const std::string caption = lng.Value(std::string(key));
+            const std::string letter = TMenuKeys::AccessLetter(caption);
+            EXPECT_FALSE(letter.empty()) << file << ", " << key << " \"" << caption << "\" marks no letter";
+            for (const std::string_view taken : TMenuKeys::WindowAltLetters())
+                EXPECT_NE(letter, taken) << file << ", " << key << " \"" << caption
+                                         << "\" marks a letter of the window's own Alt keys";
+        }
+    }
+}
+
+TEST(LanguageFilesTest, AHeadingIsShownWithoutTheMarkOfItsLetter)
+{
+    const std::map<std::string, std::string> cases = {
+        {"S&piel", "Spiel"}, {"&Игра", "Игра"}, {"Salt && &pepper", "Salt & pepper"}, {"Help", "Help"}};
+    for (const auto& [caption, shown] : cases)
+        EXPECT_EQ(TMenuKeys::WithoutMark(caption), shown) << caption;
+}
+
 TEST(LanguageFilesTest, EveryLanguageHasEveryCaptionOfTheEnglishFile)
 {
     TLngU english(QUORREL_LANGUAGES_DIR);

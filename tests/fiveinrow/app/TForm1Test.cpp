@@ -4,6 +4,8 @@
 // open and the window runs with music and sound off, as it does on a machine without sound.
 #include "Cnst.h"
 #include "LngU.h"
+#include "OBoardOverlay.h"
+#include "TMenuKeys.h"
 #include "TSettings.h"
 #include "TSkinNumber.h"
 #include "main.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QTest>
@@ -291,6 +294,89 @@ TEST_F(TForm1Test, TheFirstArrowShowsTheCursorInTheMiddleTheNextMoveItAndEnterPl
     EXPECT_EQ(drawn[6][3], Player);
     EXPECT_EQ(Count(drawn, Player), 1);
     EXPECT_EQ(drawn, RulesBoard(10));
+}
+
+TEST_F(TForm1Test, AltAndAHeadingsLetterOpensItsMenuAndLeavesTheWindowsAltKeysToThemInEveryLanguage)
+{
+    const std::array<QMenu*, 3> menus{Menu("PopupMenu1"), Menu("PopupMenu2"), Menu("PopupMenu3")};
+    const auto open = [&] {
+        std::string shown;
+        for (std::size_t i = 0; i < menus.size(); ++i) {
+            shown += menus[i]->isVisible() ? std::to_string(i + 1) : "";
+        }
+        return shown;
+    };
+    const QList<QAction*> languages = Menu("la")->actions();
+    ASSERT_EQ(languages.size(), 3);
+    for (QAction* language : languages) {
+        language->trigger();
+        TLngU chosen(folder);
+        ASSERT_TRUE(chosen.Load(CurrentSettings().lang));
+        const std::string name = language->text().toStdString();
+        for (std::size_t i = 0; i < TMenuKeys::HeadingKeys().size(); ++i) {
+            const QString letter =
+                QString::fromStdString(
+                    TMenuKeys::AccessLetter(chosen.Value(std::string(TMenuKeys::HeadingKeys()[i]))))
+                    .toUpper();
+            ASSERT_EQ(letter.size(), 1) << name << ", heading " << i;
+            // As the toolkit gives the key of a letter: its upper case, also for a Cyrillic one,
+            // with the letter as typed.
+            QKeyEvent press(QEvent::KeyPress, letter.at(0).unicode(), Qt::AltModifier, letter.toLower());
+            QApplication::sendEvent(form.get(), &press);
+            EXPECT_EQ(open(), std::to_string(i + 1)) << name << ", Alt+" << letter.toStdString();
+            // Opened as F10 opens a menu: with its first item chosen.
+            EXPECT_EQ(menus[i]->activeAction(), menus[i]->actions().value(0)) << name;
+            menus[i]->close();
+        }
+        // The window's own Alt keys still do what they did, and open no menu.
+        for (const auto& [key, item] : {std::pair{Qt::Key_S, "so"}, {Qt::Key_M, "mu"}}) {
+            const bool on = Item(item)->isChecked();
+            QTest::keyClick(form.get(), key, Qt::AltModifier);
+            EXPECT_NE(Item(item)->isChecked(), on) << name << ", " << item;
+        }
+        EXPECT_EQ(open(), "") << name;
+    }
+}
+
+TEST_F(TForm1Test, AHintStaysUntilTheNextKeyOrClickWithTheKeyboardsCursorOnIt)
+{
+    auto* overlay = static_cast<OBoardOverlay*>(form->findChild<QWidget*>("overlay"));
+    ASSERT_NE(overlay, nullptr);
+    QTest::mouseClick(Board(), Qt::LeftButton, {}, QPoint(2 * Cell + 7, 3 * Cell + 12));
+    QTest::keyClick(form.get(), Qt::Key_H);
+    const QPoint hint = overlay->Hint();
+    ASSERT_FALSE(hint.isNull());
+    EXPECT_EQ(Cnst::Board[hint.x()][hint.y()], Empty);
+    // Longer than any hint was ever shown for by itself.
+    QTest::qWait(2500);
+    EXPECT_EQ(overlay->Hint(), hint);
+    // A lone modifier only begins a key.
+    QTest::keyClick(form.get(), Qt::Key_Shift);
+    EXPECT_EQ(overlay->Hint(), hint);
+
+    // Enter plays where the hint is: the cursor is on it.
+    QTest::keyClick(form.get(), Qt::Key_Return);
+    EXPECT_TRUE(overlay->Hint().isNull());
+    EXPECT_EQ(Cnst::Board[hint.x()][hint.y()], Player);
+    EXPECT_EQ(DrawnBoard(), RulesBoard(10));
+
+    // The next hint goes with an arrow key, which moves the cursor on from it.
+    QTest::keyClick(form.get(), Qt::Key_H);
+    const QPoint second = overlay->Hint();
+    ASSERT_FALSE(second.isNull());
+    QTest::keyClick(form.get(), Qt::Key_Down);
+    EXPECT_TRUE(overlay->Hint().isNull());
+    const QPoint below(second.x(), std::min(second.y() + 1, 10));
+    if (Cnst::Board[below.x()][below.y()] == Empty) {
+        QTest::keyClick(form.get(), Qt::Key_Return);
+        EXPECT_EQ(Cnst::Board[below.x()][below.y()], Player);
+    }
+
+    // And one with a click on the board, whatever it does there.
+    QTest::keyClick(form.get(), Qt::Key_H);
+    ASSERT_FALSE(overlay->Hint().isNull());
+    QTest::mouseClick(Board(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(overlay->Hint().isNull());
 }
 
 TEST_F(TForm1Test, ALanguageChosenFromItsMenuCaptionsTheMenusAndTheAboutBoxInIt)

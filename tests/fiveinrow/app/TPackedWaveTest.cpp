@@ -5,6 +5,7 @@
 
 #include "TTuneRender.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -111,7 +112,26 @@ TEST(TPackedWaveTest, EverySignalReadsBackExactlyInReadsOfAnySize)
         }
         char past = 0;
         EXPECT_EQ(packed->Read(wave.size(), &past, 1), 0u);
+        // Packed as it comes, in pieces of any whole number of frames, it is the same file.
+        for (const std::size_t frames : {std::size_t{1}, std::size_t{4095}, TPackedWave::BlockFrames}) {
+            TPackedWave::TPacker packer;
+            for (std::size_t at = TPackedWave::HeaderBytes; at < wave.size(); at += 4 * frames)
+                packer.Append(wave.data() + at, std::min(4 * frames, wave.size() - at));
+            std::optional<TPackedWave> streamed = packer.Finish(wave.substr(0, TPackedWave::HeaderBytes));
+            ASSERT_TRUE(streamed.has_value()) << "in pieces of " << frames << " frames";
+            EXPECT_EQ(streamed->PackedBytes(), packed->PackedBytes())
+                << "in pieces of " << frames << " frames";
+            EXPECT_TRUE(ReadAll(*streamed, 4096) == wave) << "in pieces of " << frames << " frames";
+        }
     }
+}
+
+TEST(TPackedWaveTest, APackerTakesOnlyAHeaderThatTellsTheFramesItWasGiven)
+{
+    const std::string wave = WaveOf(10, [](std::size_t i) { return std::pair{static_cast<int>(i), 0}; });
+    TPackedWave::TPacker packer;
+    packer.Append(wave.data() + TPackedWave::HeaderBytes, 4 * 9);
+    EXPECT_FALSE(packer.Finish(wave.substr(0, TPackedWave::HeaderBytes)).has_value());
 }
 
 TEST(TPackedWaveTest, OnlyTheWaveFilesOfTheRenderingArePacked)
@@ -154,6 +174,12 @@ TEST(TPackedWaveTest, TheShippedTunePacksToLessThanHalfAndReadsBackExactly)
     ASSERT_TRUE(packed.has_value());
     EXPECT_LT(packed->PackedBytes(), wave->size() / 2);
     EXPECT_TRUE(ReadAll(*packed, 8192) == *wave);
+
+    // Packed while it renders, it is the very same file.
+    std::optional<TPackedWave> rendered = TTuneRender::Packed(
+        midi, (std::filesystem::path(QUORREL_DIR) / "music.sf2").string(), 44100, 180, cancel);
+    ASSERT_TRUE(rendered.has_value());
+    EXPECT_TRUE(ReadAll(*rendered, 8192) == *wave);
 }
 
 } // namespace

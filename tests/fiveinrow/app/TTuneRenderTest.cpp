@@ -146,6 +146,42 @@ TEST(TTuneRenderTest, WhatTheRenderingDoesNotTakeIsLeftToTheMixer)
 
 // A damaged or odd tune that the synthesizer still plays is rendered as the mixer would play
 // it, so the game meets it as before: a tune that ends at once still ends at once.
+// The rendering keeps fewer voices than the mixer's player until a tune needs more: a chord
+// of 70 notes sounds as the mixer plays it, no note of it cut short.
+TEST(TTuneRenderTest, AChordOfManyVoicesIsWhatTheMixersOwnPlayerPlays)
+{
+    std::string events;
+    for (int note = 30; note < 100; ++note)
+        events += std::string("\0\x90", 2) + static_cast<char>(note) + '\x64';
+    events += std::string("\x83\x00\x80\x1e\0", 5); // after 384 ticks, the first note off
+    for (int note = 31; note < 100; ++note)
+        events += std::string("\0\x80", 2) + static_cast<char>(note) + '\0';
+    events += std::string("\0\xff\x2f\0", 4);
+    std::string length(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        length[i] = static_cast<char>(events.size() >> (8 * (3 - i)) & 0xFF);
+    const std::string midi = std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14) + "MTrk" + length + events;
+    // The system's General MIDI font, whose piano every note of the chord has.
+    const std::string font = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    ASSERT_TRUE(fs::exists(font));
+    const std::atomic<bool> cancel = false;
+    const auto wave = TTuneRender::Wave(midi, font, Rate, 180, cancel);
+    ASSERT_TRUE(wave.has_value());
+    const std::vector<std::int16_t> rendered = Rendered(*wave);
+    const auto mixer = MixerSamples(midi, font);
+    ASSERT_TRUE(mixer.has_value());
+    EXPECT_NEAR(static_cast<double>(mixer->size()), static_cast<double>(rendered.size()), BlockSamples);
+    EXPECT_NEAR(Loudness(rendered), Loudness(*mixer), Loudness(*mixer) / 500) << "the same loudness";
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < std::min(rendered.size(), mixer->size()); ++i)
+        same += rendered[i] == (*mixer)[i] ? 1 : 0;
+    EXPECT_GT(static_cast<double>(same), 0.99 * static_cast<double>(rendered.size()));
+    // The packed rendering is the same file.
+    const auto packed = TTuneRender::Packed(midi, font, Rate, 180, cancel);
+    ASSERT_TRUE(packed.has_value());
+    EXPECT_EQ(packed->Size(), wave->size());
+}
+
 TEST(TTuneRenderTest, AnOddTuneRendersAsTheMixerPlaysIt)
 {
     const std::string midi = FileBytes(Folder / "music.mid");
