@@ -1092,9 +1092,10 @@ void ExpectKept(const TProgramFolder& folder, TStanding standing)
         break;
     }
     EXPECT_TRUE(fs::exists(folder.path / "state0.dat")) << "the settings are written";
-    if (standing == TStanding::ResultOpen)
+    if (standing == TStanding::ResultOpen) {
         EXPECT_NE(folder.Unseal("table.dat").find("Ka"), std::string::npos)
             << "the name typed so far is kept";
+    }
     for (const fs::directory_entry& entry : fs::directory_iterator(folder.path))
         EXPECT_NE(entry.path().extension(), ".tmp") << "left behind: " << entry.path();
 }

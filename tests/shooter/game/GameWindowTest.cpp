@@ -285,10 +285,11 @@ TEST_F(DesktopCloseTest, SavesTheSettledGameAndGoesAtOnce)
             EXPECT_FALSE(OWindow::IsLiveWindow(game)) << "no tick is waited for";
             EXPECT_TRUE(quit);
             game = nullptr;
-            if (autoSave)
+            if (autoSave) {
                 EXPECT_EQ(SavedText(), settled);
-            else
+            } else {
                 EXPECT_FALSE(SavedFileExists());
+            }
         }
     }
     ReopenAsStarted();
