@@ -170,14 +170,14 @@ bool OSdlMixer::StartSound(const std::string& file)
 {
     auto found = sounds.find(file);
     if (found == sounds.end()) {
-        SDL_AudioSpec spec{};
+        SDL_AudioSpec source{};
         std::uint8_t* buffer = nullptr;
         std::uint32_t length = 0;
-        if (SDL_LoadWAV(file.c_str(), &spec, &buffer, &length) == nullptr)
+        if (SDL_LoadWAV(file.c_str(), &source, &buffer, &length) == nullptr)
             return false;
         // Once to the device's format, so that playing is only a copy.
         SDL_AudioCVT convert;
-        const int built = SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, format,
+        const int built = SDL_BuildAudioCVT(&convert, source.format, source.channels, source.freq, format,
                                             static_cast<std::uint8_t>(channels), frequency);
         auto sound = std::make_shared<TSound>();
         if (built >= 0) {
