@@ -84,6 +84,8 @@ public:
         for (const char* resources : {"DAT", "CLP", "WAV"})
             if (!error)
                 fs::create_directory_symlink(programFolder / resources, folder / resources, error);
+        if (!error)
+            fs::create_symlink(programFolder / "drizzlewick-text.so", folder / "drizzlewick-text.so", error);
         if (error)
             failure = "cannot prepare " + folder.string() + ": " + error.message();
     }

@@ -1,6 +1,6 @@
 #include "Oplatform.h"
 
-#include "Otextengine.h"
+#include "TextEngine.h"
 
 #include <atomic>
 
@@ -39,9 +39,9 @@ void OPlatform::SetCurrent(OPlatform* platform)
     current.store(platform);
 }
 
-OTextEngine& OPlatform::Text()
+TTextEngine& OPlatform::Text()
 {
-    std::call_once(textOnce, [this] { text = std::make_unique<OTextEngine>(); });
+    std::call_once(textOnce, [this] { text = NewTextEngine(); });
     return *text;
 }
 

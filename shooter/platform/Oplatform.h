@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-class OTextEngine;
+class TTextEngine;
 
 // The system millisecond clock at a moment of the steady (monotonic) clock: milliseconds
 // since the machine started, as an unsigned 32-bit value.
@@ -132,8 +132,8 @@ public:
                   const TRectI& clip, std::uint32_t colour, std::optional<std::uint32_t> backColour);
 
 private:
-    OTextEngine& Text();
+    TTextEngine& Text();
 
     std::once_flag textOnce;
-    std::unique_ptr<OTextEngine> text;
+    std::unique_ptr<TTextEngine> text;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PlatformTypes.h"
+#include "TextEngine.h"
 #include "TextFont.h"
 
 #include <map>
@@ -21,19 +22,19 @@ struct _TTF_Font;
 // A width stretches the glyphs horizontally; escapement and orientation are not applied
 // (the game writes every line level).
 // Opened fonts are kept for reuse; every operation is safe from any thread.
-class OTextEngine
+class OTextEngine final : public TTextEngine
 {
 public:
     OTextEngine();
-    ~OTextEngine();
+    ~OTextEngine() override;
     OTextEngine(const OTextEngine&) = delete;
     OTextEngine& operator=(const OTextEngine&) = delete;
 
     // Width and cell height of a UTF-8 string (stray bytes read as in Utf8.h); a zero size
     // when the font cannot be had.
-    TSize Measure(const TextFont& font, std::string_view text);
+    TSize Measure(const TextFont& font, std::string_view text) override;
     void Draw(const TPixelBuffer& target, const TextFont& font, std::string_view text, int x, int y,
-              const TRectI& clip, std::uint32_t colour, std::optional<std::uint32_t> backColour);
+              const TRectI& clip, std::uint32_t colour, std::optional<std::uint32_t> backColour) override;
 
 private:
     struct TFaceFile

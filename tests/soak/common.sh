@@ -129,13 +129,13 @@ soak_display() {
 }
 
 # A copy of the shooter's program folder: the program itself (it keeps the player's files
-# beside itself) and its resources linked in.
+# beside itself) and its resources and text module linked in.
 soak_shooter_folder() {
   local folder="$1"
   mkdir -p "$folder"
   cp "$build/drizzlewick/drizzlewick" "$folder/"
   local resource
-  for resource in DAT CLP WAV; do
+  for resource in DAT CLP WAV drizzlewick-text.so; do
     ln -sfn "$build/drizzlewick/$resource" "$folder/$resource"
   done
 }

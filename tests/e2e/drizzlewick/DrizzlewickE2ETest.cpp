@@ -37,6 +37,7 @@ public:
         fs::copy_file(DRIZZLEWICK_PROGRAM, path / "drizzlewick");
         for (const char* folder : {"DAT", "CLP", "WAV"})
             fs::create_directory_symlink(fs::path(DRIZZLEWICK_DIR) / folder, path / folder);
+        fs::create_symlink(fs::path(DRIZZLEWICK_DIR) / "drizzlewick-text.so", path / "drizzlewick-text.so");
     }
     // A folder on a disk a test left read-only stays; the disk goes with its mount.
     ~TProgramFolder()
@@ -633,6 +634,8 @@ TEST(InstalledGames, RunFromTheirPrefixWhereverItIsAndKeepThePlayersFilesApart)
     std::vector<fs::path> expected = {"games/drizzlewick",
                                       "games/quorrel",
                                       "games/quorrel-engine",
+                                      "lib/games/drizzlewick/drizzlewick-text.so",
+                                      "lib/games/quorrel/quorrel-audio.so",
                                       "share/games/drizzlewick/DAT/Obj/Tub.dat",
                                       "share/games/drizzlewick/WAV/Fly.wav",
                                       "share/games/drizzlewick/CLP/def_btn.clp",

@@ -51,6 +51,7 @@ void PlaceTheShooterIn(const fs::path& folder)
     fs::copy_file(DRIZZLEWICK_PROGRAM, folder / "drizzlewick");
     for (const char* resources : {"DAT", "CLP", "WAV"})
         fs::create_directory_symlink(fs::path(DRIZZLEWICK_DIR) / resources, folder / resources);
+    fs::create_symlink(fs::path(DRIZZLEWICK_DIR) / "drizzlewick-text.so", folder / "drizzlewick-text.so");
 }
 
 // A game in play: the top row full of the first colour.
