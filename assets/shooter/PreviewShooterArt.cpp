@@ -3,6 +3,7 @@
 // looked at as a player will see it.
 //
 // usage: drizzlewick-preview PROGRAM_FOLDER OUTPUT_FOLDER
+#include "SkillLevels.h"
 #include "TClipFile.h"
 
 #include <cairo.h>
@@ -247,11 +248,11 @@ void Dialog(TFiles& files, const fs::path& out, const std::string& name)
         screen.Text("Sound On", 72 + chk1.width + 10, 57, courier, 32, true, 0x808080);
         screen.Text("Autosave", 72 + chk1.width + 10, 50 + chk1.height + 12, courier, 32, true, 0x808080);
         screen.Text("Game level:", 72, 160, courier, 32, true, 0);
-        const char* levels[] = {"Amateur", "Artist", "Maestro"};
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < skillLevelCount; ++i) {
             screen.Clip(files[i == 1 ? "DAT/Obj/cmb2.dat" : "DAT/Obj/cmb1.dat"], i == 2 ? 1 : 0, 72,
                         190 + 40 * i);
-            screen.Text(levels[i], 72 + chk1.width + 10, 197 + 40 * i, courier, 32, true, 0x808080);
+            screen.Text(skillLevelNames[static_cast<std::size_t>(i)].name, 72 + chk1.width + 10, 197 + 40 * i,
+                        courier, 32, true, 0x808080);
         }
     } else if (name == "scores") {
         screen.Clip(files["DAT/Obj/top_10.dat"], 0, 100, 20);

@@ -1,8 +1,10 @@
 #include "OCairoSurface.h"
 #include "Paint.h"
 #include "ShooterArt.h"
+#include "SkillLevels.h"
 #include "TableLayout.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -30,11 +32,10 @@ TClipBuilder Digits()
 // The level plates: a stroke of paint per level with its name on it.
 TClipBuilder LevelPlates()
 {
-    const char* names[] = {"Amateur", "Artist", "Maestro"};
-    const std::uint32_t colours[] = {Paint::paints[2].colour, Paint::paints[4].colour,
-                                     Paint::paints[5].colour};
+    const std::array<std::uint32_t, skillLevelCount> colours{Paint::paints[2].colour, Paint::paints[4].colour,
+                                                             Paint::paints[5].colour};
     TClipBuilder clip;
-    for (int level = 0; level < 3; ++level) {
+    for (std::size_t level = 0; level < colours.size(); ++level) {
         OCairoSurface surface(72, 28);
         cairo_t* cr = surface.Context();
         Paint::TNoise noise(61 + level);
@@ -63,8 +64,8 @@ TClipBuilder LevelPlates()
             cairo_stroke(cr);
         }
         Paint::UseFont(cr, 13.5);
-        Paint::EmbossedText(cr, names[level], 36, Paint::CentredBaseline(cr, 14), Paint::TAlign::Centre,
-                            0xFFFDF5, Paint::Darker(colours[level], 0.5));
+        Paint::EmbossedText(cr, skillLevelNames[level].name, 36, Paint::CentredBaseline(cr, 14),
+                            Paint::TAlign::Centre, 0xFFFDF5, Paint::Darker(colours[level], 0.5));
         clip.AddFrame(clip.AddImage(surface.Keyed(Paint::paper, Paint::key)), 0, 0, 0, stop);
     }
     return clip;

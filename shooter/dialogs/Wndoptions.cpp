@@ -4,12 +4,12 @@
 #include "Otext.h"
 #include "Resources.h"
 #include "Settings.h"
+#include "SkillLevels.h"
 #include "Wnddialog.h"
 
 namespace {
 
 constexpr std::uint32_t grey = 0x808080;
-constexpr const char* levelNames[] = {"Amateur", "Artist", "Maestro"};
 
 // A check box of two looks from their clip files, each box with looks of its own.
 OCheckbox* MakeBox(const char* clearLook, const char* checkedLook, double x, double y)
@@ -57,10 +57,10 @@ bool OWndOptions::Create()
     AddBoxLabel(this, autoSaveBox, "Autosave");
     AddDialogText(this, "Game level:", 72, 160, 32, 1000, 0);
     levelBoxes.clear();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < skillLevelCount; ++i) {
         OCheckbox* const box = MakeBox("DAT\\obj\\cmb1.dat", "DAT\\obj\\cmb2.dat", 72, 190 + 40 * i);
         AddObject(box);
-        AddBoxLabel(this, box, levelNames[i]);
+        AddBoxLabel(this, box, skillLevelNames[static_cast<std::size_t>(i)].name);
         levelBoxes.push_back(box);
     }
     levelBoxes[static_cast<std::size_t>(SkillLevel)]->SetCheckState(1);

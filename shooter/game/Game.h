@@ -159,14 +159,16 @@ public:
     bool OpenExitConfirmation();
     bool OpenRestartConfirmation();
 
-    // The saved game: its text, and the file "state.dat" in the program's folder.
+    // The saved game: its text, and the file "state.dat" in the player's folder.
     std::string SaveGameText() const { return model.SaveGameText(); }
-    // Rebuilds the game from a saved text and shows it; false (with a clean, empty game
-    // state) when the text breaks the rules of the file.
+    // Rebuilds the game from a saved text, by the rules of the level chosen, and shows it;
+    // false (with a clean, empty game state) when the text breaks the rules of the file.
     bool RestoreGameText(std::string_view text);
     // Returns whether the game was written (or AutoSave is off); reason says why not.
-    bool SaveGame(std::error_code* reason = nullptr) const { return model.SaveGame(reason); }
+    bool SaveGame(std::error_code* reason = nullptr) const;
     bool RestoreGame();
+    // The endless game's rules at the level the player has chosen.
+    static TGameRules ChosenRules();
 
 private:
     TGameModel model;

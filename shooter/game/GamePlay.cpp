@@ -1,7 +1,9 @@
 #include "Game.h"
 #include "Oplatform.h"
 #include "Resources.h"
+#include "SavedGame.h"
 #include "Settings.h"
+#include "SoundFiles.h"
 #include "VirtualKeys.h"
 
 #include <algorithm>
@@ -42,19 +44,33 @@ void OGameWindow::RestartGame()
 {
     const std::scoped_lock guard(EngineLock());
     pendingLevelChange = 0;
-    model.RestartGame();
+    model.RestartGame(ChosenRules());
     ShowGame();
     RefreshDisplay();
 }
 
+TGameRules OGameWindow::ChosenRules()
+{
+    return EndlessRules(SkillLevel);
+}
+
 bool OGameWindow::RestoreGameText(std::string_view text)
 {
+    model.SetRules(ChosenRules());
     return ShowRestored(model.RestoreGameText(text));
 }
 
 bool OGameWindow::RestoreGame()
 {
-    return ShowRestored(model.RestoreGame());
+    const std::string text = SavedGameFileText();
+    if (text.empty())
+        return ShowRestored(false);
+    return RestoreGameText(text);
+}
+
+bool OGameWindow::SaveGame(std::error_code* reason) const
+{
+    return SaveGameFile(model.SaveGameText(), reason);
 }
 
 bool OGameWindow::ShowRestored(bool restored)
@@ -123,9 +139,9 @@ void OGameWindow::ShowGame()
         switch (event.kind) {
         case TGameEvent::TKind::Sound:
             if (event.interrupt)
-                PlaySoundNow(event.sound);
+                PlaySoundNow(SoundFileFor(event.cue));
             else
-                PlaySoundOnce(event.sound);
+                PlaySoundOnce(SoundFileFor(event.cue));
             break;
         case TGameEvent::TKind::DropStuck:
             ShowCurrentColour();

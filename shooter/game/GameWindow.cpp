@@ -154,7 +154,7 @@ bool OGameWindow::Create()
     model = TGameModel(tickTime);
     ResetGameState();
     if (!AutoSave || !RestoreGame()) {
-        model.NewBoard();
+        model.NewBoard(ChosenRules());
         ShowGame();
     }
     RefreshDisplay();
@@ -320,7 +320,7 @@ void OGameWindow::KeepForLostDisplay()
             result && !result->Answered() && IsLiveObject(result->nameField)) {
             KeepFinalScore(result->nameField->GetText(), result->finalScore, result->levelNumber, nullptr,
                            true);
-            model.RestartGame();
+            model.RestartGame(ChosenRules());
         }
     SettleForClose();
     SaveGameOrTell(nullptr);
@@ -353,7 +353,7 @@ void OGameWindow::SettleForClose()
             KeepFinalScore(ProposePlayerName(std::to_string(SkillLevel + 1)), model.Score(), SkillLevel + 1,
                            this, true);
         pendingLevelChange = 0;
-        model.RestartGame();
+        model.RestartGame(ChosenRules());
     }
     model.TakeEvents();
 }

@@ -2,6 +2,7 @@
 
 #include "ResourcePath.h"
 #include "SealedFile.h"
+#include "SkillLevels.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -18,26 +19,18 @@ namespace {
 constexpr int shownNameLength = 13;
 constexpr std::size_t rowsShown = 10;
 
-struct TLevelName
-{
-    std::string_view level;
-    std::string_view name;
-};
-
-constexpr std::array<TLevelName, 3> levelNames = {{{"1", "Amateur"}, {"2", "Artist"}, {"3", "Maestro"}}};
-
 std::string_view LevelName(std::string_view level)
 {
-    for (const TLevelName& entry : levelNames)
-        if (entry.level == level)
+    for (const TSkillLevelName& entry : skillLevelNames)
+        if (entry.number == level)
             return entry.name;
     return {};
 }
 
 bool IsLevelName(std::string_view name)
 {
-    return std::any_of(levelNames.begin(), levelNames.end(),
-                       [name](const TLevelName& entry) { return entry.name == name; });
+    return std::any_of(skillLevelNames.begin(), skillLevelNames.end(),
+                       [name](const TSkillLevelName& entry) { return entry.name == name; });
 }
 
 std::string TodayDate()

@@ -1,29 +1,19 @@
 #include "GameModel.h"
 
 #include "Rand.h"
-#include "ResourcePath.h"
-#include "ScoresTable.h"
-#include "Settings.h"
 #include "TextNumber.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 using namespace Board;
 
-namespace {
-
-// The penalty interval the current level allows with this many colours in play.
-int IntervalFor(int colours)
+TGameModel::TGameModel(std::uint32_t tickTime) : rules(EndlessRules(0)), tickTime(tickTime)
 {
-    const int interval = colours - 2 * SkillLevel;
-    return interval <= 1 ? 1 : interval;
+    ResetColourList();
 }
-
-} // namespace
-
-TGameModel::TGameModel(std::uint32_t tickTime) : tickTime(tickTime) {}
 
 // ---- Board and drops ----
 
@@ -45,17 +35,54 @@ void TGameModel::ResetGameState()
         cell.reset();
 }
 
+void TGameModel::ResetColourList()
+{
+    // The colours in play first, in the rules' order, then the others: the list stays a
+    // permutation of the palette, as colours leave by swapping with its end.
+    std::array<bool, colourTotal> listed{};
+    colourCount = 0;
+    for (const int colour : rules.colours)
+        if (colour >= 0 && colour < colourTotal && !listed[static_cast<std::size_t>(colour)]) {
+            listed[static_cast<std::size_t>(colour)] = true;
+            colourList[static_cast<std::size_t>(colourCount++)] = colour;
+        }
+    int rest = colourCount;
+    for (int colour = 0; colour < colourTotal; ++colour)
+        if (!listed[static_cast<std::size_t>(colour)])
+            colourList[static_cast<std::size_t>(rest++)] = colour;
+    // A game always has a colour to deal.
+    if (colourCount == 0)
+        colourCount = 1;
+}
+
+void TGameModel::NewBoard(const TGameRules& value)
+{
+    rules = value;
+    NewBoard();
+}
+
 void TGameModel::NewBoard()
 {
     busy = true;
-    colourCount = colourTotal;
-    penaltyInterval = shotsLeft = 6 - 2 * SkillLevel;
-    colourList = {0, 1, 2, 3, 4, 5};
-    fillTotal = firstFillLines * columns;
-    BuildFillOrder(firstFillLines);
+    ResetColourList();
+    dropsDealt = 0;
+    penaltyInterval = shotsLeft = rules.firstInterval;
+    fillingBoard = rules.board.has_value();
+    if (fillingBoard) {
+        BuildBoardFillOrder();
+    } else {
+        fillTotal = rules.fillLines * columns;
+        BuildFillOrder(rules.fillLines);
+    }
     for (std::optional<TStain>& cell : cells)
         cell.reset();
     MakeCurrentBall(-1);
+}
+
+void TGameModel::RestartGame(const TGameRules& value)
+{
+    rules = value;
+    RestartGame();
 }
 
 void TGameModel::RestartGame()
@@ -88,6 +115,29 @@ void TGameModel::BuildFillOrder(int lines)
         }
 }
 
+void TGameModel::BuildBoardFillOrder()
+{
+    // The board comes in as a random one does, from the bottom up and in a shuffled order
+    // within each row, but only in its own cells.
+    BuildFillOrder(rows);
+    fillTotal = 0;
+    for (int i = 0; i < cellCount; ++i) {
+        const int cell = fillOrder[static_cast<std::size_t>(i)];
+        if ((*rules.board)[static_cast<std::size_t>(cell)] >= 0)
+            fillOrder[static_cast<std::size_t>(fillTotal++)] = cell;
+    }
+}
+
+int TGameModel::DealDropIndex()
+{
+    while (dropsDealt < rules.drops.size()) {
+        const int position = ColourPosition(rules.drops[dropsDealt++]);
+        if (position >= 0 && position < colourCount)
+            return position;
+    }
+    return DrawColourIndex();
+}
+
 int TGameModel::DrawColourIndex() const
 {
     return static_cast<int>(Rand::Draw15() % static_cast<std::uint32_t>(colourCount));
@@ -107,7 +157,7 @@ TStain TGameModel::NewStain(int index)
 void TGameModel::MakeCurrentBall(int index)
 {
     if (index == -1)
-        index = DrawColourIndex();
+        index = DealDropIndex();
     TStain drop = NewStain(index);
     drop.x = newDropSpot.x;
     drop.y = newDropSpot.y;
@@ -122,7 +172,7 @@ void TGameModel::PrepareNextBall(int index)
     if (nextReady)
         return;
     if (index == -1)
-        index = DrawColourIndex();
+        index = DealDropIndex();
     TStain preview = NewStain(index);
     preview.x = previewSpot.x;
     preview.y = previewSpot.y;
@@ -137,7 +187,11 @@ void TGameModel::AddBallStep()
     if (fillCount >= fillTotal)
         return;
     const int cell = fillOrder[static_cast<std::size_t>(fillCount)];
-    TStain stain = NewStain(DrawColourIndex());
+    // A hand-made board's colours are all in play when it starts.
+    const int position = fillingBoard
+                             ? std::max(ColourPosition((*rules.board)[static_cast<std::size_t>(cell)]), 0)
+                             : DrawColourIndex();
+    TStain stain = NewStain(position);
     stain.x = CellPosition(cell).x;
     stain.y = birthY;
     stain.Show(TLook::Birth, birthPace);
@@ -163,10 +217,10 @@ std::vector<TGameEvent> TGameModel::TakeEvents()
     return std::exchange(events, {});
 }
 
-void TGameModel::Sound(const char* path, bool interrupt)
+void TGameModel::Sound(TSoundCue cue, bool interrupt)
 {
     TGameEvent event;
-    event.sound = path;
+    event.cue = cue;
     event.interrupt = interrupt;
     events.push_back(event);
 }
@@ -202,7 +256,7 @@ bool TGameModel::ScanCells()
                 stain.vy = v.y;
                 stain.ShowEnd(TLook::Birth, 0);
                 stain.state = TStain::Moving;
-                Sound("WAV\\born.wav");
+                Sound(TSoundCue::StainBorn);
             }
             break;
         case TStain::Moving: {
@@ -222,7 +276,7 @@ bool TGameModel::ScanCells()
         case TStain::KillA:
         case TStain::KillB:
             idle = false;
-            Sound(stain.state == TStain::KillA ? "WAV\\Kill.wav" : "WAV\\Kill_2.wav");
+            Sound(stain.state == TStain::KillA ? TSoundCue::StainWiped : TSoundCue::StainWiped2);
             if (stain.LookDone())
                 slot.reset();
             break;
@@ -372,7 +426,7 @@ void TGameModel::Fire(int x, int y)
     currentBall->Show(v.x > 0 ? TLook::FlightRight : TLook::FlightLeft, flightPace);
     currentBall->state = TStain::Moving;
     Report(TGameEvent::TKind::DropFired);
-    Sound("WAV\\Fly.wav");
+    Sound(TSoundCue::DropFired);
 }
 
 void TGameModel::SendDrop(double x, double y, double vx, double vy)
@@ -432,7 +486,7 @@ bool TGameModel::FlightStep()
         drop.vy = drop.bounceVy;
         drop.Show(drop.bounceVx > 0 ? TLook::FlightRight : TLook::FlightLeft, flightPace);
         drop.state = TStain::Moving;
-        Sound("WAV\\Wall.wav");
+        Sound(TSoundCue::WallBounce);
     }
     return true;
 }
@@ -443,7 +497,7 @@ bool TGameModel::Stick(int dropX, int dropY)
         EndGame(false);
         return false;
     }
-    Sound("WAV\\Plux.wav", true);
+    Sound(TSoundCue::DropStuck, true);
     const int cell = NearestEmptyCell(dropX, dropY);
     if (cell < 0) {
         // A full board leaves the drop nowhere to go; that is a lost game too.
@@ -566,7 +620,7 @@ void TGameModel::ResolveShot()
             stain->Show(TLook::Birth, birthPace);
             stain->y += 30;
             stain->state = TStain::FallStart;
-            Sound("WAV\\born.wav");
+            Sound(TSoundCue::StainBorn);
             busy = true;
             ++falling;
             if (shotResult == 1) {
@@ -599,17 +653,22 @@ void TGameModel::ScoreMatch()
 
 void TGameModel::CountMisfire(std::uint32_t now)
 {
+    // Under rules that never push, a misfire costs nothing.
+    if (!rules.Pushes())
+        return;
     const int old = shotsLeft;
     shotsLeft = old - 1;
     if (old != 1) {
         Report(TGameEvent::TKind::MisfireCounted, -1, shotsLeft);
         return;
     }
-    StartPenalty(7 - colourCount);
+    StartPenalty(rules.pushLinesFrom - colourCount);
     pauseStart = now;
-    penaltyInterval -= 1;
-    if (penaltyInterval < 1)
-        penaltyInterval = IntervalFor(colourCount);
+    if (rules.tightens) {
+        penaltyInterval -= 1;
+        if (penaltyInterval < 1)
+            penaltyInterval = rules.IntervalFor(colourCount);
+    }
     shotsLeft = penaltyInterval;
     shotResult = 2;
 }
@@ -640,7 +699,7 @@ TGameModel::TShiftOutcome TGameModel::ShiftStep()
         } else {
             stain.Show(TLook::ShiftEven);
         }
-        Sound("WAV\\btPaint.wav");
+        Sound(TSoundCue::BoardPushed);
         if (cell + columns >= cellCount) {
             slot.reset();
             EndGame(false);
@@ -679,6 +738,8 @@ TGameModel::TShiftOutcome TGameModel::ShiftStep()
         return TShiftOutcome::PassStarted;
     }
     penaltyActive = false;
+    // The lines a penalty brings are random, whatever the board was.
+    fillingBoard = false;
     fillCount = 0;
     fillTotal = penaltyLines * columns;
     BuildFillOrder(penaltyLines);
@@ -702,10 +763,12 @@ void TGameModel::CheckLostColours()
         if (inPlay)
             continue;
         --colourCount;
-        penaltyInterval = IntervalFor(colourCount);
-        if (penaltyInterval < shotsLeft)
-            shotsLeft = penaltyInterval;
-        Sound("WAV\\LostCol.wav", true);
+        if (rules.tightens) {
+            penaltyInterval = rules.IntervalFor(colourCount);
+            if (penaltyInterval < shotsLeft)
+                shotsLeft = penaltyInterval;
+        }
+        Sound(TSoundCue::ColourLost, true);
         score += score / 20;
         Report(TGameEvent::TKind::ScoreChanged);
         colourList[static_cast<std::size_t>(i)] = colourList[static_cast<std::size_t>(colourCount)];
@@ -719,7 +782,7 @@ void TGameModel::EndGame(bool won)
         return;
     gameOverPending = true;
     gameWon = won;
-    Sound(won ? "WAV\\Fanfar.wav" : "WAV\\Bad.wav", true);
+    Sound(won ? TSoundCue::GameWon : TSoundCue::GameLost, true);
     TGameEvent event;
     event.kind = TGameEvent::TKind::GameEnded;
     event.won = won;
@@ -790,11 +853,13 @@ bool TGameModel::RestoreGameText(std::string_view text)
     colourCount = value >= 1 && value <= colourTotal ? value : colourTotal;
     if (!next(value))
         return fail();
-    penaltyInterval = std::max(std::min(value, colourCount - 2 * SkillLevel), 1);
+    penaltyInterval = !rules.Pushes()  ? 0
+                      : rules.tightens ? std::max(std::min(value, colourCount - rules.intervalCut), 1)
+                                       : rules.firstInterval;
     if (!next(value))
         return fail();
     shotsLeft = value < 1 ? penaltyInterval : std::min(value, penaltyInterval);
-    colourList = {0, 1, 2, 3, 4, 5};
+    std::iota(colourList.begin(), colourList.end(), 0);
     for (int i = 0; i < colourCount; ++i) {
         if (!next(value) || value < 0 || value >= colourTotal)
             return fail();
@@ -830,20 +895,4 @@ bool TGameModel::RestoreGameText(std::string_view text)
     busy = false;
     ArmLauncher();
     return true;
-}
-
-bool TGameModel::SaveGame(std::error_code* reason) const
-{
-    if (!AutoSave)
-        return true;
-    return TScoresTable().WriteText(PlayerFilePath("state.dat"), SaveGameText(), reason);
-}
-
-bool TGameModel::RestoreGame()
-{
-    std::string text;
-    TScoresTable().ReadText(PlayerFilePath("state.dat"), text);
-    if (text.empty() || !AutoSave)
-        return false;
-    return RestoreGameText(text);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Board.h"
+#include "GameRules.h"
+#include "SoundCue.h"
 #include "Stain.h"
 
 #include <array>
@@ -10,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 // What a tick or a shot did, for the play window to show and sound.
@@ -18,7 +19,7 @@ struct TGameEvent
 {
     enum class TKind : std::uint8_t
     {
-        Sound,          // play sound; interrupt says whether it cuts off the one playing
+        Sound,          // play cue; interrupt says whether it cuts off the sound playing
         DropFired,      // the drop left the launcher
         DropStuck,      // the drop came to rest in cell
         StainRemoved,   // the stain of cell starts its removal
@@ -34,7 +35,7 @@ struct TGameEvent
     int count = 0;
     bool won = false;
     bool interrupt = false;
-    const char* sound = nullptr;
+    TSoundCue cue = TSoundCue::StainBorn;
 };
 
 // The shooter's rules: the honeycomb of 255 cells and its colour stains, the launcher and
@@ -42,6 +43,7 @@ struct TGameEvent
 // and the saved game. Everything that moves is advanced by Tick, one engine tick at a
 // time, with the time in milliseconds; what happened waits in an event queue for whoever
 // shows the game. Random choices come from the shared generator (Rand), in a fixed order.
+// A game is played by the rules it was started with (TGameRules).
 class TGameModel
 {
 public:
@@ -52,7 +54,6 @@ public:
 
     // The pause after a penalty starts, before the board moves.
     static constexpr std::uint32_t pauseMs = 500;
-    static constexpr int firstFillLines = 9;
     // The rows of a new board and the penalty lines are shuffled with this many swaps per
     // row, and the removal queue with queueSwaps.
     static constexpr int rowSwaps = 34;
@@ -75,13 +76,20 @@ public:
     // The board's motion runs at most this many times a second.
     static constexpr int motionRate = 50;
 
-    // tickTime is the clock the game starts on.
+    // tickTime is the clock the game starts on; the rules are the endless game's first
+    // level until a game is started with others.
     explicit TGameModel(std::uint32_t tickTime = 0);
 
-    // Board and drops.
+    // Board and drops. A new board or a restart plays by the rules given, or by the rules
+    // of the game before.
     void ResetGameState();
+    void NewBoard(const TGameRules& rules);
     void NewBoard();
+    void RestartGame(const TGameRules& rules);
     void RestartGame();
+    // The rules of the game; a saved game's text is read by them.
+    const TGameRules& Rules() const { return rules; }
+    void SetRules(const TGameRules& value) { rules = value; }
     // Drops every stain of the game: the board, the drop and the prepared preview.
     void ReleaseBalls();
 
@@ -116,17 +124,10 @@ public:
     // or no drop is armed.
     void Fire(int x, int y);
 
-    // The saved game: its text, and the game rebuilt from it; false (with a clean, empty
-    // game state) when the text breaks the rules of the file.
+    // The saved game: its text, and the game rebuilt from it by the game's rules; false
+    // (with a clean, empty game state) when the text breaks the rules of the file.
     std::string SaveGameText() const;
     bool RestoreGameText(std::string_view text);
-    // The saved game in the file "state.dat" of the player's folder, sealed like every
-    // data file. Returns whether the game was written (or AutoSave is off); reason says
-    // why not.
-    bool SaveGame(std::error_code* reason = nullptr) const;
-    // Rebuilds the game from the file; false when AutoSave is off, the file is missing or
-    // empty, or its text breaks the rules of the file.
-    bool RestoreGame();
 
     // The events since the last call, oldest first.
     std::vector<TGameEvent> TakeEvents();
@@ -211,6 +212,9 @@ private:
     };
 
     void BuildFillOrder(int lines);
+    void BuildBoardFillOrder();
+    void ResetColourList();
+    int DealDropIndex();
     void MakeCurrentBall(int index);
     void PrepareNextBall(int index);
     TStain NewStain(int index);
@@ -223,15 +227,20 @@ private:
     TShiftOutcome ShiftStep();
     int ColourPosition(int colour) const;
     int NearestEmptyCell(int x, int y) const;
-    void Sound(const char* path, bool interrupt = false);
+    void Sound(TSoundCue cue, bool interrupt = false);
     void Report(TGameEvent::TKind kind, int cell = -1, int count = 0);
 
+    TGameRules rules;
     std::array<std::optional<TStain>, cellCount> cells;
     std::optional<TStain> currentBall;
     std::optional<TStain> nextBall;
     bool nextReady = false;
-    std::array<int, colourTotal> colourList{0, 1, 2, 3, 4, 5};
+    std::array<int, colourTotal> colourList{};
     int colourCount = colourTotal;
+    // How many of the rules' fixed drops have been dealt.
+    std::size_t dropsDealt = 0;
+    // Whether the stains coming in are the hand-made board's (or random ones).
+    bool fillingBoard = false;
     int score = 0;
     int shotsLeft = 0;
     int penaltyInterval = 0;

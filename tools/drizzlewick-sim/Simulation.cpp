@@ -1,12 +1,11 @@
 #include "Simulation.h"
 
-#include "Settings.h"
+TSimulation::TSimulation(int skillLevel) : TSimulation(EndlessRules(skillLevel)) {}
 
-TSimulation::TSimulation(int skillLevel)
+TSimulation::TSimulation(const TGameRules& rules)
 {
-    SkillLevel = skillLevel;
     game.ResetGameState();
-    game.NewBoard();
+    game.NewBoard(rules);
 }
 
 void TSimulation::Step()

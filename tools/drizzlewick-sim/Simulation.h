@@ -14,8 +14,9 @@ public:
     // Ticks a board may take to come to rest before the run is declared stuck.
     static constexpr std::uint64_t settleLimit = 100000;
 
-    // Starts a new game at the given skill level (0..2).
+    // Starts a new endless game at the given skill level (0..2), or a game by the rules given.
     explicit TSimulation(int skillLevel);
+    explicit TSimulation(const TGameRules& rules);
 
     TGameModel& Game() { return game; }
     const TGameModel& Game() const { return game; }

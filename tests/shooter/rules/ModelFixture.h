@@ -4,6 +4,7 @@
 #include "PositionText.h"
 #include "Rand.h"
 #include "Settings.h"
+#include "SoundFiles.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ protected:
         Rand::Seed(seed);
         game = TGameModel(clock);
         game.ResetGameState();
-        game.NewBoard();
+        game.NewBoard(EndlessRules(level));
         events.clear();
     }
 
@@ -110,7 +111,7 @@ protected:
     {
         std::vector<std::string> sounds;
         for (const TGameEvent& event : Of(TKind::Sound))
-            sounds.emplace_back(event.sound);
+            sounds.emplace_back(SoundFileFor(event.cue));
         return sounds;
     }
 

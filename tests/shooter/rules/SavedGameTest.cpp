@@ -1,3 +1,5 @@
+#include "SavedGame.h"
+
 #include "ModelFixture.h"
 #include "ResourcePath.h"
 
@@ -143,22 +145,22 @@ TEST_F(ModelTest, SavedFileIsWrittenOnlyWithAutoSave)
     SetDataFolder(folder);
     const std::filesystem::path file = PlayerFilePath("state.dat");
     AutoSave = false;
-    EXPECT_TRUE(game.SaveGame());
+    EXPECT_TRUE(SaveGameFile(game.SaveGameText()));
     EXPECT_FALSE(std::filesystem::exists(file));
     AutoSave = true;
     Position({{0, 1}, {1, 2}}, 3, 4, 77);
-    EXPECT_TRUE(game.SaveGame());
+    EXPECT_TRUE(SaveGameFile(game.SaveGameText()));
     ASSERT_TRUE(std::filesystem::exists(file));
     const std::string text = game.SaveGameText();
     game.ReleaseBalls();
     game.ResetGameState();
-    EXPECT_TRUE(game.RestoreGame());
+    EXPECT_TRUE(game.RestoreGameText(SavedGameFileText()));
     EXPECT_EQ(game.Score(), 77);
     EXPECT_EQ(game.SaveGameText(), text);
     AutoSave = false;
     game.ReleaseBalls();
     game.ResetGameState();
-    EXPECT_FALSE(game.RestoreGame()) << "without AutoSave the saved game is ignored";
+    EXPECT_TRUE(SavedGameFileText().empty()) << "without AutoSave the saved game is ignored";
     SetDataFolder({});
     std::filesystem::remove_all(folder);
 }
