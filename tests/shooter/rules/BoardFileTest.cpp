@@ -279,4 +279,19 @@ TEST_F(BoardFileOnDisk, AWrittenBoardReadsBackAndAFailedWriteLeavesTheOldFile)
               1);
 }
 
+TEST(ShippedBoards, EveryBoardFileReads)
+{
+    ASSERT_TRUE(std::filesystem::is_directory(DRIZZLEWICK_BOARDS_DIR)) << DRIZZLEWICK_BOARDS_DIR;
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(DRIZZLEWICK_BOARDS_DIR)) {
+        if (entry.path().extension() != ".board")
+            continue;
+        ++files;
+        TBoardDesign design;
+        std::string error;
+        EXPECT_TRUE(ReadBoardFile(entry.path(), design, error)) << error;
+    }
+    EXPECT_GT(files, 0) << "no board files under " << DRIZZLEWICK_BOARDS_DIR;
+}
+
 } // namespace
