@@ -40,4 +40,14 @@ std::uint32_t Draw31()
     return static_cast<std::uint32_t>(Step() >> 33);
 }
 
+std::uint64_t State()
+{
+    return state.load(std::memory_order_relaxed);
+}
+
+void SetState(std::uint64_t value)
+{
+    state.store(value, std::memory_order_relaxed);
+}
+
 } // namespace Rand

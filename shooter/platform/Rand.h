@@ -12,4 +12,8 @@ void Seed(std::uint32_t seed);
 std::uint32_t Draw15();
 std::uint32_t Draw31();
 
+// The generator's whole state, so that a look ahead can put the sequence of draws back.
+std::uint64_t State();
+void SetState(std::uint64_t value);
+
 } // namespace Rand

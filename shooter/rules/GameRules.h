@@ -39,3 +39,8 @@ struct TGameRules
 // The endless game at a skill level (0, 1 or 2): a random board of nine lines in all six
 // colours, and an interval that starts at 6, 4 or 2 and tightens.
 TGameRules EndlessRules(int level);
+
+struct TBoardDesign;
+// A hand-made board: its stains and drops, the colours on the board and among the drops in
+// play, and its penalty as an interval that stays.
+TGameRules BoardRules(const TBoardDesign& design);

@@ -158,4 +158,59 @@ TEST_F(SimulatorTest, BadArgumentsAndFilesAreNamed)
     }
 }
 
+// A board file of the given par whose top row holds the cells given, row 0 only.
+std::string BoardFileText(const std::string& topRow, int par, const std::string& drops)
+{
+    std::string text = "name: Test\npar: " + std::to_string(par) + "\npenalty: 0\n";
+    if (!drops.empty())
+        text += "drops: " + drops + "\n";
+    return text + "board:\n" + topRow + "\n";
+}
+
+TEST_F(SimulatorTest, VerifyAcceptsABoardClearedInItsParAndRefusesAWrongPar)
+{
+    struct TCase
+    {
+        const char* what;
+        std::string board;
+        int status;
+        const char* expected;
+    };
+    // Two stains of a colour and a drop of it clear the board in one shot; four colours side
+    // by side, each pair waiting for its drop, take three.
+    const std::string oneShot = ". . . . . . . 1 1 . . . . . . . .";
+    const std::string threeShots = ". . 1 1 . . . . 2 2 . . . . 3 3 .";
+    for (const TCase& c : {
+             TCase{"one shot, par 1", BoardFileText(oneShot, 1, "1 1"), 0,
+                   "\"solvable\":true,\"shots\":1,\"par\":1,\"accepted\":true"},
+             TCase{"a par above the fewest shots + 1", BoardFileText(oneShot, 3, "1 1 1 1"), 1,
+                   "\"solvable\":true,\"shots\":1,\"par\":3,\"accepted\":false"},
+             TCase{"three shots, par 3", BoardFileText(threeShots, 3, "1 2 3 1"), 0,
+                   "\"solvable\":true,\"shots\":3,\"par\":3,\"accepted\":true"},
+             TCase{"three shots, par 2", BoardFileText(threeShots, 2, "1 2 3 1"), 1,
+                   "\"solvable\":true,\"shots\":3,\"par\":2,\"accepted\":false"},
+             TCase{"no way within the search", BoardFileText(". 1 2 1 2 1 2 1 2 1 2 1 2 1 2 1 .", 1, ""), 1,
+                   "\"solvable\":false"},
+         }) {
+        WriteState(c.board);
+        const TRun run = RunSimulator("verify '" + stateFile.string() + "'", DRIZZLEWICK_DIR, true);
+        EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.expected), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_EQ(run.output.find("foreseen"), std::string::npos) << c.what << "\n" << run.output;
+    }
+    WriteState("name: Broken\npar: 1\nboard:\n. 1\n");
+    const TRun broken = RunSimulator("verify '" + stateFile.string() + "'", DRIZZLEWICK_DIR, true);
+    EXPECT_EQ(broken.status, 2) << broken.output;
+    EXPECT_NE(broken.output.find(":4:"), std::string::npos) << "the error names the line: " << broken.output;
+}
+
+TEST_F(SimulatorTest, ABoardIsPlayedToItsClearByTheShotsTheCheckerFound)
+{
+    WriteState(BoardFileText(". . 1 1 . . . . 2 2 . . . . 3 3 .", 3, "1 2 3 1"));
+    const TRun run = RunSimulator("play --board '" + stateFile.string() + "' --seed 4");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("\"result\":\"won\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"shots\":3,\"par\":3"), std::string::npos) << run.output;
+}
+
 } // namespace
