@@ -274,7 +274,7 @@ namespace {
 std::optional<TSavedGame> GameOf(const QString& path)
 {
     const std::optional<QVariantMap> read =
-        ReadValues(path, false, {"Size", "Skill", "Turn", "Moves", "Stones"});
+        ReadValues(path, false, {"Size", "Skill", "Turn", "Moves", "Stones", "Shown", "Opened"});
     if (!read) {
         return std::nullopt;
     }
@@ -295,6 +295,17 @@ std::optional<TSavedGame> GameOf(const QString& path)
         return std::nullopt;
     }
     game.stones = *parsed;
+    // Only a game looked back on names the stones shown; one that names them as no number is
+    // damaged.
+    if (values.contains("Shown")) {
+        int opened = 0;
+        ReadInteger(values, "Shown", game.shown);
+        ReadInteger(values, "Opened", opened);
+        game.opened = opened != 0;
+        if (game.shown < 0 || values.value("Shown").toString() != QString::number(game.shown)) {
+            return std::nullopt;
+        }
+    }
     if (!game.Consistent()) {
         return std::nullopt;
     }
@@ -360,11 +371,16 @@ TSaveOutcome OSettingsStore::WriteGame(const std::optional<TSavedGame>& game)
         }
         return {errno};
     }
-    return WriteValues(path, {{"Size", game->size},
-                              {"Skill", game->skill},
-                              {"Turn", game->turn},
-                              {"Moves", game->moves},
-                              {"Stones", QString::fromStdString(game->StonesText())}});
+    TValues values{{"Size", game->size},
+                   {"Skill", game->skill},
+                   {"Turn", game->turn},
+                   {"Moves", game->moves},
+                   {"Stones", QString::fromStdString(game->StonesText())}};
+    if (game->shown >= 0) {
+        values.emplace_back("Shown", game->shown);
+        values.emplace_back("Opened", game->opened ? 1 : 0);
+    }
+    return WriteValues(path, values);
 }
 
 std::string OSettingsStore::FilePath()

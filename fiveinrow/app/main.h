@@ -4,9 +4,11 @@
 #include "OImage.h"
 #include "OLateMediaPlayer.h"
 #include "TFormLayout.h"
+#include "TGameRecord.h"
 #include "TSaveFailure.h"
 #include "TSettings.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QMargins>
 #include <QMenu>
@@ -120,6 +122,32 @@ private:
     // holding up the game.
     void TellDamagedGame();
 
+    // Game records and looking back on a game.
+    void saClick();
+    void opClick();
+    void coClick();
+    void paClick();
+    void rvClick();
+    void pfClick();
+    // The game in play, as a record.
+    TGameRecord GameInPlay() const;
+    // The game shown: the one looked back on, or the game in play.
+    TGameRecord ShownGame() const;
+    // Whether the game in play may be left for another: asks the player while one is going on.
+    bool MayLeaveGame();
+    // Opens the game of a record's text, or tells the player why it cannot.
+    void OpenRecordText(const std::string& text);
+    // Looks back on the game, with its first `shown` moves on the board.
+    void ShowRecord(const TGameRecord& record, bool opened, int shown);
+    void StepReview(int shown);
+    void LeaveReview();
+    // What stands on a playing cell as the board shows it.
+    int ShownCell(int x, int y) const;
+    // Whether play can go on from the position looked back on: no five, a free cell, a game the
+    // computer can take up.
+    bool MayPlayFromHere() const;
+    void TellNotOpened(const QString& why);
+
     void SetLevel(int skill, QAction* item);
     void SetBoardSize(int size);
     void ApplyBorder(bool framed);
@@ -172,6 +200,12 @@ private:
     QAction* ne;
     QAction* un;
     QAction* hi;
+    QAction* sa;
+    QAction* op;
+    QAction* co;
+    QAction* pa;
+    QAction* rv;
+    QAction* pf;
     QAction* ex;
     QMenu* la;
     QMenu* vv;
@@ -195,6 +229,17 @@ private:
     QActionGroup* languageGroup;
     std::vector<QAction*> languageItems;
     std::vector<std::string> languageNames;
+
+    // The game looked back on, and how many of its moves the board shows; none while playing.
+    std::optional<TGameRecord> review;
+    int reviewShown = 0;
+    // The game looked back on was opened from a record rather than played here.
+    bool reviewOpened = false;
+    // The milliseconds each stone of the game in play took, in the order played.
+    std::vector<int> moveTimes;
+    QElapsedTimer sinceLastTurn;
+    // The folder of the last record saved or opened, where the next dialog starts.
+    QString recordFolder;
 
     // Work bitmaps.
     QImage tile;

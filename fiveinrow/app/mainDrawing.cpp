@@ -35,10 +35,13 @@ void TForm1::DrawNewField()
     Panel1->setGeometry(layout.boardLeft, layout.boardTop, Cell * n + 1, Cell * n + 1);
     for (int x = 1; x <= n; ++x) {
         for (int y = 1; y <= n; ++y) {
-            DrawCell(board, Cnst::Board[x][y], x, y);
+            DrawCell(board, ShownCell(x, y), x, y);
         }
     }
     Im->SetPicture(board);
+    if (review) {
+        Mline();
+    }
     overlay->SetBoardSize(n);
     if (cursorShown) {
         MoveCursor(0, 0); // kept on a smaller board
@@ -101,7 +104,18 @@ void TForm1::mytile()
         return;
     }
     QImage strip = background.copy(0, counter.y, layout.width, 24);
-    if (Cnst::PlayerMoves > 0) {
+    if (review) {
+        // Where the counter stands in play: which move of the game the board shows.
+        const QString text =
+            Text(lng.Value("s45")).arg(reviewShown).arg(static_cast<int>(review->moves.size()));
+        QPainter textPainter(&strip);
+        textPainter.setFont(THeadingFit::HeadingFont(THeadingFit::SmallestPixelSize + 2));
+        const QRect band(0, 0, layout.width, strip.height());
+        textPainter.setPen(Qt::black);
+        textPainter.drawText(band.translated(1, 1), Qt::AlignCenter, text);
+        textPainter.setPen(Qt::white);
+        textPainter.drawText(band, Qt::AlignCenter, text);
+    } else if (Cnst::PlayerMoves > 0) {
         const QString digits = QString::number(Cnst::PlayerMoves);
         QImage number(counter.digitsWidth, 26, QImage::Format_ARGB32);
         number.fill(Qt::transparent);
@@ -134,6 +148,30 @@ void TForm1::Timer1Timer()
 
 void TForm1::Mline()
 {
+    if (review) {
+        // The runs of five through the last stone shown, found on the board as shown.
+        const std::size_t shown = static_cast<std::size_t>(reviewShown);
+        if (!review->EndsInFive(shown)) {
+            return;
+        }
+        const TGameRecord::TMove last = review->moves[shown - 1];
+        const int side = ShownCell(last.x, last.y);
+        for (const auto& [dx, dy] : {std::pair{0, 1}, {1, 0}, {1, 1}, {1, -1}}) {
+            const auto reach = [&](int sign) {
+                int k = 0;
+                while (ShownCell(last.x + sign * (k + 1) * dx, last.y + sign * (k + 1) * dy) == side) {
+                    ++k;
+                }
+                return k;
+            };
+            const int back = reach(-1);
+            const int on = reach(1);
+            if (back + on >= 4) {
+                dl(last.x - back * dx, last.y - back * dy, last.x + on * dx, last.y + on * dy);
+            }
+        }
+        return;
+    }
     const Cnst::WinningLines lines = Cnst::WinningRuns(Cnst::MoveX, Cnst::MoveY);
     for (int i = 0; i < lines.count; ++i) {
         const Cnst::Segment& s = lines.segments[i];

@@ -221,6 +221,14 @@ TEST_F(OSettingsStoreTest, AnUnfinishedGameReadsBackAsWrittenBesideTheSevenSetti
     other.stones = {{3, 3}, {1, 1}};
     ASSERT_TRUE(OSettingsStore::WriteGame(other));
     EXPECT_EQ(OSettingsStore::ReadGame(), other);
+    // A game looked back on, opened from a record and ended by the player's stone, keeps the
+    // move it showed.
+    other.stones.push_back({2, 2});
+    other.moves = 2;
+    other.shown = 1;
+    other.opened = true;
+    ASSERT_TRUE(OSettingsStore::WriteGame(other));
+    EXPECT_EQ(OSettingsStore::ReadGame(), other);
     ASSERT_TRUE(OSettingsStore::WriteGame(std::nullopt));
     EXPECT_FALSE(fs::exists(GameFile()));
     EXPECT_EQ(OSettingsStore::ReadGame(), std::nullopt);
@@ -246,6 +254,10 @@ TEST_F(OSettingsStoreTest, AKeptGameWithAnyDamagedValueIsIgnored)
         {"a stone without its reply", "Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9\n"},
         {"a stone that is no cell", "Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:nine 10:10\n"},
         {"a stone with a sign", "Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:-9 10:10\n"},
+        {"a shown count that is no number",
+         "Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9 10:10\nShown=two\nOpened=1\n"},
+        {"more stones shown than played",
+         "Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9 10:10\nShown=5\n"},
         {"a list where the stones belong",
          "Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8, 7:7, 9:9, 10:10\n"},
         {"no stones", "Size=15\nSkill=3\nTurn=1\nMoves=2\n"},

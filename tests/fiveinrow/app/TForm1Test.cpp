@@ -12,12 +12,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -417,6 +421,110 @@ TEST_F(TForm1Test, ALanguageChosenFromItsMenuCaptionsTheMenusAndTheAboutBoxInIt)
     }
     EXPECT_EQ(form->windowTitle(), "Quorrel");
     EXPECT_EQ(form->findChild<QDialog*>()->windowTitle(), caption("s10").remove('&'));
+}
+
+// The board of the first `count` moves of a game, the first mover's stones the player's.
+std::vector<std::vector<int>> Position(const std::vector<Cnst::Point>& moves, std::size_t count, int n)
+{
+    std::vector<std::vector<int>> board(n + 1, std::vector<int>(n + 1, -1));
+    for (int x = 1; x <= n; ++x) {
+        for (int y = 1; y <= n; ++y) {
+            board[x][y] = Empty;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        board[moves[i].x][moves[i].y] = i % 2 == 0 ? Player : Computer;
+    }
+    return board;
+}
+
+TEST_F(TForm1Test, LookingBackStepsThroughThePositionsAndPlaysOnFromOneAsUndoWould)
+{
+    // Three turns: no side can have five, so every position shows its stones alone.
+    for (const auto& [x, y] : {std::pair{5, 5}, {3, 8}, {8, 2}, {9, 9}}) {
+        if (Cnst::Moves().size() == 6) {
+            break;
+        }
+        if (Cnst::Board[x][y] == Cnst::Empty) {
+            QTest::mouseClick(Board(), Qt::LeftButton, {}, QPoint((x - 1) * Cell + 10, (y - 1) * Cell + 10));
+        }
+    }
+    const std::vector<Cnst::Point> moves = Cnst::Moves();
+    ASSERT_EQ(moves.size(), 6u);
+    const std::size_t n = moves.size();
+
+    // Page Up steps back from the game in play; the rules' game stays as it was.
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    EXPECT_EQ(DrawnBoard(), Position(moves, n - 1, 10));
+    EXPECT_EQ(Cnst::Moves(), moves);
+    const struct
+    {
+        Qt::Key key;
+        std::size_t shown;
+    } steps[] = {{Qt::Key_Home, 0},       {Qt::Key_PageUp, 0},   {Qt::Key_PageDown, 1},
+                 {Qt::Key_PageDown, 2},   {Qt::Key_End, n},      {Qt::Key_PageDown, n},
+                 {Qt::Key_PageUp, n - 1}, {Qt::Key_Home, 0},     {Qt::Key_PageDown, 1},
+                 {Qt::Key_PageDown, 2},   {Qt::Key_PageDown, 3}, {Qt::Key_PageDown, 4}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+        QTest::keyClick(form.get(), step.key);
+        EXPECT_EQ(DrawnBoard(), Position(moves, step.shown, 10));
+    }
+    // Arrows still move the cursor over the position, and place nothing.
+    QTest::keyClick(form.get(), Qt::Key_Left);
+    QTest::keyClick(form.get(), Qt::Key_Space);
+    EXPECT_EQ(DrawnBoard(), Position(moves, 4, 10));
+
+    // Return plays on from move 4: the game is the one undo leaves after the later turns.
+    QTest::keyClick(form.get(), Qt::Key_Return);
+    const std::vector<Cnst::Point> kept(moves.begin(), moves.begin() + 4);
+    EXPECT_EQ(Cnst::Moves(), kept);
+    EXPECT_EQ(Cnst::TurnsPlayed(), 2);
+    EXPECT_EQ(Cnst::PlayerMoves, 2);
+    EXPECT_EQ(DrawnBoard(), RulesBoard(10));
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    EXPECT_EQ(DrawnBoard(), RulesBoard(10)) << "play goes on: there is nothing to step to";
+}
+
+TEST_F(TForm1Test, APastedRecordIsShownCopiedBackAndPlayedOnFromWithThePlayerToMove)
+{
+    const std::string record = "Piskvorky 15x15, 11:11, 0\n8,8,0\n9,9,12\n7,8,0\n"
+                               "Quorrel player=black\nQuorrel computer=white level=3 rule=freestyle\n-1\n";
+    QApplication::clipboard()->setText(QString::fromStdString(record));
+    QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(CurrentSettings().size, 15);
+    EXPECT_EQ(CurrentSettings().skill, 3);
+    const std::vector<Cnst::Point> moves{{8, 8}, {9, 9}, {7, 8}};
+    EXPECT_EQ(DrawnBoard(), Position(moves, 3, 15));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), record);
+
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    EXPECT_EQ(DrawnBoard(), Position(moves, 2, 15));
+    QTest::keyClick(form.get(), Qt::Key_End);
+    // The record ends with the player's stone: played on, the computer answers it.
+    Item("pf")->trigger();
+    const std::vector<Cnst::Point> played = Cnst::Moves();
+    ASSERT_EQ(played.size(), 4u);
+    EXPECT_EQ(std::vector<Cnst::Point>(played.begin(), played.begin() + 3), moves);
+    EXPECT_EQ(DrawnBoard(), RulesBoard(15));
+
+    // With that game in play, pasting asks first; No keeps it.
+    QApplication::clipboard()->setText("5,5,0\n");
+    const std::vector<Cnst::Point> inPlay = Cnst::Moves();
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        asked = box != nullptr;
+        if (box != nullptr) {
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Cnst::Moves(), inPlay);
+    EXPECT_EQ(DrawnBoard(), RulesBoard(15));
 }
 
 } // namespace
