@@ -73,10 +73,55 @@ void OBoardOverlay::SetResult(const QString& text, bool atTop)
     }
 }
 
+void OBoardOverlay::SetNumbers(std::vector<TNumber> shown, std::array<QColor, 3> colours)
+{
+    if (shown != numbers || colours != inks) {
+        numbers = std::move(shown);
+        inks = colours;
+        update();
+    }
+}
+
+QFont OBoardOverlay::NumberFont(int digits)
+{
+    QFont font("Liberation Sans");
+    font.setPixelSize(10);
+    font.setBold(true);
+    // Three digits are narrowed to keep within the cell, as tall as ever.
+    if (digits >= 3) {
+        font.setStretch(QFont::SemiCondensed);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+    }
+    return font;
+}
+
+QRect OBoardOverlay::NumberBox()
+{
+    return {1, 5, Cell - 2, Cell - 10};
+}
+
 void OBoardOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+
+    // Each number with a thin outline of the other ink, which keeps it apart from the strokes
+    // of a cross or ring and from the cell's light ground where they leave it showing.
+    for (const TNumber& n : numbers) {
+        const QString text = QString::number(n.number);
+        painter.setFont(NumberFont(static_cast<int>(text.size())));
+        const QColor ink = inks[static_cast<std::size_t>(n.side)];
+        const QColor halo = ink.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+        const QRect box = CellRect(n.cell).adjusted(-2, 0, 2, 0);
+        painter.setPen(halo);
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                painter.drawText(box.translated(dx, dy), Qt::AlignCenter, text);
+            }
+        }
+        painter.setPen(ink);
+        painter.drawText(box, Qt::AlignCenter, text);
+    }
 
     // The computer's latest stone: a small flag in the cell's corner, clear of the stone, which
     // every skin draws in the middle of a light cell. Its dark edge keeps it apart from a

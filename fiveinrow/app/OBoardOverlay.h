@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <optional>
+#include <vector>
 
 // What is shown over the board without being part of its picture: the mark on the computer's
 // latest stone, the keyboard's cursor, a hint until the player's next key or click, and the word
@@ -28,6 +31,23 @@ public:
     // An empty text shows none; atTop puts it over the upper rows, else over the lower ones.
     void SetResult(const QString& text, bool atTop);
 
+    // The move numbers on the stones, in the ink of each side's stone (index 1 the player's, 2
+    // the computer's); none hides them.
+    struct TNumber
+    {
+        QPoint cell;
+        int number = 0;
+        int side = 0;
+        bool operator==(const TNumber&) const = default;
+    };
+    void SetNumbers(std::vector<TNumber> numbers, std::array<QColor, 3> inks);
+
+    // The font of a move number of so many digits: at least 7 pixels from the digits' foot to
+    // their top, and three digits no wider than a cell.
+    static QFont NumberFont(int digits);
+    // The part of a cell a move number covers, where the ink is chosen against the stone.
+    static QRect NumberBox();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -38,4 +58,6 @@ private:
     QPoint hint;
     QString result;
     bool resultAtTop = false;
+    std::vector<TNumber> numbers;
+    std::array<QColor, 3> inks;
 };

@@ -39,6 +39,8 @@ TSettings TSettings::Checked() const
     }
     s.music = s.music != 0 ? 1 : 0;
     s.sound = s.sound != 0 ? 1 : 0;
+    s.numbers = s.numbers != 0 ? 1 : 0;
+    s.coordinates = s.coordinates != 0 ? 1 : 0;
     return s;
 }
 

@@ -135,7 +135,8 @@ void TForm1::SetStartSettings(const TSettings& settings)
 {
     stored = settings;
     ApplyBorder(settings.Checked().form == TFormLayout::FramedForm);
-    const TFormLayout::TLayout start = TFormLayout::Compute(settings.Checked().size, settings.Checked().form);
+    const TFormLayout::TLayout start = TFormLayout::Compute(settings.Checked().size, settings.Checked().form,
+                                                            settings.Checked().coordinates != 0);
     // Fixed in size before it is first mapped: the window manager offers no resizing or
     // maximising from the start, and no resize follows the map, when the toolkit could take a
     // wrong place for the window from the manager's reparenting.
@@ -154,6 +155,9 @@ TSettings TForm1::CurrentSettings() const
     s.form = windowForm;
     s.music = musicChoice;
     s.sound = soundChoice;
+    s.numbers = numbersShown ? 1 : 0;
+    s.coordinates = coordinatesShown ? 1 : 0;
+    s.tally = tally;
     return s;
 }
 
@@ -175,6 +179,11 @@ void TForm1::FormShow()
     sound = 0;
     cell = QImage(Cell, Cell, QImage::Format_RGB32);
     languagePath = s.lang;
+    tally = s.tally;
+    numbersShown = s.numbers != 0;
+    nu->setChecked(numbersShown);
+    coordinatesShown = s.coordinates != 0;
+    cc->setChecked(coordinatesShown);
 
     switch (s.skill) {
     case 1:
@@ -346,7 +355,7 @@ bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* re
 void TForm1::NewForm()
 {
     const int n = Cnst::BoardSize;
-    layout = TFormLayout::Compute(n, windowForm);
+    layout = TFormLayout::Compute(n, windowForm, coordinatesShown);
     const QSize size(layout.width, layout.height);
     if (!shown || !isVisible()) {
         setFixedSize(size);

@@ -129,6 +129,11 @@ private:
     void paClick();
     void rvClick();
     void pfClick();
+    void nuClick();
+    void stClick();
+    // The game in play has ended: into the tally with it, when it counts.
+    void CountGame();
+    void ccClick();
     // The game in play, as a record.
     TGameRecord GameInPlay() const;
     // The game shown: the one looked back on, or the game in play.
@@ -206,6 +211,7 @@ private:
     QAction* pa;
     QAction* rv;
     QAction* pf;
+    QAction* st;
     QAction* ex;
     QMenu* la;
     QMenu* vv;
@@ -222,6 +228,8 @@ private:
     QAction* ha;
     QAction* mu;
     QAction* so;
+    QAction* nu;
+    QAction* cc;
     QAction* he;
     QAction* we;
     QAction* ab;
@@ -257,6 +265,15 @@ private:
     int musicChoice = 0;
     int soundChoice = 0;
     std::string languagePath = TSettings::DefaultLanguage;
+    TTally tally;
+    // The game in play went into the tally already; it came from a record and never goes in.
+    bool gameCounted = false;
+    bool gameFromRecord = false;
+    bool numbersShown = false;
+    bool coordinatesShown = false;
+    // The ink of the move numbers on each side's stone (1 the player's, 2 the computer's) in
+    // the skin shown.
+    std::array<QColor, 3> numberInks;
     TFormLayout::TLayout layout{};
     bool shown = false;
     // Set when the settings and the game have been written, or their writing begun.

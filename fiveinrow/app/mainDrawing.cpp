@@ -2,6 +2,7 @@
 // with the headings and glyphs, and the move counter.
 #include "Cnst.h"
 #include "OBoardOverlay.h"
+#include "TContrast.h"
 #include "THeadingFit.h"
 #include "TMenuKeys.h"
 #include "TSkinNumber.h"
@@ -39,6 +40,19 @@ void TForm1::DrawNewField()
         }
     }
     Im->SetPicture(board);
+    // The numbers' ink for each side, against the stones of the skin shown.
+    const QRect box = OBoardOverlay::NumberBox();
+    for (const int side : {Cnst::PlayerStone, Cnst::ComputerStone}) {
+        const QImage stone = Skin->Picture().copy(QRect(
+            Cell * side + box.x(), Cell * TSkinNumber::Row(skinNumber) + box.y(), box.width(), box.height()));
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < stone.height(); ++y) {
+            for (int x = 0; x < stone.width(); ++x) {
+                pixels.push_back(stone.pixel(x, y) & 0xFFFFFF);
+            }
+        }
+        numberInks[static_cast<std::size_t>(side)] = QColor::fromRgb(TContrast::InkFor(pixels));
+    }
     if (review) {
         Mline();
     }
@@ -77,6 +91,27 @@ void TForm1::makefon()
         painter.setPen(Qt::white);
         painter.drawText(left, baseline, fit.texts[i]);
         areas[i]->setGeometry(left, 2, fit.widths[i], metrics.height());
+    }
+
+    if (coordinatesShown) {
+        // White on a dark edge, as the headings are, on every level's background.
+        QFont font("Liberation Sans");
+        font.setPixelSize(10);
+        font.setBold(true);
+        painter.setFont(font);
+        for (const TFormLayout::TLabel& label : TFormLayout::Coordinates(layout, Cnst::BoardSize)) {
+            const QRect box(label.box.left, label.box.top, label.box.right - label.box.left,
+                            label.box.bottom - label.box.top);
+            const int align = (label.box.right == layout.boardLeft - 1 ? Qt::AlignRight : Qt::AlignHCenter) |
+                              Qt::AlignVCenter;
+            painter.setPen(Qt::black);
+            for (const QPoint offset :
+                 {QPoint(1, 1), QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)}) {
+                painter.drawText(box.translated(offset), align, Text(label.text));
+            }
+            painter.setPen(Qt::white);
+            painter.drawText(box, align, Text(label.text));
+        }
     }
 
     const TFormLayout::TGlyphs glyphs = TFormLayout::Glyphs(layout, Cnst::BoardSize, windowForm);

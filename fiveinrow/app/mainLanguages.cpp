@@ -81,6 +81,9 @@ void TForm1::setLng()
     pa->setText(Caption(text("s39"), "Ctrl+V"));
     rv->setText(Caption(text("s40"), "PgUp"));
     pf->setText(Caption(text("s41"), "Return"));
+    nu->setText(Caption(text("s43"), "N"));
+    st->setText(text("s42"));
+    cc->setText(Caption(text("s44"), "C"));
     aForm->setWindowTitle(text("s10").remove('&'));
     mytile();
     ShowPlay();

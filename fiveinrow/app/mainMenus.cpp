@@ -48,6 +48,9 @@ void TForm1::BuildMenus()
     pf = Named(PopupMenu1.addAction(QString()), "pf");
     QObject::connect(pf, &QAction::triggered, [this] { pfClick(); });
     PopupMenu1.addSeparator();
+    st = Named(PopupMenu1.addAction(QString()), "st");
+    QObject::connect(st, &QAction::triggered, [this] { stClick(); });
+    PopupMenu1.addSeparator();
     ex = Named(PopupMenu1.addAction(QString()), "ex");
     QObject::connect(ex, &QAction::triggered, [this] { exClick(); });
 
@@ -105,6 +108,13 @@ void TForm1::BuildMenus()
     ba = levelItem("ba", &TForm1::baClick);
     me = levelItem("me", &TForm1::meClick);
     ha = levelItem("ha", &TForm1::haClick);
+    PopupMenu2.addSeparator();
+    nu = Named(PopupMenu2.addAction(QString()), "nu");
+    nu->setCheckable(true);
+    QObject::connect(nu, &QAction::triggered, [this] { nuClick(); });
+    cc = Named(PopupMenu2.addAction(QString()), "cc");
+    cc->setCheckable(true);
+    QObject::connect(cc, &QAction::triggered, [this] { ccClick(); });
     PopupMenu2.addSeparator();
     mu = Named(PopupMenu2.addAction(QString()), "mu");
     mu->setCheckable(true);
@@ -185,6 +195,10 @@ void TForm1::FormKeyDown(QKeyEvent* event)
         showMinimized();
     } else if (key == Qt::Key_H) {
         hiClick();
+    } else if (key == Qt::Key_N) {
+        nuClick();
+    } else if (key == Qt::Key_C) {
+        ccClick();
     } else if (key == Qt::Key_F10) {
         PopupByKeyboard(0);
     } else if (key == Qt::Key_PageUp) {

@@ -65,6 +65,7 @@ void TForm1::PlayAt(int x, int y)
         DrawCell(Im->Canvas(), Cnst::ComputerStone, Cnst::MoveX, Cnst::MoveY);
     }
     Im->update();
+    CountGame();
     if (Cnst::GameResult == Cnst::PlayerWon || Cnst::GameResult == Cnst::ComputerWon) {
         update();
         Mline();
@@ -78,6 +79,8 @@ void TForm1::Button1Click()
     overlay->ClearHint();
     LeaveReview();
     Cnst::NewGame();
+    gameCounted = false;
+    gameFromRecord = false;
     moveTimes.clear();
     sinceLastTurn.restart();
     DrawNewField();
@@ -130,8 +133,47 @@ void TForm1::MoveCursor(int dx, int dy)
     overlay->SetCursor(cursor);
 }
 
+void TForm1::CountGame()
+{
+    const Cnst::Ending ending = Cnst::GameEnding();
+    const TTally::TEnd end = ending == Cnst::Ending::PlayerFive     ? TTally::TEnd::PlayerFive
+                             : ending == Cnst::Ending::ComputerFive ? TTally::TEnd::ComputerFive
+                             : ending == Cnst::Ending::Draw         ? TTally::TEnd::Draw
+                             : ending == Cnst::Ending::FullBoard    ? TTally::TEnd::FullBoard
+                                                                    : TTally::TEnd::None;
+    if (TTally::Counts(end, gameFromRecord, gameCounted)) {
+        tally.Add(Cnst::Skill, TTally::Freestyle, end);
+        gameCounted = true;
+    }
+}
+
+void TForm1::nuClick()
+{
+    numbersShown = !numbersShown;
+    nu->setChecked(numbersShown);
+    ShowPlay();
+}
+
+void TForm1::ccClick()
+{
+    coordinatesShown = !coordinatesShown;
+    cc->setChecked(coordinatesShown);
+    // The tabbed window widens for them on the larger boards.
+    NewForm();
+}
+
 void TForm1::ShowPlay()
 {
+    std::vector<OBoardOverlay::TNumber> numbers;
+    if (numbersShown) {
+        const TGameRecord shownGame = ShownGame();
+        const std::size_t count = review ? static_cast<std::size_t>(reviewShown) : shownGame.moves.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            numbers.push_back({QPoint(shownGame.moves[i].x, shownGame.moves[i].y), static_cast<int>(i + 1),
+                               TGameRecord::Side(i)});
+        }
+    }
+    overlay->SetNumbers(std::move(numbers), numberInks);
     rv->setEnabled(!review && Cnst::TurnsPlayed() > 0);
     pf->setEnabled(MayPlayFromHere());
     if (review) {

@@ -201,6 +201,11 @@ void TForm1::pfClick()
         }
         moveTimes.resize(std::min(moveTimes.size(), static_cast<std::size_t>(2 * turns)));
     }
+    // A game taken up from a record is not the player's own from its first move.
+    if (opened) {
+        gameFromRecord = true;
+        gameCounted = false;
+    }
     DrawNewField();
     mytile();
     update();

@@ -5,6 +5,8 @@
 #include "Cnst.h"
 #include "LngU.h"
 #include "OBoardOverlay.h"
+#include "TContrast.h"
+#include "TFormLayout.h"
 #include "TMenuKeys.h"
 #include "TSettings.h"
 #include "TSkinNumber.h"
@@ -14,9 +16,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -525,6 +529,125 @@ TEST_F(TForm1Test, APastedRecordIsShownCopiedBackAndPlayedOnFromWithThePlayerToM
     EXPECT_TRUE(asked);
     EXPECT_EQ(Cnst::Moves(), inPlay);
     EXPECT_EQ(DrawnBoard(), RulesBoard(15));
+}
+
+} // namespace
+
+namespace {
+
+// The moves of a 10 x 10 game at level 3 that the player wins with his ninth stone.
+const std::vector<std::pair<int, int>> WinningMoves = {{6, 6}, {7, 7}, {5, 7}, {4, 6}, {4, 8},
+                                                       {8, 6}, {6, 8}, {7, 9}, {3, 5}};
+
+TEST_F(TForm1Test, AGameCountsOnceWhenItEndsAndNotWhenPlayedOnFromARecord)
+{
+    Item("ha")->trigger();
+    const auto play = [&](const std::vector<std::pair<int, int>>& moves) {
+        for (const auto& [x, y] : moves) {
+            QTest::mouseClick(Board(), Qt::LeftButton, {}, QPoint((x - 1) * Cell + 10, (y - 1) * Cell + 10));
+        }
+    };
+    play(WinningMoves);
+    ASSERT_EQ(Cnst::GameEnding(), Cnst::Ending::PlayerFive);
+    EXPECT_EQ(CurrentSettings().tally.Of(3, TTally::Freestyle), (TTally::TCount{1, 0, 0}));
+    // Undone and won again: the same game.
+    Item("un")->trigger();
+    play({WinningMoves.back()});
+    EXPECT_EQ(CurrentSettings().tally.Of(3, TTally::Freestyle), (TTally::TCount{1, 0, 0}));
+
+    // The same game copied, pasted and played on from its last position but one: no count.
+    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(form.get(), Qt::Key_F2);
+    play({{1, 1}});
+    QTest::keyClick(form.get(), Qt::Key_F2);
+    QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    QTest::keyClick(form.get(), Qt::Key_Return);
+    play({WinningMoves.back()});
+    ASSERT_EQ(Cnst::GameEnding(), Cnst::Ending::PlayerFive);
+    EXPECT_EQ(CurrentSettings().tally.Of(3, TTally::Freestyle), (TTally::TCount{1, 0, 0}));
+    EXPECT_EQ(CurrentSettings().tally.Of(2, TTally::Freestyle), TTally::TCount{})
+        << "nothing of the abandoned game";
+
+    // The box shows it, and its reset empties the tally.
+    QTimer::singleShot(0, [] {
+        auto* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->findChild<QLabel*>("tally30")->text(), "1");
+        box->findChild<QPushButton*>("reset")->click();
+        EXPECT_EQ(box->findChild<QLabel*>("tally30")->text(), "0");
+        box->close();
+    });
+    Item("st")->trigger();
+    EXPECT_EQ(CurrentSettings().tally.Of(3, TTally::Freestyle), TTally::TCount{});
+}
+
+TEST_F(TForm1Test, MoveNumbersStandApartFromTheStoneInEverySkinAndFitTheCell)
+{
+    const QFontMetrics three(OBoardOverlay::NumberFont(3));
+    EXPECT_GE(three.tightBoundingRect("0123456789").height(), 7);
+    EXPECT_LE(three.horizontalAdvance("625"), Cell) << "the last move of a full 25 x 25 board";
+    EXPECT_GE(QFontMetrics(OBoardOverlay::NumberFont(1)).tightBoundingRect("8").height(), 7);
+
+    QTest::keyClick(form.get(), Qt::Key_N);
+    EXPECT_EQ(CurrentSettings().numbers, 1);
+    QTest::mouseClick(Board(), Qt::LeftButton, {}, QPoint(4 * Cell + 10, 4 * Cell + 10));
+    const QImage skin = QImage(":/art/skin.png").convertToFormat(QImage::Format_RGB32);
+    const QRect box = OBoardOverlay::NumberBox();
+    for (int tag = 1; tag <= 8; ++tag) {
+        SCOPED_TRACE(testing::Message() << "skin " << tag);
+        Item((std::string("N") + std::to_string(tag) + "2").c_str())->trigger();
+        const int row = TSkinNumber::Row(CurrentSettings().skin);
+        for (const int side : {Player, Computer}) {
+            SCOPED_TRACE(side == Player ? "the player's stone" : "the computer's stone");
+            std::vector<std::uint32_t> under;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    under.push_back(skin.pixel(Cell * side + x, Cell * row + y) & 0xFFFFFF);
+                }
+            }
+            const std::uint32_t ink = TContrast::InkFor(under);
+            EXPECT_GE(TContrast::Ratio(TContrast::Luminance(ink), TContrast::MeanLuminance(under)),
+                      TContrast::ReadableRatio);
+            // And the window writes the number in that ink on the stone: pixels of the ink that
+            // are not there without the numbers.
+            const Cnst::Point cell = side == Player ? Cnst::Moves()[0] : Cnst::Moves()[1];
+            const QPoint origin =
+                Board()->mapTo(form.get(), QPoint((cell.x - 1) * Cell, (cell.y - 1) * Cell));
+            const auto inked = [&] {
+                const QImage window = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                int count = 0;
+                for (int y = box.top(); y <= box.bottom(); ++y) {
+                    for (int x = box.left(); x <= box.right(); ++x) {
+                        count += (window.pixel(origin + QPoint(x, y)) & 0xFFFFFF) == ink ? 1 : 0;
+                    }
+                }
+                return count;
+            };
+            const int withNumber = inked();
+            QTest::keyClick(form.get(), Qt::Key_N);
+            const int without = inked();
+            QTest::keyClick(form.get(), Qt::Key_N);
+            EXPECT_GE(withNumber - without, 3) << "pixels of the number in its ink";
+        }
+    }
+    QTest::keyClick(form.get(), Qt::Key_N);
+    EXPECT_EQ(CurrentSettings().numbers, 0);
+}
+
+TEST_F(TForm1Test, CoordinatesWidenTheTabbedWindowOnlyWhereItNeedsAndAreKept)
+{
+    const QSize before = form->size();
+    QTest::keyClick(form.get(), Qt::Key_C);
+    EXPECT_EQ(CurrentSettings().coordinates, 1);
+    EXPECT_TRUE(Item("cc")->isChecked());
+    EXPECT_EQ(form->size(), before) << "10 x 10 has the room";
+    Item("s3")->trigger();
+    EXPECT_EQ(form->size(), QSize(TFormLayout::Compute(15, TFormLayout::TabbedForm, true).width, 390));
+    EXPECT_GT(form->width(), 330);
+    QTest::keyClick(form.get(), Qt::Key_C);
+    EXPECT_EQ(form->size(), QSize(330, 390));
 }
 
 } // namespace
