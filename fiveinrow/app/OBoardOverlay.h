@@ -19,7 +19,9 @@ public:
     explicit OBoardOverlay(QWidget* parent);
 
     // Board cells count from (1, 1) at the top left, as in the rules; (0, 0) is none.
-    void SetBoardSize(int n);
+    // The side of the board in cells, and of a cell in pixels: everything over the board is
+    // laid out for cells of 20 pixels and grows with them.
+    void SetBoardSize(int n, int cellPixels);
     void SetLastMove(QPoint cell);
     void SetCursor(std::optional<QPoint> cell);
     // The hint stays until it is cleared: a hint that goes by itself is missed by a player who
@@ -53,6 +55,7 @@ protected:
 
 private:
     int boardSize = 10;
+    double scale = 1;
     QPoint lastMove;
     std::optional<QPoint> cursor;
     QPoint hint;

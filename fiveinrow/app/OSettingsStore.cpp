@@ -241,8 +241,8 @@ TSettings OSettingsStore::Read()
     if (!StoreIsAFile()) {
         return TSettings::Unreadable();
     }
-    std::vector<std::string> names{"Skill", "Size", "Skin",    "Form",       "Music",
-                                   "Sound", "Lang", "Numbers", "Coordinates"};
+    std::vector<std::string> names{"Skill", "Size", "Skin",    "Form",        "Music",
+                                   "Sound", "Lang", "Numbers", "Coordinates", "Zoom"};
     const std::vector<std::string> tallies = TTally::Names(TallyLevels, TallyRules);
     names.insert(names.end(), tallies.begin(), tallies.end());
     const std::optional<QVariantMap> read = ReadValues(StorePath(), true, names);
@@ -259,6 +259,7 @@ TSettings OSettingsStore::Read()
     ReadInteger(values, "Sound", s.sound);
     ReadInteger(values, "Numbers", s.numbers);
     ReadInteger(values, "Coordinates", s.coordinates);
+    ReadInteger(values, "Zoom", s.zoom);
     for (const std::string& name : tallies) {
         if (values.contains(QString::fromStdString(name))) {
             s.tally.Take(name, values.value(QString::fromStdString(name)).toString().toStdString());
@@ -280,7 +281,8 @@ TSaveOutcome OSettingsStore::Write(const TSettings& settings)
                    {"Sound", settings.sound},
                    {"Lang", QString::fromStdString(settings.lang)},
                    {"Numbers", settings.numbers},
-                   {"Coordinates", settings.coordinates}};
+                   {"Coordinates", settings.coordinates},
+                   {"Zoom", settings.zoom}};
     for (const auto& [name, text] : settings.tally.Values({1, 2, 3})) {
         values.emplace_back(name, QString::fromStdString(text));
     }

@@ -20,6 +20,9 @@ struct TSettings
     int numbers = 0;
     int coordinates = 0;
     TTally tally;
+    // The size of the window against its smallest, in percent: 100, and up in steps of 5
+    // (a cell a pixel larger).
+    int zoom = 100;
 
     // What start-up works with when the store cannot be read at all: every number zero,
     // which the checks turn into level 2, size 10, skin 4, the rounded window, music and

@@ -7,6 +7,7 @@
 #include "TGameRecord.h"
 #include "TSaveFailure.h"
 #include "TSettings.h"
+#include "mainShared.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
@@ -57,6 +58,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -152,6 +154,17 @@ private:
     // computer can take up.
     bool MayPlayFromHere() const;
     void TellNotOpened(const QString& why);
+
+    // The window grows with its size: everything is laid out for cells of 20 pixels and drawn
+    // for cells of cellPixels, centred in the window.
+    double Zoom() const { return cellPixels / static_cast<double>(MainShared::Cell); }
+    int Z(int length) const;
+    QRect Zoomed(int left, int top, int width, int height) const;
+    QSize ZoomedSize(int cell) const;
+    // Lays the window's parts out again for its present size, and draws them.
+    void Relayout();
+    // Ctrl and plus or minus: the window a step larger or smaller.
+    void ZoomBy(int step);
 
     void SetLevel(int skill, QAction* item);
     void SetBoardSize(int size);
@@ -269,6 +282,10 @@ private:
     // The game in play went into the tally already; it came from a record and never goes in.
     bool gameCounted = false;
     bool gameFromRecord = false;
+    // The side of a cell as drawn, and the one asked for; the window's content at its top left.
+    int cellPixels = MainShared::Cell;
+    int wantedCell = MainShared::Cell;
+    QPoint contentOrigin;
     bool numbersShown = false;
     bool coordinatesShown = false;
     // The ink of the move numbers on each side's stone (1 the player's, 2 the computer's) in

@@ -163,6 +163,10 @@ void TForm1::FormKeyDown(QKeyEvent* event)
             changeskin(key - Qt::Key_0);
         } else if (key == Qt::Key_Z) {
             unClick();
+        } else if (key == Qt::Key_Plus || key == Qt::Key_Equal) {
+            ZoomBy(5);
+        } else if (key == Qt::Key_Minus) {
+            ZoomBy(-5);
         } else if (key == Qt::Key_S) {
             saClick();
         } else if (key == Qt::Key_O) {
@@ -259,7 +263,7 @@ int TForm1::HeadingOfKey(const QKeyEvent* event) const
 void TForm1::PopupAt(QMenu& menu, const OImage& heading)
 {
     const QPoint window = OWindowPlace::ClientOrigin(*this);
-    menu.popup(QPoint(window.x() + heading.x(), window.y() + 25));
+    menu.popup(QPoint(window.x() + heading.x(), window.y() + contentOrigin.y() + Z(25)));
 }
 
 void TForm1::PopupByKeyboard(int index)

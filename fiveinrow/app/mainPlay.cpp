@@ -34,7 +34,7 @@ void TForm1::ImMouseDown(QMouseEvent* event)
         return;
     }
     const QPoint p = event->position().toPoint();
-    PlayAt(p.x() / Cell + 1, p.y() / Cell + 1);
+    PlayAt(p.x() / cellPixels + 1, p.y() / cellPixels + 1);
 }
 
 void TForm1::PlayAt(int x, int y)
