@@ -80,6 +80,7 @@ TEST_F(OSettingsStoreTest, WrittenValuesReadBackExactly)
     s.lang = "languages\\German.lng";
     s.numbers = 1;
     s.coordinates = 1;
+    s.zoom = 175;
     s.tally.Add(3, TTally::Freestyle, TTally::TEnd::ComputerFive);
     s.tally.Add(2, "renju", TTally::TEnd::Draw);
     ASSERT_TRUE(OSettingsStore::Write(s));
@@ -93,6 +94,7 @@ TEST_F(OSettingsStoreTest, WrittenValuesReadBackExactly)
     EXPECT_EQ(back.lang, "languages\\German.lng");
     EXPECT_EQ(back.numbers, 1);
     EXPECT_EQ(back.coordinates, 1);
+    EXPECT_EQ(back.zoom, 175);
     EXPECT_EQ(back.tally.Of(3, TTally::Freestyle), (TTally::TCount{0, 1, 0}));
     EXPECT_EQ(back.tally.Of(2, "renju"), (TTally::TCount{0, 0, 1}));
     EXPECT_EQ(back.tally.Of(1, TTally::Freestyle), TTally::TCount{});
@@ -216,13 +218,13 @@ TEST_F(OSettingsStoreTest, AnUnfinishedGameReadsBackAsWrittenBesideTheSevenSetti
     ASSERT_TRUE(OSettingsStore::WriteGame(AGame()));
     EXPECT_EQ(OSettingsStore::ReadGame(), AGame());
 
-    // The settings file holds its own values, the seven, the two switches of the board and
-    // the three levels' tallies, and nothing of the game.
+    // The settings file holds its own values, the seven, the two switches of the board, the
+    // window's zoom and the three levels' tallies, and nothing of the game.
     std::ifstream in(File());
     int lines = 0;
     for (std::string line; std::getline(in, line);)
         lines += line.find('=') != std::string::npos ? 1 : 0;
-    EXPECT_EQ(lines, 12);
+    EXPECT_EQ(lines, 13);
 
     // A game written over another replaces it; none forgets it.
     TSavedGame other = AGame();
@@ -354,7 +356,7 @@ TEST_F(OSettingsStoreTest, AnOversizedFileGivesItsOwnValuesAndIsWrittenBackWithT
         EXPECT_EQ(FileText(File()),
                   "[General]\nCoordinates=0\nForm=100\nLang=languages\\\\German.lng\nMusic=0\n"
                   "Numbers=0\nSize=25\nSkill=3\nSkin=12\nSound=0\nTally-1-freestyle=0 0 0\n"
-                  "Tally-2-freestyle=0 0 0\nTally-3-freestyle=0 0 0\n")
+                  "Tally-2-freestyle=0 0 0\nTally-3-freestyle=0 0 0\nZoom=100\n")
             << "the game's values alone, as the game writes them";
         EXPECT_EQ(OSettingsStore::Read().lang, read.lang);
     }
