@@ -103,7 +103,11 @@ void TForm1::OpenRecordText(const std::string& text)
                           : refusal.kind == TKind::PlayedTwice ? "s50"
                           : refusal.kind == TKind::AfterFive   ? "s51"
                                                                : "s52";
-        TellNotOpened(Text(lng.Value(key)).arg(refusal.line).arg(Text(refusal.detail)));
+        QString why = Text(lng.Value(key)).arg(refusal.line);
+        if (refusal.kind != TKind::NotARecord) {
+            why = why.arg(Text(refusal.detail));
+        }
+        TellNotOpened(why);
         return;
     }
     const TGameRecord& record = *read.record;
@@ -268,7 +272,7 @@ void TForm1::paClick()
     const QString text = QApplication::clipboard()->text();
     // A clipboard holding a book is no record; it is not read whole.
     if (text.size() > ORecordFile::MaxBytes) {
-        TellNotOpened(Text(lng.Value("s52")).arg(1).arg(QString()));
+        TellNotOpened(Text(lng.Value("s52")).arg(1));
         return;
     }
     OpenRecordText(text.toStdString());

@@ -1906,6 +1906,36 @@ TEST_F(QuorrelRecordsE2ETest, ThePlayersOwnBareMovesArePastedAndCopiedBackInTheS
     EXPECT_TRUE(Exited());
 }
 
+TEST_F(QuorrelRecordsE2ETest, TheGameLookedBackOnAtTheCloseIsShownAtTheSameMoveAtTheNextStart)
+{
+    Store("Skill=2\nMusic=0\nSound=0\n");
+    ASSERT_TRUE(Start());
+    const fs::path text = home / "won.psq";
+    // Black wins on the column, a record that ends in a five with the player's stone.
+    std::ofstream(text) << "Piskvorky 10x10, 11:11, 0\n2,2,0\n3,3,0\n2,3,0\n4,4,0\n2,4,0\n5,5,0\n2,5,0\n"
+                           "6,6,0\n2,6,0\n-1\n";
+    SetClipboard(text);
+    Key("ctrl+v");
+    EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 9; }));
+    Key("Prior");
+    Key("Prior");
+    EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 7; }));
+    const std::vector<int> shown = SteadyPicture();
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+    EXPECT_EQ(Kept().at("Shown"), "7");
+    EXPECT_EQ(Kept().at("Opened"), "1");
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(WaitUntil([&] { return ClientPicture(Shot(), Geometry()) == shown; })) << "the same picture";
+    Key("End");
+    EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 9; }));
+    Key("F2");
+    EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+    EXPECT_FALSE(fs::exists(GameFile())) << "a new game and no move: nothing kept";
+}
+
 TEST_F(QuorrelRecordsE2ETest, AtTwiceItsSizeTheWindowShowsTheBoardTwiceAsLargeAndAClickFindsItsCell)
 {
     Store("Skill=3\nMusic=0\nSound=0\nNumbers=1\nCoordinates=1\n");

@@ -651,3 +651,44 @@ TEST_F(TForm1Test, CoordinatesWidenTheTabbedWindowOnlyWhereItNeedsAndAreKept)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TForm1Test, ABrokenRecordIsRefusedWithAMessageNamingItsLineAndTheGameShownStays)
+{
+    QTest::mouseClick(Board(), Qt::LeftButton, {}, QPoint(4 * Cell + 10, 4 * Cell + 10));
+    const std::vector<Cnst::Point> inPlay = Cnst::Moves();
+    const struct
+    {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"Piskvorky 19x19, 11:11, 0\n1,1,0\n", "Line 1: the board size 19x19 is not offered."},
+        {"Piskvorky 10x10, 11:11, 0\n1,1,0\n11,3,0\n", "Line 3: the cell 11,3 is off the board."},
+        {"4,4,0\n5,5,0\n4,4,0\n", "Line 3: the cell 4,4 is played twice."},
+        {"1,1,0\n2,1,0\n1,2,0\n2,2,0\n1,3,0\n2,3,0\n1,4,0\n2,4,0\n1,5,0\n9,9,0\n",
+         "Line 10: the move 9,9 comes after the game was won."},
+        {"Hello\n", "Line 1: this is no game record."},
+        {"5,5,0\nQuorrel computer=white level=2 rule=renju\n-1\n",
+         "This game was played under the rule \"renju\", which Quorrel does not offer yet."},
+        {"5,5,0\nQuorrel player=white\n-1\n",
+         "In this game the computer moved first, which Quorrel does not offer yet."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QApplication::clipboard()->setText(c.text);
+        QString told;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                told = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(told.toStdString(), std::string("The game could not be opened.\n\n") + c.message);
+        EXPECT_EQ(Cnst::Moves(), inPlay);
+        EXPECT_EQ(DrawnBoard(), RulesBoard(10));
+    }
+}
+
+} // namespace
