@@ -17,6 +17,9 @@ void TForm1::stClick()
 {
     QDialog box(this);
     box.setObjectName("statistics");
+    // A small box of the game's: a title and a close button, nothing to minimise or maximise.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
     box.setWindowTitle(Text(TMenuKeys::WithoutMark(lng.Value("s42"))).remove("..."));
     auto* grid = new QGridLayout(&box);
     const std::array<const char*, 3> heads{"s57", "s58", "s59"};
