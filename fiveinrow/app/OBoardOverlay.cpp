@@ -26,10 +26,11 @@ OBoardOverlay::OBoardOverlay(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-void OBoardOverlay::SetBoardSize(int n)
+void OBoardOverlay::SetBoardSize(int n, int cellPixels)
 {
     boardSize = n;
-    setGeometry(0, 0, Cell * n, Cell * n);
+    scale = cellPixels / static_cast<double>(Cell);
+    setGeometry(0, 0, cellPixels * n, cellPixels * n);
     raise();
     update();
 }
@@ -73,10 +74,57 @@ void OBoardOverlay::SetResult(const QString& text, bool atTop)
     }
 }
 
+void OBoardOverlay::SetNumbers(std::vector<TNumber> shown, std::array<QColor, 3> colours)
+{
+    if (shown != numbers || colours != inks) {
+        numbers = std::move(shown);
+        inks = colours;
+        update();
+    }
+}
+
+QFont OBoardOverlay::NumberFont(int digits)
+{
+    QFont font("Liberation Sans");
+    font.setPixelSize(10);
+    font.setBold(true);
+    // Three digits are narrowed to keep within the cell, as tall as ever.
+    if (digits >= 3) {
+        font.setStretch(QFont::SemiCondensed);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+    }
+    return font;
+}
+
+QRect OBoardOverlay::NumberBox()
+{
+    return {1, 5, Cell - 2, Cell - 10};
+}
+
 void OBoardOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    const int boardWidth = Cell * boardSize;
+
+    // Each number with a thin outline of the other ink, which keeps it apart from the strokes
+    // of a cross or ring and from the cell's light ground where they leave it showing.
+    for (const TNumber& n : numbers) {
+        const QString text = QString::number(n.number);
+        painter.setFont(NumberFont(static_cast<int>(text.size())));
+        const QColor ink = inks[static_cast<std::size_t>(n.side)];
+        const QColor halo = ink.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+        const QRect box = CellRect(n.cell).adjusted(-2, 0, 2, 0);
+        painter.setPen(halo);
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                painter.drawText(box.translated(dx, dy), Qt::AlignCenter, text);
+            }
+        }
+        painter.setPen(ink);
+        painter.drawText(box, Qt::AlignCenter, text);
+    }
 
     // The computer's latest stone: a small flag in the cell's corner, clear of the stone, which
     // every skin draws in the middle of a light cell. Its dark edge keeps it apart from a
@@ -115,10 +163,10 @@ void OBoardOverlay::paintEvent(QPaintEvent*)
     // The result on a light band over the rows it takes, which leaves light cells light and
     // dark stones dark beneath it.
     if (!result.isEmpty()) {
-        const TResultText::TFit fit = TResultText::Fit(result, width());
+        const TResultText::TFit fit = TResultText::Fit(result, boardWidth);
         const int lines = static_cast<int>(fit.lines.size());
         const int firstLine = resultAtTop ? 1 : std::max(1, boardSize - lines);
-        const QRect band(0, Cell * firstLine - Cell / 2, width(), Cell * lines);
+        const QRect band(0, Cell * firstLine - Cell / 2, boardWidth, Cell * lines);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, 120));
         painter.drawRect(band);
@@ -127,7 +175,7 @@ void OBoardOverlay::paintEvent(QPaintEvent*)
         for (int i = 0; i < lines; ++i) {
             const int middle = Cell * (firstLine + i);
             const QRect line(TResultText::Margin, middle - metrics.height() / 2,
-                             width() - 2 * TResultText::Margin, metrics.height());
+                             boardWidth - 2 * TResultText::Margin, metrics.height());
             // A light halo keeps the letters apart from whatever stone lies under them.
             painter.setPen(QColor(255, 255, 255, 220));
             for (const QPoint offset : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)}) {

@@ -36,6 +36,10 @@ QString StorePath(const char* name = "Quorrel.conf")
 
 constexpr const char* GameFile = "Quorrel-game.conf";
 
+// The tallies looked for: every level and rule the game has or is about to have.
+const std::vector<int> TallyLevels{1, 2, 3, 4};
+const std::vector<std::string> TallyRules{TTally::Freestyle, "standard", "renju"};
+
 bool IsAFileOrNone(const QString& path)
 {
     const QFileInfo file(path);
@@ -132,7 +136,7 @@ void ReadInteger(const QVariantMap& values, const char* name, int& value)
     }
 }
 
-using TValues = std::vector<std::pair<const char*, QVariant>>;
+using TValues = std::vector<std::pair<std::string, QVariant>>;
 
 // Whether a settings file just written holds every value whole: each name starts a line and
 // the last line is finished. A write cut short loses the names after the cut (they are
@@ -148,7 +152,7 @@ bool WrittenWhole(const QString& path, const TValues& values)
         return false;
     }
     for (const auto& [name, value] : values) {
-        const QByteArray line = QByteArray(name) + '=';
+        const QByteArray line = QByteArray::fromStdString(name) + '=';
         if (!text.startsWith(line) && !text.contains('\n' + line)) {
             return false;
         }
@@ -214,7 +218,7 @@ TSaveOutcome WriteValues(const QString& named, const TValues& values)
             }
         }
         for (const auto& [name, value] : values) {
-            store.setValue(name, value);
+            store.setValue(QString::fromStdString(name), value);
         }
         store.sync();
         if (store.status() != QSettings::NoError) {
@@ -237,8 +241,11 @@ TSettings OSettingsStore::Read()
     if (!StoreIsAFile()) {
         return TSettings::Unreadable();
     }
-    const std::optional<QVariantMap> read =
-        ReadValues(StorePath(), true, {"Skill", "Size", "Skin", "Form", "Music", "Sound", "Lang"});
+    std::vector<std::string> names{"Skill", "Size", "Skin",    "Form",        "Music",
+                                   "Sound", "Lang", "Numbers", "Coordinates", "Zoom"};
+    const std::vector<std::string> tallies = TTally::Names(TallyLevels, TallyRules);
+    names.insert(names.end(), tallies.begin(), tallies.end());
+    const std::optional<QVariantMap> read = ReadValues(StorePath(), true, names);
     if (!read) {
         return TSettings::Unreadable();
     }
@@ -250,6 +257,14 @@ TSettings OSettingsStore::Read()
     ReadInteger(values, "Form", s.form);
     ReadInteger(values, "Music", s.music);
     ReadInteger(values, "Sound", s.sound);
+    ReadInteger(values, "Numbers", s.numbers);
+    ReadInteger(values, "Coordinates", s.coordinates);
+    ReadInteger(values, "Zoom", s.zoom);
+    for (const std::string& name : tallies) {
+        if (values.contains(QString::fromStdString(name))) {
+            s.tally.Take(name, values.value(QString::fromStdString(name)).toString().toStdString());
+        }
+    }
     if (values.contains("Lang")) {
         s.lang = values.value("Lang").toString().toStdString();
     }
@@ -258,13 +273,20 @@ TSettings OSettingsStore::Read()
 
 TSaveOutcome OSettingsStore::Write(const TSettings& settings)
 {
-    return WriteValues(StorePath(), {{"Skill", settings.skill},
-                                     {"Size", settings.size},
-                                     {"Skin", settings.skin},
-                                     {"Form", settings.form},
-                                     {"Music", settings.music},
-                                     {"Sound", settings.sound},
-                                     {"Lang", QString::fromStdString(settings.lang)}});
+    TValues values{{"Skill", settings.skill},
+                   {"Size", settings.size},
+                   {"Skin", settings.skin},
+                   {"Form", settings.form},
+                   {"Music", settings.music},
+                   {"Sound", settings.sound},
+                   {"Lang", QString::fromStdString(settings.lang)},
+                   {"Numbers", settings.numbers},
+                   {"Coordinates", settings.coordinates},
+                   {"Zoom", settings.zoom}};
+    for (const auto& [name, text] : settings.tally.Values({1, 2, 3})) {
+        values.emplace_back(name, QString::fromStdString(text));
+    }
+    return WriteValues(StorePath(), values);
 }
 
 namespace {
@@ -274,7 +296,7 @@ namespace {
 std::optional<TSavedGame> GameOf(const QString& path)
 {
     const std::optional<QVariantMap> read =
-        ReadValues(path, false, {"Size", "Skill", "Turn", "Moves", "Stones"});
+        ReadValues(path, false, {"Size", "Skill", "Turn", "Moves", "Stones", "Shown", "Opened"});
     if (!read) {
         return std::nullopt;
     }
@@ -295,6 +317,17 @@ std::optional<TSavedGame> GameOf(const QString& path)
         return std::nullopt;
     }
     game.stones = *parsed;
+    // Only a game looked back on names the stones shown; one that names them as no number is
+    // damaged.
+    if (values.contains("Shown")) {
+        int opened = 0;
+        ReadInteger(values, "Shown", game.shown);
+        ReadInteger(values, "Opened", opened);
+        game.opened = opened != 0;
+        if (game.shown < 0 || values.value("Shown").toString() != QString::number(game.shown)) {
+            return std::nullopt;
+        }
+    }
     if (!game.Consistent()) {
         return std::nullopt;
     }
@@ -360,11 +393,16 @@ TSaveOutcome OSettingsStore::WriteGame(const std::optional<TSavedGame>& game)
         }
         return {errno};
     }
-    return WriteValues(path, {{"Size", game->size},
-                              {"Skill", game->skill},
-                              {"Turn", game->turn},
-                              {"Moves", game->moves},
-                              {"Stones", QString::fromStdString(game->StonesText())}});
+    TValues values{{"Size", game->size},
+                   {"Skill", game->skill},
+                   {"Turn", game->turn},
+                   {"Moves", game->moves},
+                   {"Stones", QString::fromStdString(game->StonesText())}};
+    if (game->shown >= 0) {
+        values.emplace_back("Shown", game->shown);
+        values.emplace_back("Opened", game->opened ? 1 : 0);
+    }
+    return WriteValues(path, values);
 }
 
 std::string OSettingsStore::FilePath()

@@ -16,7 +16,10 @@ int TopMarginFor(int boardSize)
     return 30;
 }
 
-TLayout Compute(int boardSize, int windowForm)
+namespace {
+
+// The layout with the tabbed form's sides as wide as given.
+TLayout WithSides(int boardSize, int windowForm, int tabbedSides)
 {
     const int board = CellSize * boardSize;
     const int t = TopMarginFor(boardSize);
@@ -33,7 +36,7 @@ TLayout Compute(int boardSize, int windowForm)
     l.bodyInset = 0;
     if (windowForm == TabbedForm) {
         l.formInset = 5;
-        l.sideMargin = boardSize;
+        l.sideMargin = tabbedSides;
         const int body = board + 2 * l.sideMargin;
         if (body < TabWidth) {
             l.width = TabWidth;
@@ -47,6 +50,40 @@ TLayout Compute(int boardSize, int windowForm)
         l.height = board + t + 50 + 2 * l.formInset;
         l.boardLeft = l.sideMargin - 1 + l.bodyInset;
         l.boardTop = l.formInset + t + 25;
+    }
+    return l;
+}
+
+bool Inside(const TRect& box, const std::vector<TRect>& region)
+{
+    for (int y = box.top; y < box.bottom; ++y) {
+        const auto band = std::find_if(region.begin(), region.end(),
+                                       [y](const TRect& r) { return y >= r.top && y < r.bottom; });
+        if (band == region.end() || box.left < band->left || box.right > band->right) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TLayout Compute(int boardSize, int windowForm, bool coordinates)
+{
+    TLayout l = WithSides(boardSize, windowForm, boardSize);
+    if (!coordinates || windowForm != TabbedForm) {
+        return l;
+    }
+    // The rounded body cuts into its narrow sides the more the longer the board: they widen
+    // until every row number lies inside it.
+    for (int sides = std::max(boardSize, RowLabelWidth); sides < 4 * RowLabelWidth; ++sides) {
+        l = WithSides(boardSize, windowForm, sides);
+        const std::vector<TRect> region = Region(l, boardSize, windowForm);
+        const std::vector<TLabel> labels = Coordinates(l, boardSize);
+        if (std::all_of(labels.begin(), labels.end(),
+                        [&](const TLabel& label) { return Inside(label.box, region); })) {
+            break;
+        }
     }
     return l;
 }
@@ -173,6 +210,34 @@ TPoint AboutPosition(const TBox& main, int boxWidth, int boxHeight, int boardSiz
         }
     }
     return {main.left - (boxWidth - main.width) / 2, top};
+}
+
+std::string ColumnName(int x)
+{
+    std::string name;
+    for (; x > 0; x = (x - 1) / 26) {
+        name.insert(name.begin(), static_cast<char>('A' + (x - 1) % 26));
+    }
+    return name;
+}
+
+std::vector<TLabel> Coordinates(const TLayout& layout, int boardSize)
+{
+    std::vector<TLabel> labels;
+    const int board = CellSize * boardSize;
+    for (int y = 1; y <= boardSize; ++y) {
+        const int middle = layout.boardTop + CellSize * (y - 1) + CellSize / 2;
+        labels.push_back({{layout.boardLeft - 1 - RowLabelWidth, middle - LabelHeight / 2,
+                           layout.boardLeft - 1, middle + LabelHeight / 2},
+                          std::to_string(RowNumber(y, boardSize))});
+    }
+    // Below the bevel's bottom line.
+    const int top = layout.boardTop + board + 2;
+    for (int x = 1; x <= boardSize; ++x) {
+        const int left = layout.boardLeft + CellSize * (x - 1);
+        labels.push_back({{left, top, left + CellSize, top + LabelHeight}, ColumnName(x)});
+    }
+    return labels;
 }
 
 TPoint KeepInside(const TBox& outer, const TBox& area)

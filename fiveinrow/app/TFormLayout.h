@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 // The geometry of the main window: its size, the board's place, the window's shape, the
@@ -37,7 +38,32 @@ struct TLayout
 // T: 33 for N = 5, 27 for N = 25, otherwise 30.
 int TopMarginFor(int boardSize);
 
-TLayout Compute(int boardSize, int windowForm);
+// With the board's coordinates shown, the tabbed form's narrow sides widen as far as the row
+// numbers need to lie inside its rounded body; the other forms have the room already.
+TLayout Compute(int boardSize, int windowForm, bool coordinates = false);
+
+// The name of a column, counted from 1 at the left: A to Z, then AA, AB, ... as spreadsheets
+// count, with no letter left out.
+std::string ColumnName(int x);
+
+// The number shown for a row, counted from the top as the rules count it: 1 is the bottom row.
+inline int RowNumber(int y, int boardSize)
+{
+    return boardSize + 1 - y;
+}
+
+// Where the coordinates are written: the row numbers in boxes left of the board, right-aligned
+// against it; the column names in boxes below it, each centred under its column. Clear of the
+// board's bevel, so that no stone is covered.
+constexpr int RowLabelWidth = 13;
+constexpr int LabelHeight = 12;
+struct TLabel
+{
+    TRect box;
+    std::string text;
+    bool operator==(const TLabel&) const = default;
+};
+std::vector<TLabel> Coordinates(const TLayout& layout, int boardSize);
 
 // The window's shape as horizontal bands, top to bottom; a framed window is one rectangle.
 std::vector<TRect> Region(const TLayout& layout, int boardSize, int windowForm);

@@ -57,6 +57,12 @@ std::optional<std::vector<TSavedGame::TStone>> TSavedGame::ParseStones(const std
 
 bool TSavedGame::Consistent() const
 {
+    if (shown >= 0) {
+        return TSettings::SizeItemTag(size) != 0 && skill >= 1 && skill <= 3 && turn == PlayersTurn &&
+               moves == static_cast<int>((stones.size() + 1) / 2) &&
+               shown <= static_cast<int>(stones.size()) &&
+               stones.size() <= static_cast<std::size_t>(size * size);
+    }
     return TSettings::SizeItemTag(size) != 0 && skill >= 1 && skill <= 3 && turn == PlayersTurn &&
            moves >= 1 && stones.size() == 2 * static_cast<std::size_t>(moves);
 }

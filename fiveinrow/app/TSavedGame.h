@@ -24,6 +24,10 @@ struct TSavedGame
     int turn = PlayersTurn;
     int moves = 0;
     std::vector<TStone> stones;
+    // A game being looked back on when the program closed: how many of its stones the board
+    // showed, and whether it was opened from a record rather than played. -1 for a game in play.
+    int shown = -1;
+    bool opened = false;
 
     // "x:y x:y ...", in the order played.
     std::string StonesText() const;
@@ -31,7 +35,8 @@ struct TSavedGame
     static std::optional<std::vector<TStone>> ParseStones(const std::string& text);
 
     // A side the game offers, a level, the player to move, and for each of the player's
-    // moves his stone and the computer's reply.
+    // moves his stone and the computer's reply. A game looked back on may have ended, with
+    // either side's stone last, and shows no more stones than it has.
     bool Consistent() const;
 
     bool operator==(const TSavedGame&) const = default;

@@ -39,6 +39,9 @@ TSettings TSettings::Checked() const
     }
     s.music = s.music != 0 ? 1 : 0;
     s.sound = s.sound != 0 ? 1 : 0;
+    s.numbers = s.numbers != 0 ? 1 : 0;
+    s.coordinates = s.coordinates != 0 ? 1 : 0;
+    s.zoom = s.zoom < 100 || s.zoom > 1000 ? 100 : s.zoom / 5 * 5;
     return s;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "TTally.h"
+
 #include <string>
 
-// The seven stored settings of the game, as read at start-up and written at close.
+// The stored settings of the game, as read at start-up and written at close.
 struct TSettings
 {
     static constexpr const char* DefaultLanguage = "Languages\\English.lng";
@@ -14,6 +16,13 @@ struct TSettings
     int form = 1;
     int music = 1;
     int sound = 1;
+    // Move numbers on the stones and coordinates beside the board, off at first.
+    int numbers = 0;
+    int coordinates = 0;
+    TTally tally;
+    // The size of the window against its smallest, in percent: 100, and up in steps of 5
+    // (a cell a pixel larger).
+    int zoom = 100;
 
     // What start-up works with when the store cannot be read at all: every number zero,
     // which the checks turn into level 2, size 10, skin 4, the rounded window, music and

@@ -19,6 +19,8 @@
 #include <QRegion>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -135,11 +137,13 @@ void TForm1::SetStartSettings(const TSettings& settings)
 {
     stored = settings;
     ApplyBorder(settings.Checked().form == TFormLayout::FramedForm);
-    const TFormLayout::TLayout start = TFormLayout::Compute(settings.Checked().size, settings.Checked().form);
-    // Fixed in size before it is first mapped: the window manager offers no resizing or
-    // maximising from the start, and no resize follows the map, when the toolkit could take a
-    // wrong place for the window from the manager's reparenting.
-    setFixedSize(start.width, start.height);
+    const TFormLayout::TLayout start = TFormLayout::Compute(settings.Checked().size, settings.Checked().form,
+                                                            settings.Checked().coordinates != 0);
+    // Sized before it is first mapped, so that no resize follows the map, when the toolkit
+    // could take a wrong place for the window from the manager's reparenting.
+    wantedCell = settings.Checked().zoom / 5;
+    setMinimumSize(start.width, start.height);
+    resize(ZoomedSize(wantedCell));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     move(screen.x() + (screen.width() - start.width) / 2, screen.y() + (screen.height() - start.height) / 2);
 }
@@ -154,6 +158,10 @@ TSettings TForm1::CurrentSettings() const
     s.form = windowForm;
     s.music = musicChoice;
     s.sound = soundChoice;
+    s.numbers = numbersShown ? 1 : 0;
+    s.coordinates = coordinatesShown ? 1 : 0;
+    s.tally = tally;
+    s.zoom = cellPixels * 5;
     return s;
 }
 
@@ -175,6 +183,12 @@ void TForm1::FormShow()
     sound = 0;
     cell = QImage(Cell, Cell, QImage::Format_RGB32);
     languagePath = s.lang;
+    tally = s.tally;
+    wantedCell = s.zoom / 5;
+    numbersShown = s.numbers != 0;
+    nu->setChecked(numbersShown);
+    coordinatesShown = s.coordinates != 0;
+    cc->setChecked(coordinatesShown);
 
     switch (s.skill) {
     case 1:
@@ -310,11 +324,11 @@ void TForm1::micClick()
 
 void TForm1::ApplyBorder(bool framed)
 {
-    // The framed window has a caption with the system menu, minimise and close only. A
+    // The framed window has a caption with the system menu, minimise, maximise and close. A
     // shown window is hidden by the change.
     setWindowFlags(framed ? Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                                Qt::WindowCloseButtonHint
+                                Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint
                           : Qt::Window | Qt::FramelessWindowHint);
 }
 
@@ -346,10 +360,18 @@ bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* re
 void TForm1::NewForm()
 {
     const int n = Cnst::BoardSize;
-    layout = TFormLayout::Compute(n, windowForm);
-    const QSize size(layout.width, layout.height);
+    layout = TFormLayout::Compute(n, windowForm, coordinatesShown);
+    const QSize smallest(layout.width, layout.height);
+    // As large as asked, while that fits on the screen.
+    const QRect area = screen()->availableGeometry();
+    while (wantedCell > Cell && (ZoomedSize(wantedCell).width() > area.width() ||
+                                 ZoomedSize(wantedCell).height() > area.height())) {
+        --wantedCell;
+    }
+    const QSize size = ZoomedSize(wantedCell);
+    setMinimumSize(smallest);
     if (!shown || !isVisible()) {
-        setFixedSize(size);
+        resize(size);
     } else {
         // The client area keeps its place and the whole window stays on the work area. Where
         // it stands is asked of the window system before anything changes it.
@@ -360,7 +382,6 @@ void TForm1::NewForm()
         }
         const QPoint at = OnWorkArea(origin, size, reframed ? QMargins() : OWindowPlace::FrameExtents(*this));
         if (reframed) {
-            setFixedSize(size);
             setGeometry(QRect(at, size));
             // Shown again in the state it had: a minimise the player has since undone must not
             // come back with the new frame.
@@ -373,25 +394,78 @@ void TForm1::NewForm()
             framePending = layout.framed ? std::optional<QPoint>(at) : std::nullopt;
         } else {
             // The toolkit sends a resize with its own idea of the position, so it is told the
-            // real one first. The size stays fixed throughout, so the window manager never
-            // offers resizing or maximising, not even for a moment.
+            // real one first.
             setGeometry(QRect(at, geometry().size()));
-            setFixedSize(size);
+            if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+                resize(size);
+            }
         }
         OWindowPlace::MoveClient(*this, at);
     }
+    Relayout();
+}
+
+int TForm1::Z(int length) const
+{
+    return static_cast<int>(std::lround(length * Zoom()));
+}
+
+QRect TForm1::Zoomed(int left, int top, int width, int height) const
+{
+    return {contentOrigin.x() + Z(left), contentOrigin.y() + Z(top), Z(left + width) - Z(left),
+            Z(top + height) - Z(top)};
+}
+
+QSize TForm1::ZoomedSize(int cell) const
+{
+    const double zoom = cell / static_cast<double>(Cell);
+    return {static_cast<int>(std::lround(layout.width * zoom)),
+            static_cast<int>(std::lround(layout.height * zoom))};
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (shown) {
+        Relayout();
+        // A size the player gave the window is the one kept, for the next board too.
+        wantedCell = cellPixels;
+    }
+}
+
+void TForm1::Relayout()
+{
+    // The largest whole cell for which the content fits, and never below its smallest.
+    const double fit =
+        std::min(width() / static_cast<double>(layout.width), height() / static_cast<double>(layout.height));
+    cellPixels = std::max(Cell, static_cast<int>(std::floor(fit * Cell + 1e-9)));
+    contentOrigin =
+        QPoint(std::max(0, (width() - Z(layout.width)) / 2), std::max(0, (height() - Z(layout.height)) / 2));
+    const int n = Cnst::BoardSize;
     if (windowForm == TFormLayout::FramedForm) {
         clearMask();
     } else {
         QRegion region;
         for (const TFormLayout::TRect& r : TFormLayout::Region(layout, n, windowForm)) {
-            region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            region += Zoomed(r.left, r.top, r.right - r.left, r.bottom - r.top);
         }
         setMask(region);
     }
-    Panel1->move(layout.boardLeft, layout.boardTop);
+    DrawNewField();
+    if (!review && Cnst::GameResult != Cnst::InPlay) {
+        Mline();
+    }
     Panel1->update();
     makefon();
+}
+
+void TForm1::ZoomBy(int step)
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        showNormal();
+    }
+    wantedCell = std::max(Cell, cellPixels + step);
+    NewForm();
 }
 
 // ---- dragging --------------------------------------------------------------------
@@ -403,9 +477,15 @@ void TForm1::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    const TFormLayout::THitAreas areas{M1->x(), M3->x() + M3->width(),
+    // Asked of the layout as it is before it grows with the window.
+    const auto unzoomed = [this](int x, int origin) {
+        return static_cast<int>(std::floor((x - origin) / Zoom()));
+    };
+    const TFormLayout::THitAreas areas{unzoomed(M1->x(), contentOrigin.x()),
+                                       unzoomed(M3->x() + M3->width(), contentOrigin.x()),
                                        TFormLayout::Glyphs(layout, Cnst::BoardSize, windowForm)};
-    const QPoint p = event->position().toPoint();
+    const QPoint at = event->position().toPoint();
+    const QPoint p(unzoomed(at.x(), contentOrigin.x()), unzoomed(at.y(), contentOrigin.y()));
     if (!TFormLayout::DragsWindow(p.x(), p.y(), areas)) {
         return;
     }

@@ -4,9 +4,12 @@
 #include "OImage.h"
 #include "OLateMediaPlayer.h"
 #include "TFormLayout.h"
+#include "TGameRecord.h"
 #include "TSaveFailure.h"
 #include "TSettings.h"
+#include "mainShared.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QMargins>
 #include <QMenu>
@@ -55,6 +58,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -120,6 +124,48 @@ private:
     // holding up the game.
     void TellDamagedGame();
 
+    // Game records and looking back on a game.
+    void saClick();
+    void opClick();
+    void coClick();
+    void paClick();
+    void rvClick();
+    void pfClick();
+    void nuClick();
+    void stClick();
+    // The game in play has ended: into the tally with it, when it counts.
+    void CountGame();
+    void ccClick();
+    // The game in play, as a record.
+    TGameRecord GameInPlay() const;
+    // The game shown: the one looked back on, or the game in play.
+    TGameRecord ShownGame() const;
+    // Whether the game in play may be left for another: asks the player while one is going on.
+    bool MayLeaveGame();
+    // Opens the game of a record's text, or tells the player why it cannot.
+    void OpenRecordText(const std::string& text);
+    // Looks back on the game, with its first `shown` moves on the board.
+    void ShowRecord(const TGameRecord& record, bool opened, int shown);
+    void StepReview(int shown);
+    void LeaveReview();
+    // What stands on a playing cell as the board shows it.
+    int ShownCell(int x, int y) const;
+    // Whether play can go on from the position looked back on: no five, a free cell, a game the
+    // computer can take up.
+    bool MayPlayFromHere() const;
+    void TellNotOpened(const QString& why);
+
+    // The window grows with its size: everything is laid out for cells of 20 pixels and drawn
+    // for cells of cellPixels, centred in the window.
+    double Zoom() const { return cellPixels / static_cast<double>(MainShared::Cell); }
+    int Z(int length) const;
+    QRect Zoomed(int left, int top, int width, int height) const;
+    QSize ZoomedSize(int cell) const;
+    // Lays the window's parts out again for its present size, and draws them.
+    void Relayout();
+    // Ctrl and plus or minus: the window a step larger or smaller.
+    void ZoomBy(int step);
+
     void SetLevel(int skill, QAction* item);
     void SetBoardSize(int size);
     void ApplyBorder(bool framed);
@@ -172,6 +218,13 @@ private:
     QAction* ne;
     QAction* un;
     QAction* hi;
+    QAction* sa;
+    QAction* op;
+    QAction* co;
+    QAction* pa;
+    QAction* rv;
+    QAction* pf;
+    QAction* st;
     QAction* ex;
     QMenu* la;
     QMenu* vv;
@@ -188,6 +241,8 @@ private:
     QAction* ha;
     QAction* mu;
     QAction* so;
+    QAction* nu;
+    QAction* cc;
     QAction* he;
     QAction* we;
     QAction* ab;
@@ -195,6 +250,17 @@ private:
     QActionGroup* languageGroup;
     std::vector<QAction*> languageItems;
     std::vector<std::string> languageNames;
+
+    // The game looked back on, and how many of its moves the board shows; none while playing.
+    std::optional<TGameRecord> review;
+    int reviewShown = 0;
+    // The game looked back on was opened from a record rather than played here.
+    bool reviewOpened = false;
+    // The milliseconds each stone of the game in play took, in the order played.
+    std::vector<int> moveTimes;
+    QElapsedTimer sinceLastTurn;
+    // The folder of the last record saved or opened, where the next dialog starts.
+    QString recordFolder;
 
     // Work bitmaps.
     QImage tile;
@@ -212,6 +278,19 @@ private:
     int musicChoice = 0;
     int soundChoice = 0;
     std::string languagePath = TSettings::DefaultLanguage;
+    TTally tally;
+    // The game in play went into the tally already; it came from a record and never goes in.
+    bool gameCounted = false;
+    bool gameFromRecord = false;
+    // The side of a cell as drawn, and the one asked for; the window's content at its top left.
+    int cellPixels = MainShared::Cell;
+    int wantedCell = MainShared::Cell;
+    QPoint contentOrigin;
+    bool numbersShown = false;
+    bool coordinatesShown = false;
+    // The ink of the move numbers on each side's stone (1 the player's, 2 the computer's) in
+    // the skin shown.
+    std::array<QColor, 3> numberInks;
     TFormLayout::TLayout layout{};
     bool shown = false;
     // Set when the settings and the game have been written, or their writing begun.

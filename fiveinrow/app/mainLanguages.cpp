@@ -75,6 +75,15 @@ void TForm1::setLng()
     so->setText(Caption(text("s22"), "Alt+S"));
     un->setText(Caption(text("s24"), "Ctrl+Z"));
     hi->setText(Caption(text("s25"), "H"));
+    sa->setText(Caption(text("s36"), "Ctrl+S"));
+    op->setText(Caption(text("s37"), "Ctrl+O"));
+    co->setText(Caption(text("s38"), "Ctrl+C"));
+    pa->setText(Caption(text("s39"), "Ctrl+V"));
+    rv->setText(Caption(text("s40"), "PgUp"));
+    pf->setText(Caption(text("s41"), "Return"));
+    nu->setText(Caption(text("s43"), "N"));
+    st->setText(text("s42"));
+    cc->setText(Caption(text("s44"), "C"));
     aForm->setWindowTitle(text("s10").remove('&'));
     mytile();
     ShowPlay();

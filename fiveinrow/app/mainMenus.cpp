@@ -1,6 +1,7 @@
 // The game window's three menus and its keys: the headings, Alt with a heading's access letter
 // and F10 open the menus, Left and Right go from one menu to the next, and the keys do what the menu items
 // do.
+#include "Cnst.h"
 #include "OBoardOverlay.h"
 #include "OWindowPlace.h"
 #include "TMenuKeys.h"
@@ -32,6 +33,23 @@ void TForm1::BuildMenus()
     QObject::connect(un, &QAction::triggered, [this] { unClick(); });
     hi = Named(PopupMenu1.addAction(QString()), "hi");
     QObject::connect(hi, &QAction::triggered, [this] { hiClick(); });
+    PopupMenu1.addSeparator();
+    sa = Named(PopupMenu1.addAction(QString()), "sa");
+    QObject::connect(sa, &QAction::triggered, [this] { saClick(); });
+    op = Named(PopupMenu1.addAction(QString()), "op");
+    QObject::connect(op, &QAction::triggered, [this] { opClick(); });
+    co = Named(PopupMenu1.addAction(QString()), "co");
+    QObject::connect(co, &QAction::triggered, [this] { coClick(); });
+    pa = Named(PopupMenu1.addAction(QString()), "pa");
+    QObject::connect(pa, &QAction::triggered, [this] { paClick(); });
+    PopupMenu1.addSeparator();
+    rv = Named(PopupMenu1.addAction(QString()), "rv");
+    QObject::connect(rv, &QAction::triggered, [this] { rvClick(); });
+    pf = Named(PopupMenu1.addAction(QString()), "pf");
+    QObject::connect(pf, &QAction::triggered, [this] { pfClick(); });
+    PopupMenu1.addSeparator();
+    st = Named(PopupMenu1.addAction(QString()), "st");
+    QObject::connect(st, &QAction::triggered, [this] { stClick(); });
     PopupMenu1.addSeparator();
     ex = Named(PopupMenu1.addAction(QString()), "ex");
     QObject::connect(ex, &QAction::triggered, [this] { exClick(); });
@@ -91,6 +109,13 @@ void TForm1::BuildMenus()
     me = levelItem("me", &TForm1::meClick);
     ha = levelItem("ha", &TForm1::haClick);
     PopupMenu2.addSeparator();
+    nu = Named(PopupMenu2.addAction(QString()), "nu");
+    nu->setCheckable(true);
+    QObject::connect(nu, &QAction::triggered, [this] { nuClick(); });
+    cc = Named(PopupMenu2.addAction(QString()), "cc");
+    cc->setCheckable(true);
+    QObject::connect(cc, &QAction::triggered, [this] { ccClick(); });
+    PopupMenu2.addSeparator();
     mu = Named(PopupMenu2.addAction(QString()), "mu");
     mu->setCheckable(true);
     QObject::connect(mu, &QAction::triggered, [this] { muClick(); });
@@ -138,6 +163,18 @@ void TForm1::FormKeyDown(QKeyEvent* event)
             changeskin(key - Qt::Key_0);
         } else if (key == Qt::Key_Z) {
             unClick();
+        } else if (key == Qt::Key_Plus || key == Qt::Key_Equal) {
+            ZoomBy(5);
+        } else if (key == Qt::Key_Minus) {
+            ZoomBy(-5);
+        } else if (key == Qt::Key_S) {
+            saClick();
+        } else if (key == Qt::Key_O) {
+            opClick();
+        } else if (key == Qt::Key_C) {
+            coClick();
+        } else if (key == Qt::Key_V) {
+            paClick();
         }
     } else if (mods & Qt::ShiftModifier) {
         if (key >= Qt::Key_F1 && key <= Qt::Key_F5) {
@@ -162,8 +199,26 @@ void TForm1::FormKeyDown(QKeyEvent* event)
         showMinimized();
     } else if (key == Qt::Key_H) {
         hiClick();
+    } else if (key == Qt::Key_N) {
+        nuClick();
+    } else if (key == Qt::Key_C) {
+        ccClick();
     } else if (key == Qt::Key_F10) {
         PopupByKeyboard(0);
+    } else if (key == Qt::Key_PageUp) {
+        // From play, the step back is the first step of looking back.
+        if (review) {
+            StepReview(reviewShown - 1);
+        } else if (Cnst::TurnsPlayed() > 0) {
+            rvClick();
+            StepReview(reviewShown - 1);
+        }
+    } else if (key == Qt::Key_PageDown) {
+        StepReview(reviewShown + 1);
+    } else if (key == Qt::Key_Home) {
+        StepReview(0);
+    } else if (key == Qt::Key_End) {
+        StepReview(review ? static_cast<int>(review->moves.size()) : 0);
     } else if (key == Qt::Key_Left) {
         MoveCursor(-1, 0);
     } else if (key == Qt::Key_Right) {
@@ -172,8 +227,12 @@ void TForm1::FormKeyDown(QKeyEvent* event)
         MoveCursor(0, -1);
     } else if (key == Qt::Key_Down) {
         MoveCursor(0, 1);
+    } else if (review && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        pfClick();
     } else if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (cursorShown) {
+        if (review) {
+            // The board shows a position of the past: no stone goes on it.
+        } else if (cursorShown) {
             PlayAt(cursor.x(), cursor.y());
         } else {
             MoveCursor(0, 0);
@@ -204,7 +263,7 @@ int TForm1::HeadingOfKey(const QKeyEvent* event) const
 void TForm1::PopupAt(QMenu& menu, const OImage& heading)
 {
     const QPoint window = OWindowPlace::ClientOrigin(*this);
-    menu.popup(QPoint(window.x() + heading.x(), window.y() + 25));
+    menu.popup(QPoint(window.x() + heading.x(), window.y() + contentOrigin.y() + Z(25)));
 }
 
 void TForm1::PopupByKeyboard(int index)

@@ -34,15 +34,27 @@ void TForm1::ImMouseDown(QMouseEvent* event)
         return;
     }
     const QPoint p = event->position().toPoint();
-    PlayAt(p.x() / Cell + 1, p.y() / Cell + 1);
+    PlayAt(p.x() / cellPixels + 1, p.y() / cellPixels + 1);
 }
 
 void TForm1::PlayAt(int x, int y)
 {
+    if (review) {
+        return;
+    }
+    const int thought = sinceLastTurn.isValid() ? static_cast<int>(sinceLastTurn.elapsed()) : 0;
+    QElapsedTimer answer;
+    answer.start();
     const Cnst::TurnOutcome turn = Cnst::PlayerTurn(x, y);
     if (!turn.accepted) {
         return;
     }
+    moveTimes.resize(Cnst::Moves().size() - (turn.computerMoved ? 2 : 1));
+    moveTimes.push_back(thought);
+    if (turn.computerMoved) {
+        moveTimes.push_back(static_cast<int>(answer.elapsed()));
+    }
+    sinceLastTurn.restart();
     overlay->ClearHint();
     mytile();
     DrawCell(Im->Canvas(), Cnst::PlayerStone, x, y);
@@ -53,6 +65,7 @@ void TForm1::PlayAt(int x, int y)
         DrawCell(Im->Canvas(), Cnst::ComputerStone, Cnst::MoveX, Cnst::MoveY);
     }
     Im->update();
+    CountGame();
     if (Cnst::GameResult == Cnst::PlayerWon || Cnst::GameResult == Cnst::ComputerWon) {
         update();
         Mline();
@@ -64,7 +77,12 @@ void TForm1::Button1Click()
 {
     skinNumber = TSkinNumber::Advance(skinNumber);
     overlay->ClearHint();
+    LeaveReview();
     Cnst::NewGame();
+    gameCounted = false;
+    gameFromRecord = false;
+    moveTimes.clear();
+    sinceLastTurn.restart();
     DrawNewField();
     mytile();
     update();
@@ -72,9 +90,10 @@ void TForm1::Button1Click()
 
 void TForm1::unClick()
 {
-    if (!Cnst::Undo()) {
+    if (review || !Cnst::Undo()) {
         return;
     }
+    moveTimes.resize(std::min(moveTimes.size(), Cnst::Moves().size()));
     // A hint given for the position now gone would mislead.
     overlay->ClearHint();
     // Redrawn whole: the winning lines of a game that now goes on are gone with it.
@@ -84,6 +103,9 @@ void TForm1::unClick()
 
 void TForm1::hiClick()
 {
+    if (review) {
+        return;
+    }
     const iq::CellRef cell = iq::Hint();
     if (cell.x != 0) {
         overlay->ShowHint(QPoint(cell.x, cell.y));
@@ -111,8 +133,63 @@ void TForm1::MoveCursor(int dx, int dy)
     overlay->SetCursor(cursor);
 }
 
+void TForm1::CountGame()
+{
+    const Cnst::Ending ending = Cnst::GameEnding();
+    const TTally::TEnd end = ending == Cnst::Ending::PlayerFive     ? TTally::TEnd::PlayerFive
+                             : ending == Cnst::Ending::ComputerFive ? TTally::TEnd::ComputerFive
+                             : ending == Cnst::Ending::Draw         ? TTally::TEnd::Draw
+                             : ending == Cnst::Ending::FullBoard    ? TTally::TEnd::FullBoard
+                                                                    : TTally::TEnd::None;
+    if (TTally::Counts(end, gameFromRecord, gameCounted)) {
+        tally.Add(Cnst::Skill, TTally::Freestyle, end);
+        gameCounted = true;
+    }
+}
+
+void TForm1::nuClick()
+{
+    numbersShown = !numbersShown;
+    nu->setChecked(numbersShown);
+    ShowPlay();
+}
+
+void TForm1::ccClick()
+{
+    coordinatesShown = !coordinatesShown;
+    cc->setChecked(coordinatesShown);
+    // The tabbed window widens for them on the larger boards.
+    NewForm();
+}
+
 void TForm1::ShowPlay()
 {
+    std::vector<OBoardOverlay::TNumber> numbers;
+    if (numbersShown) {
+        const TGameRecord shownGame = ShownGame();
+        const std::size_t count = review ? static_cast<std::size_t>(reviewShown) : shownGame.moves.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            numbers.push_back({QPoint(shownGame.moves[i].x, shownGame.moves[i].y), static_cast<int>(i + 1),
+                               TGameRecord::Side(i)});
+        }
+    }
+    overlay->SetNumbers(std::move(numbers), numberInks);
+    rv->setEnabled(!review && Cnst::TurnsPlayed() > 0);
+    pf->setEnabled(MayPlayFromHere());
+    if (review) {
+        const std::size_t shown = static_cast<std::size_t>(reviewShown);
+        const TGameRecord::TMove last = shown > 0 ? review->moves[shown - 1] : TGameRecord::TMove{};
+        overlay->SetLastMove(QPoint(last.x, last.y));
+        const bool five = review->EndsInFive(shown);
+        const char* key = five && TGameRecord::Side(shown - 1) == Cnst::PlayerStone ? "s26"
+                          : five                                                    ? "s27"
+                          : reviewShown == review->size * review->size              ? "s28"
+                                                                                    : nullptr;
+        overlay->SetResult(key == nullptr ? QString() : Text(lng.Value(key)), last.y > review->size / 2);
+        un->setEnabled(false);
+        hi->setEnabled(false);
+        return;
+    }
     const Cnst::Point last = Cnst::LastComputerStone();
     overlay->SetLastMove(QPoint(last.x, last.y));
     const Cnst::Ending ending = Cnst::GameEnding();
@@ -149,7 +226,25 @@ void TForm1::ResumeKeptGame()
     for (const TSavedGame::TStone& stone : kept->stones) {
         moves.push_back({stone.x, stone.y});
     }
+    if (kept->shown >= 0) {
+        // The game looked back on at the close, at the move it showed; one played here and
+        // not yet over goes on behind it as it was.
+        TGameRecord record;
+        record.size = kept->size;
+        record.level = kept->skill;
+        for (const Cnst::Point& move : moves) {
+            record.moves.push_back({move.x, move.y, 0});
+        }
+        if (!TGameRecord::Read(record.Write(), record.size).record) {
+            return;
+        }
+        const bool playedHere = !kept->opened && Cnst::Resume(kept->size, moves);
+        moveTimes.assign(playedHere ? moves.size() : 0, 0);
+        ShowRecord(record, !playedHere, kept->shown);
+        return;
+    }
     Cnst::Resume(kept->size, moves);
+    moveTimes.assign(Cnst::Moves().size(), 0);
     DrawNewField();
     mytile();
 }
@@ -160,7 +255,17 @@ TSaveOutcome TForm1::KeepGame() const
         return {damagedGameStays};
     }
     std::optional<TSavedGame> game;
-    if (Cnst::GameEnding() == Cnst::Ending::None && Cnst::TurnsPlayed() > 0) {
+    if (review) {
+        game.emplace();
+        game->size = review->size;
+        game->skill = Cnst::Skill;
+        game->moves = static_cast<int>((review->moves.size() + 1) / 2);
+        for (const TGameRecord::TMove& move : review->moves) {
+            game->stones.push_back({move.x, move.y});
+        }
+        game->shown = reviewShown;
+        game->opened = reviewOpened;
+    } else if (Cnst::GameEnding() == Cnst::Ending::None && Cnst::TurnsPlayed() > 0) {
         game.emplace();
         game->size = Cnst::BoardSize;
         game->skill = Cnst::Skill;

@@ -12,28 +12,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
-namespace {
-
-// A message box that opens over the game window, where the player looks, rather than wherever
-// the window system would put it.
-class TCentredMessageBox : public QMessageBox
-{
-public:
-    using QMessageBox::QMessageBox;
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QMessageBox::showEvent(event); // gives the box its final size, before it is mapped
-        // Over where the game window really is: the toolkit's own idea of it can be stale.
-        if (const QWidget* over = parentWidget()) {
-            const QRect game(OWindowPlace::ClientOrigin(*over), over->size());
-            move(game.center() - rect().center());
-        }
-    }
-};
-
-} // namespace
+using MainShared::TCentredMessageBox;
 
 using MainShared::Text;
 

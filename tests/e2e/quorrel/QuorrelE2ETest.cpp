@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -88,6 +89,10 @@ public:
 private:
     harness::TScreenshot shot;
 };
+
+// The values the game stores: the seven it always had, the move numbers' and coordinates'
+// switches, the window's zoom, and the tallies of the three levels.
+constexpr std::size_t StoredValues = 13;
 
 class QuorrelE2ETest : public testing::Test
 {
@@ -299,7 +304,7 @@ TEST_F(QuorrelE2ETest, PlayChangeLevelSizeAndSkinThenRestoreThemAtTheNextStart)
     Key("alt+x");
     ASSERT_TRUE(Exited());
     const auto stored = Stored();
-    EXPECT_EQ(stored.size(), 7u);
+    EXPECT_EQ(stored.size(), StoredValues);
     EXPECT_EQ(stored.at("Skill"), "3");
     EXPECT_EQ(stored.at("Size"), "5");
     EXPECT_EQ(stored.at("Skin"), "5");
@@ -853,7 +858,7 @@ TEST_F(QuorrelWindowManagerTest, GrowingTheBoardKeepsTheWindowOnTheScreen)
     }
 }
 
-TEST_F(QuorrelWindowManagerTest, TheFramedWindowOffersNoMaximise)
+TEST_F(QuorrelWindowManagerTest, TheFramedWindowResizesAndMaximisesWithTheBoardInIt)
 {
     struct Case
     {
@@ -872,18 +877,37 @@ TEST_F(QuorrelWindowManagerTest, TheFramedWindowOffersNoMaximise)
         ASSERT_TRUE(WaitUntil([&] {
             return (actions = Property("_NET_WM_ALLOWED_ACTIONS")).find("_MOVE") != std::string::npos;
         }));
-        EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
-        EXPECT_EQ(actions.find("RESIZE"), std::string::npos) << actions;
-        // Motif hints: flags, functions, decorations. Functions, when given, leave out maximise
-        // (16) and do not ask for all (1); decorations leave out the maximise button (64).
-        const std::vector<int> motif = Numbers(Property("_MOTIF_WM_HINTS"));
-        ASSERT_GE(motif.size(), 3u);
-        if (motif[0] & 1) {
-            EXPECT_EQ(motif[1] & (16 | 1), 0);
-        }
-        if (motif[0] & 2) {
-            EXPECT_EQ(motif[2] & 64, 0);
-        }
+        EXPECT_NE(actions.find("MAXIMIZE"), std::string::npos) << actions;
+        EXPECT_NE(actions.find("RESIZE"), std::string::npos) << actions;
+        // Never smaller than it was made for: the window manager is told so.
+        const std::string hints = Output({"xprop", "-id", window, "WM_NORMAL_HINTS"});
+        EXPECT_NE(hints.find("minimum size: 260 by 280"), std::string::npos) << hints;
+
+        Output({"wmctrl", "-i", "-r", window, "-b", "add,maximized_vert,maximized_horz"});
+        // Maximised once its size holds still, the manager having done both directions.
+        TGeometry last{};
+        ASSERT_TRUE(WaitUntil([&] {
+            const TGeometry now = Geometry();
+            const bool still = now.height > 600 && now.width == last.width && now.height == last.height;
+            last = now;
+            std::this_thread::sleep_for(200ms);
+            return still;
+        }));
+        // The board grows with it: its cells as large as the window allows in both directions,
+        // the whole centred in the window. A click on the middle of cell (5, 10) puts the
+        // player's stone there.
+        const TGeometry g = Geometry();
+        const int cell = static_cast<int>(std::min(g.width / 260.0, g.height / 280.0) * 20);
+        const auto grown = [cell](int length) { return static_cast<int>(std::lround(length * cell / 20.0)); };
+        const int boardLeft = (g.width - grown(260)) / 2 + grown(30);
+        const int boardTop = (g.height - grown(280)) / 2 + grown(55);
+        const int x = g.x + boardLeft + 4 * cell + cell / 2;
+        const int y = g.y + boardTop + 9 * cell + cell / 2;
+        // A new game: the one of the first case was kept at its close.
+        Key("F2");
+        EXPECT_TRUE(WaitUntil([&] { return Shot().At(x, y).Light(); })) << "an empty cell of the bottom row";
+        Click(x, y);
+        EXPECT_TRUE(WaitUntil([&] { return Shot().At(x, y).Blue(); })) << "the player's stone in it";
         Key("alt+x");
         ASSERT_TRUE(Exited());
     }
@@ -1123,7 +1147,7 @@ TEST_F(QuorrelPlayE2ETest, AGameLeftUnfinishedIsShownAsItWasAtTheNextStart)
     const std::vector<int> left_behind = SteadyPicture();
     Key("alt+x");
     ASSERT_TRUE(Exited());
-    EXPECT_EQ(Stored().size(), 7u) << "the settings stay the seven values";
+    EXPECT_EQ(Stored().size(), StoredValues) << "the settings stay the game's own values";
 
     ASSERT_TRUE(Start());
     EXPECT_TRUE(WaitUntil([&] { return ClientPicture(Shot(), Geometry()) == left_behind; }))
@@ -1160,7 +1184,7 @@ TEST_F(QuorrelPlayE2ETest, TheSystemsRequestToEndIsTheWindowsClose)
         int code = -1;
         ASSERT_TRUE(Exited(&code));
         EXPECT_EQ(code, 0);
-        EXPECT_EQ(Stored().size(), 7u) << "the settings are written, all seven";
+        EXPECT_EQ(Stored().size(), StoredValues) << "the settings are written, all of them";
 
         ASSERT_TRUE(Start());
         EXPECT_TRUE(WaitUntil([&] { return ClientPicture(Shot(), Geometry()) == left_behind; }))
@@ -1189,7 +1213,7 @@ TEST_F(QuorrelPlayE2ETest, ALogoutsBurstOfSignalsKeepsTheGameAndTheSettings)
         ASSERT_TRUE(Exited(&code));
         EXPECT_EQ(code, 0);
         const auto stored = Stored();
-        EXPECT_EQ(stored.size(), 7u) << "the settings are written, all seven";
+        EXPECT_EQ(stored.size(), StoredValues) << "the settings are written, all of them";
         EXPECT_EQ(stored.count("Sound") ? stored.at("Sound") : "", "1") << "with the sound switched on";
         const auto kept = Kept();
         EXPECT_EQ(kept.count("Moves") ? kept.at("Moves") : "", "1") << "the game is kept";
@@ -1212,7 +1236,7 @@ TEST_F(QuorrelPlayE2ETest, TheDisplayGoingAwayKeepsTheGameAndTheSettings)
     ASSERT_TRUE(Exited()) << "the program ends";
     EXPECT_TRUE(kill(-group, 0) != 0 && errno == ESRCH) << "nothing of it is left";
     const auto stored = Stored();
-    EXPECT_EQ(stored.size(), 7u) << "the settings are written, all seven";
+    EXPECT_EQ(stored.size(), StoredValues) << "the settings are written, all of them";
     EXPECT_EQ(stored.count("Sound") ? stored.at("Sound") : "", "1") << "with the sound switched on";
     const auto kept = Kept();
     EXPECT_EQ(kept.count("Moves") ? kept.at("Moves") : "", "2") << "the game is kept";
@@ -1550,7 +1574,7 @@ TEST_F(QuorrelE2ETest, AnOversizedSettingsFileKeepsTheGamesValuesAndShrinksToThe
     ASSERT_TRUE(Exited());
     EXPECT_LT(fs::file_size(SettingsFile()), 4096u);
     const auto stored = Stored();
-    EXPECT_EQ(stored.size(), 7u);
+    EXPECT_EQ(stored.size(), StoredValues);
     EXPECT_EQ(stored.at("Skill"), "3");
     EXPECT_EQ(stored.at("Size"), "15");
 }
@@ -1618,7 +1642,7 @@ TEST_F(QuorrelE2ETest, ADamagedOrHugeKeptGameIsKeptAsideAndTold)
         ASSERT_TRUE(Exited());
         EXPECT_TRUE(fs::exists(aside)) << "and stays there";
         EXPECT_LT(fs::file_size(SettingsFile()), 4096u);
-        EXPECT_EQ(Stored().size(), 7u);
+        EXPECT_EQ(Stored().size(), StoredValues);
         window.clear();
     }
 }
@@ -1716,6 +1740,236 @@ TEST_F(QuorrelE2ETest, TheTuneLoopsTheSameSamplesAndStartsOverWhenSwitchedOnAgai
     ASSERT_EQ(afterSilence.size(), 1u) << "one start after the switch, none in the loop";
     EXPECT_TRUE(silentBefore(afterSilence[0], 44100)) << "a second of silence while switched off";
     EXPECT_GE(afterSilence[0], starts[2]) << "after the tune looped";
+}
+
+} // namespace
+
+namespace {
+
+// Records, looking back and a larger window, as a player meets them: under a window manager,
+// with the file dialog and the clipboard of the display.
+class QuorrelRecordsE2ETest : public QuorrelPlayE2ETest
+{
+protected:
+    void SetUp() override
+    {
+        SetUpSession({1366, 768});
+        if (IsSkipped()) {
+            return;
+        }
+        ASSERT_TRUE(harness::StartWindowManager(manager)) << "the window manager did not start";
+    }
+
+    // The board's picture alone, the bevel left out.
+    std::vector<int> BoardPicture()
+    {
+        const TGeometry g = Geometry();
+        return ClientPicture(Shot(), {g.x + left, g.y + top, 20 * n, 20 * n});
+    }
+
+    // The band above the board where the move counter or the move shown stands.
+    std::vector<int> CounterPicture()
+    {
+        const TGeometry g = Geometry();
+        return ClientPicture(Shot(), {g.x, g.y + 32, g.width, 22});
+    }
+
+    // Types a path into the open file dialog of that title and takes it.
+    void ChooseFile(const std::string& title, const fs::path& path)
+    {
+        std::string dialog;
+        ASSERT_TRUE(WaitUntil([&] {
+            dialog = Output({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
+            return !dialog.empty();
+        })) << title;
+        dialog = dialog.substr(0, dialog.find('\n'));
+        Output({"xdotool", "windowfocus", "--sync", dialog});
+        Output({"xdotool", "key", "ctrl+a"});
+        Output({"xdotool", "type", "--delay", "5", path.string()});
+        Output({"xdotool", "key", "Return"});
+    }
+
+    std::string Clipboard() { return Output({"xclip", "-selection", "clipboard", "-o"}); }
+
+    // Puts the file's text on the clipboard; xclip serves it until another program takes it.
+    void SetClipboard(const fs::path& file)
+    {
+        clipboard.reset();
+        clipboard.emplace(
+            std::vector<std::string>{"xclip", "-selection", "clipboard", "-quiet", "-i", file.string()},
+            harness::TStartOptions{.output = harness::TStream::Discard(),
+                                   .errors = harness::TStream::Discard()});
+        WaitUntil([&] { return !Clipboard().empty(); });
+    }
+
+    void TearDown() override
+    {
+        clipboard.reset();
+        QuorrelPlayE2ETest::TearDown();
+    }
+
+    std::optional<TChild> clipboard;
+};
+
+TEST_F(QuorrelRecordsE2ETest, ASavedGameOpensUnchangedAfterARestartAndIsSteppedThroughAndPlayedOn)
+{
+    Store("Skill=3\nMusic=0\nSound=0\n");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+    std::vector<std::vector<int>> boards{BoardPicture()};
+    std::vector<int> afterThird;
+    for (std::size_t i = 0; i < 4; ++i) {
+        Play(WinningMoves[i].first, WinningMoves[i].second, static_cast<int>(2 * (i + 1)));
+        SteadyPicture();
+        boards.push_back(BoardPicture());
+        if (i == 2) {
+            afterThird = ClientPicture(Shot(), Geometry());
+        }
+    }
+    const fs::path record = home / "game.psq";
+    Key("ctrl+s");
+    ChooseFile("Save game", home / "game");
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(record); })) << "saved with the extension added";
+    std::ifstream in(record);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 1u + 8u + 2u + 1u);
+    EXPECT_EQ(lines.front(), "Piskvorky 10x10, 11:11, 0");
+    EXPECT_EQ(lines[1].rfind("6,6,", 0), 0u) << "the player's first stone";
+    EXPECT_EQ(lines[9], "Quorrel player=black");
+    EXPECT_EQ(lines[10], "Quorrel computer=white level=3 rule=freestyle");
+    EXPECT_EQ(lines.back(), "-1");
+
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+    ASSERT_TRUE(Start());
+    Key("F2");
+    ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+    Key("ctrl+o");
+    ChooseFile("Open game", record);
+    EXPECT_TRUE(WaitUntil([&] { return BoardPicture() == boards[4]; }))
+        << "the last position, its mark on the last stone";
+    const std::vector<int> lastShown = CounterPicture();
+    Key("Prior");
+    EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 7; }));
+    EXPECT_NE(CounterPicture(), lastShown) << "the move shown is told";
+    Key("Prior");
+    EXPECT_TRUE(WaitUntil([&] { return BoardPicture() == boards[3]; }));
+    Key("Home");
+    EXPECT_TRUE(WaitUntil([&] { return BoardPicture() == boards[0]; }));
+    Key("End");
+    EXPECT_TRUE(WaitUntil([&] { return BoardPicture() == boards[4]; }));
+    EXPECT_EQ(CounterPicture(), lastShown);
+    Key("Home");
+    for (int step = 0; step < 6; ++step) {
+        Key("Next");
+    }
+    Output({"xdotool", "mousemove", "0", "0"});
+    // Played on from the sixth stone: the window is as it was after the third turn, the counter
+    // and the computer's mark included.
+    Key("Return");
+    EXPECT_TRUE(WaitUntil([&] { return ClientPicture(Shot(), Geometry()) == afterThird; }));
+    Key("alt+x");
+    EXPECT_TRUE(Exited());
+}
+
+TEST_F(QuorrelRecordsE2ETest, ThePlayersOwnBareMovesArePastedAndCopiedBackInTheServersLayout)
+{
+    Store("Skill=2\nMusic=0\nSound=0\n");
+    ASSERT_TRUE(Start());
+    const fs::path bare = home / "bare.txt";
+    std::ofstream(bare) << "8,8,120\r\n9,9,0\r\n7,8,33\r\n";
+    SetClipboard(bare);
+    Key("ctrl+v");
+    EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 3; }));
+    clipboard.reset();
+    Key("ctrl+c");
+    EXPECT_TRUE(WaitUntil([&] {
+        return Clipboard() == "Piskvorky 10x10, 11:11, 0\n8,8,120\n9,9,0\n7,8,33\n"
+                              "Quorrel player=black\nQuorrel computer=white level=0 rule=freestyle\n-1\n";
+    })) << Clipboard();
+
+    // A broken record is refused with a message, and the game shown stays.
+    std::ofstream(bare) << "Piskvorky 10x10, 11:11, 0\n1,1,0\n1,1,0\n";
+    SetClipboard(bare);
+    Key("ctrl+v");
+    std::string box;
+    ASSERT_TRUE(WaitUntil([&] {
+        box = Output({"xdotool", "search", "--onlyvisible", "--name", "^Quorrel$"});
+        return std::count(box.begin(), box.end(), '\n') >= 2;
+    })) << "a message beside the window";
+    KeyRaw("Return");
+    EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 3; }));
+    Key("alt+x");
+    EXPECT_TRUE(Exited());
+}
+
+TEST_F(QuorrelRecordsE2ETest, TheGameLookedBackOnAtTheCloseIsShownAtTheSameMoveAtTheNextStart)
+{
+    Store("Skill=2\nMusic=0\nSound=0\n");
+    ASSERT_TRUE(Start());
+    const fs::path text = home / "won.psq";
+    // Black wins on the column, a record that ends in a five with the player's stone.
+    std::ofstream(text) << "Piskvorky 10x10, 11:11, 0\n2,2,0\n3,3,0\n2,3,0\n4,4,0\n2,4,0\n5,5,0\n2,5,0\n"
+                           "6,6,0\n2,6,0\n-1\n";
+    SetClipboard(text);
+    Key("ctrl+v");
+    EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 9; }));
+    Key("Prior");
+    Key("Prior");
+    EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 7; }));
+    const std::vector<int> shown = SteadyPicture();
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+    EXPECT_EQ(Kept().at("Shown"), "7");
+    EXPECT_EQ(Kept().at("Opened"), "1");
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(WaitUntil([&] { return ClientPicture(Shot(), Geometry()) == shown; })) << "the same picture";
+    Key("End");
+    EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 9; }));
+    Key("F2");
+    EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+    EXPECT_FALSE(fs::exists(GameFile())) << "a new game and no move: nothing kept";
+}
+
+TEST_F(QuorrelRecordsE2ETest, AtTwiceItsSizeTheWindowShowsTheBoardTwiceAsLargeAndAClickFindsItsCell)
+{
+    Store("Skill=3\nMusic=0\nSound=0\nNumbers=1\nCoordinates=1\n");
+    ASSERT_TRUE(Start());
+    for (int step = 0; step < 4; ++step) {
+        Key("ctrl+plus");
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Geometry().width == 500 && Geometry().height == 580; }));
+    left *= 2;
+    top *= 2;
+    const TGeometry g = Geometry();
+    // The cell (3, 8) is 40 pixels square at (48 + 80, 120 + 280) in the window.
+    Click(g.x + left + 40 * 2 + 20, g.y + top + 40 * 7 + 30);
+    EXPECT_TRUE(WaitUntil([&] {
+        return Shot().At(g.x + left + 40 * 2 + 30, g.y + top + 40 * 7 + 20).Blue();
+    })) << "the player's stone in that cell";
+    const TShot shot = Shot();
+    int blue = 0;
+    for (int cx = 1; cx <= 10; ++cx) {
+        for (int cy = 1; cy <= 10; ++cy) {
+            blue += shot.At(g.x + left + 40 * (cx - 1) + 30, g.y + top + 40 * (cy - 1) + 20).Blue() ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(blue, 1) << "and nowhere else";
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+    EXPECT_EQ(Stored().at("Zoom"), "200");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Geometry().width, 500) << "the size is kept";
+    EXPECT_EQ(Geometry().height, 580);
+    Key("ctrl+minus");
+    EXPECT_TRUE(WaitUntil([&] { return Geometry().width == 438; })) << "a step of five pixels a cell";
+    Key("alt+x");
+    EXPECT_TRUE(Exited());
 }
 
 } // namespace

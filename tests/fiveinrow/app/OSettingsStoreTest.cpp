@@ -78,6 +78,11 @@ TEST_F(OSettingsStoreTest, WrittenValuesReadBackExactly)
     s.music = 0;
     s.sound = 1;
     s.lang = "languages\\German.lng";
+    s.numbers = 1;
+    s.coordinates = 1;
+    s.zoom = 175;
+    s.tally.Add(3, TTally::Freestyle, TTally::TEnd::ComputerFive);
+    s.tally.Add(2, "renju", TTally::TEnd::Draw);
     ASSERT_TRUE(OSettingsStore::Write(s));
     const TSettings back = OSettingsStore::Read();
     EXPECT_EQ(back.skill, 1);
@@ -87,6 +92,12 @@ TEST_F(OSettingsStoreTest, WrittenValuesReadBackExactly)
     EXPECT_EQ(back.music, 0);
     EXPECT_EQ(back.sound, 1);
     EXPECT_EQ(back.lang, "languages\\German.lng");
+    EXPECT_EQ(back.numbers, 1);
+    EXPECT_EQ(back.coordinates, 1);
+    EXPECT_EQ(back.zoom, 175);
+    EXPECT_EQ(back.tally.Of(3, TTally::Freestyle), (TTally::TCount{0, 1, 0}));
+    EXPECT_EQ(back.tally.Of(2, "renju"), (TTally::TCount{0, 0, 1}));
+    EXPECT_EQ(back.tally.Of(1, TTally::Freestyle), TTally::TCount{});
 }
 
 // A disk that fills up while the settings are written: the write fails and the file keeps
@@ -207,18 +218,27 @@ TEST_F(OSettingsStoreTest, AnUnfinishedGameReadsBackAsWrittenBesideTheSevenSetti
     ASSERT_TRUE(OSettingsStore::WriteGame(AGame()));
     EXPECT_EQ(OSettingsStore::ReadGame(), AGame());
 
-    // The settings file holds its seven values and nothing of the game.
+    // The settings file holds its own values, the seven, the two switches of the board, the
+    // window's zoom and the three levels' tallies, and nothing of the game.
     std::ifstream in(File());
     int lines = 0;
     for (std::string line; std::getline(in, line);)
         lines += line.find('=') != std::string::npos ? 1 : 0;
-    EXPECT_EQ(lines, 7);
+    EXPECT_EQ(lines, 13);
 
     // A game written over another replaces it; none forgets it.
     TSavedGame other = AGame();
     other.size = 5;
     other.moves = 1;
     other.stones = {{3, 3}, {1, 1}};
+    ASSERT_TRUE(OSettingsStore::WriteGame(other));
+    EXPECT_EQ(OSettingsStore::ReadGame(), other);
+    // A game looked back on, opened from a record and ended by the player's stone, keeps the
+    // move it showed.
+    other.stones.push_back({2, 2});
+    other.moves = 2;
+    other.shown = 1;
+    other.opened = true;
     ASSERT_TRUE(OSettingsStore::WriteGame(other));
     EXPECT_EQ(OSettingsStore::ReadGame(), other);
     ASSERT_TRUE(OSettingsStore::WriteGame(std::nullopt));
@@ -246,6 +266,10 @@ TEST_F(OSettingsStoreTest, AKeptGameWithAnyDamagedValueIsIgnored)
         {"a stone without its reply", "Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9\n"},
         {"a stone that is no cell", "Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:nine 10:10\n"},
         {"a stone with a sign", "Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:-9 10:10\n"},
+        {"a shown count that is no number",
+         "Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9 10:10\nShown=two\nOpened=1\n"},
+        {"more stones shown than played",
+         "Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9 10:10\nShown=5\n"},
         {"a list where the stones belong",
          "Size=15\nSkill=3\nTurn=1\nMoves=2\nStones=8:8, 7:7, 9:9, 10:10\n"},
         {"no stones", "Size=15\nSkill=3\nTurn=1\nMoves=2\n"},
@@ -329,7 +353,11 @@ TEST_F(OSettingsStoreTest, AnOversizedFileGivesItsOwnValuesAndIsWrittenBackWithT
         EXPECT_EQ(read.lang, "languages\\German.lng");
 
         ASSERT_TRUE(OSettingsStore::Write(read));
-        EXPECT_EQ(FileText(File()), own) << "the seven values alone, as the game writes them";
+        EXPECT_EQ(FileText(File()),
+                  "[General]\nCoordinates=0\nForm=100\nLang=languages\\\\German.lng\nMusic=0\n"
+                  "Numbers=0\nSize=25\nSkill=3\nSkin=12\nSound=0\nTally-1-freestyle=0 0 0\n"
+                  "Tally-2-freestyle=0 0 0\nTally-3-freestyle=0 0 0\nZoom=100\n")
+            << "the game's values alone, as the game writes them";
         EXPECT_EQ(OSettingsStore::Read().lang, read.lang);
     }
 

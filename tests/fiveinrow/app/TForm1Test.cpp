@@ -5,6 +5,8 @@
 #include "Cnst.h"
 #include "LngU.h"
 #include "OBoardOverlay.h"
+#include "TContrast.h"
+#include "TFormLayout.h"
 #include "TMenuKeys.h"
 #include "TSettings.h"
 #include "TSkinNumber.h"
@@ -12,12 +14,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -417,6 +425,270 @@ TEST_F(TForm1Test, ALanguageChosenFromItsMenuCaptionsTheMenusAndTheAboutBoxInIt)
     }
     EXPECT_EQ(form->windowTitle(), "Quorrel");
     EXPECT_EQ(form->findChild<QDialog*>()->windowTitle(), caption("s10").remove('&'));
+}
+
+// The board of the first `count` moves of a game, the first mover's stones the player's.
+std::vector<std::vector<int>> Position(const std::vector<Cnst::Point>& moves, std::size_t count, int n)
+{
+    std::vector<std::vector<int>> board(n + 1, std::vector<int>(n + 1, -1));
+    for (int x = 1; x <= n; ++x) {
+        for (int y = 1; y <= n; ++y) {
+            board[x][y] = Empty;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        board[moves[i].x][moves[i].y] = i % 2 == 0 ? Player : Computer;
+    }
+    return board;
+}
+
+TEST_F(TForm1Test, LookingBackStepsThroughThePositionsAndPlaysOnFromOneAsUndoWould)
+{
+    // Three turns: no side can have five, so every position shows its stones alone.
+    for (const auto& [x, y] : {std::pair{5, 5}, {3, 8}, {8, 2}, {9, 9}}) {
+        if (Cnst::Moves().size() == 6) {
+            break;
+        }
+        if (Cnst::Board[x][y] == Cnst::Empty) {
+            QTest::mouseClick(Board(), Qt::LeftButton, {}, QPoint((x - 1) * Cell + 10, (y - 1) * Cell + 10));
+        }
+    }
+    const std::vector<Cnst::Point> moves = Cnst::Moves();
+    ASSERT_EQ(moves.size(), 6u);
+    const std::size_t n = moves.size();
+
+    // Page Up steps back from the game in play; the rules' game stays as it was.
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    EXPECT_EQ(DrawnBoard(), Position(moves, n - 1, 10));
+    EXPECT_EQ(Cnst::Moves(), moves);
+    const struct
+    {
+        Qt::Key key;
+        std::size_t shown;
+    } steps[] = {{Qt::Key_Home, 0},       {Qt::Key_PageUp, 0},   {Qt::Key_PageDown, 1},
+                 {Qt::Key_PageDown, 2},   {Qt::Key_End, n},      {Qt::Key_PageDown, n},
+                 {Qt::Key_PageUp, n - 1}, {Qt::Key_Home, 0},     {Qt::Key_PageDown, 1},
+                 {Qt::Key_PageDown, 2},   {Qt::Key_PageDown, 3}, {Qt::Key_PageDown, 4}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+        QTest::keyClick(form.get(), step.key);
+        EXPECT_EQ(DrawnBoard(), Position(moves, step.shown, 10));
+    }
+    // Arrows still move the cursor over the position, and place nothing.
+    QTest::keyClick(form.get(), Qt::Key_Left);
+    QTest::keyClick(form.get(), Qt::Key_Space);
+    EXPECT_EQ(DrawnBoard(), Position(moves, 4, 10));
+
+    // Return plays on from move 4: the game is the one undo leaves after the later turns.
+    QTest::keyClick(form.get(), Qt::Key_Return);
+    const std::vector<Cnst::Point> kept(moves.begin(), moves.begin() + 4);
+    EXPECT_EQ(Cnst::Moves(), kept);
+    EXPECT_EQ(Cnst::TurnsPlayed(), 2);
+    EXPECT_EQ(Cnst::PlayerMoves, 2);
+    EXPECT_EQ(DrawnBoard(), RulesBoard(10));
+    QTest::keyClick(form.get(), Qt::Key_PageDown);
+    EXPECT_EQ(DrawnBoard(), RulesBoard(10)) << "play goes on: there is nothing to step to";
+}
+
+TEST_F(TForm1Test, APastedRecordIsShownCopiedBackAndPlayedOnFromWithThePlayerToMove)
+{
+    const std::string record = "Piskvorky 15x15, 11:11, 0\n8,8,0\n9,9,12\n7,8,0\n"
+                               "Quorrel player=black\nQuorrel computer=white level=3 rule=freestyle\n-1\n";
+    QApplication::clipboard()->setText(QString::fromStdString(record));
+    QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(CurrentSettings().size, 15);
+    EXPECT_EQ(CurrentSettings().skill, 3);
+    const std::vector<Cnst::Point> moves{{8, 8}, {9, 9}, {7, 8}};
+    EXPECT_EQ(DrawnBoard(), Position(moves, 3, 15));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), record);
+
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    EXPECT_EQ(DrawnBoard(), Position(moves, 2, 15));
+    QTest::keyClick(form.get(), Qt::Key_End);
+    // The record ends with the player's stone: played on, the computer answers it.
+    Item("pf")->trigger();
+    const std::vector<Cnst::Point> played = Cnst::Moves();
+    ASSERT_EQ(played.size(), 4u);
+    EXPECT_EQ(std::vector<Cnst::Point>(played.begin(), played.begin() + 3), moves);
+    EXPECT_EQ(DrawnBoard(), RulesBoard(15));
+
+    // With that game in play, pasting asks first; No keeps it.
+    QApplication::clipboard()->setText("5,5,0\n");
+    const std::vector<Cnst::Point> inPlay = Cnst::Moves();
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        asked = box != nullptr;
+        if (box != nullptr) {
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Cnst::Moves(), inPlay);
+    EXPECT_EQ(DrawnBoard(), RulesBoard(15));
+}
+
+} // namespace
+
+namespace {
+
+// The moves of a 10 x 10 game at level 3 that the player wins with his ninth stone.
+const std::vector<std::pair<int, int>> WinningMoves = {{6, 6}, {7, 7}, {5, 7}, {4, 6}, {4, 8},
+                                                       {8, 6}, {6, 8}, {7, 9}, {3, 5}};
+
+TEST_F(TForm1Test, AGameCountsOnceWhenItEndsAndNotWhenPlayedOnFromARecord)
+{
+    Item("ha")->trigger();
+    const auto play = [&](const std::vector<std::pair<int, int>>& moves) {
+        for (const auto& [x, y] : moves) {
+            QTest::mouseClick(Board(), Qt::LeftButton, {}, QPoint((x - 1) * Cell + 10, (y - 1) * Cell + 10));
+        }
+    };
+    play(WinningMoves);
+    ASSERT_EQ(Cnst::GameEnding(), Cnst::Ending::PlayerFive);
+    EXPECT_EQ(CurrentSettings().tally.Of(3, TTally::Freestyle), (TTally::TCount{1, 0, 0}));
+    // Undone and won again: the same game.
+    Item("un")->trigger();
+    play({WinningMoves.back()});
+    EXPECT_EQ(CurrentSettings().tally.Of(3, TTally::Freestyle), (TTally::TCount{1, 0, 0}));
+
+    // The same game copied, pasted and played on from its last position but one: no count.
+    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(form.get(), Qt::Key_F2);
+    play({{1, 1}});
+    QTest::keyClick(form.get(), Qt::Key_F2);
+    QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    QTest::keyClick(form.get(), Qt::Key_PageUp);
+    QTest::keyClick(form.get(), Qt::Key_Return);
+    play({WinningMoves.back()});
+    ASSERT_EQ(Cnst::GameEnding(), Cnst::Ending::PlayerFive);
+    EXPECT_EQ(CurrentSettings().tally.Of(3, TTally::Freestyle), (TTally::TCount{1, 0, 0}));
+    EXPECT_EQ(CurrentSettings().tally.Of(2, TTally::Freestyle), TTally::TCount{})
+        << "nothing of the abandoned game";
+
+    // The box shows it, and its reset empties the tally.
+    QTimer::singleShot(0, [] {
+        auto* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->findChild<QLabel*>("tally30")->text(), "1");
+        box->findChild<QPushButton*>("reset")->click();
+        EXPECT_EQ(box->findChild<QLabel*>("tally30")->text(), "0");
+        box->close();
+    });
+    Item("st")->trigger();
+    EXPECT_EQ(CurrentSettings().tally.Of(3, TTally::Freestyle), TTally::TCount{});
+}
+
+TEST_F(TForm1Test, MoveNumbersStandApartFromTheStoneInEverySkinAndFitTheCell)
+{
+    const QFontMetrics three(OBoardOverlay::NumberFont(3));
+    EXPECT_GE(three.tightBoundingRect("0123456789").height(), 7);
+    EXPECT_LE(three.horizontalAdvance("625"), Cell) << "the last move of a full 25 x 25 board";
+    EXPECT_GE(QFontMetrics(OBoardOverlay::NumberFont(1)).tightBoundingRect("8").height(), 7);
+
+    QTest::keyClick(form.get(), Qt::Key_N);
+    EXPECT_EQ(CurrentSettings().numbers, 1);
+    QTest::mouseClick(Board(), Qt::LeftButton, {}, QPoint(4 * Cell + 10, 4 * Cell + 10));
+    const QImage skin = QImage(":/art/skin.png").convertToFormat(QImage::Format_RGB32);
+    const QRect box = OBoardOverlay::NumberBox();
+    for (int tag = 1; tag <= 8; ++tag) {
+        SCOPED_TRACE(testing::Message() << "skin " << tag);
+        Item((std::string("N") + std::to_string(tag) + "2").c_str())->trigger();
+        const int row = TSkinNumber::Row(CurrentSettings().skin);
+        for (const int side : {Player, Computer}) {
+            SCOPED_TRACE(side == Player ? "the player's stone" : "the computer's stone");
+            std::vector<std::uint32_t> under;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    under.push_back(skin.pixel(Cell * side + x, Cell * row + y) & 0xFFFFFF);
+                }
+            }
+            const std::uint32_t ink = TContrast::InkFor(under);
+            EXPECT_GE(TContrast::Ratio(TContrast::Luminance(ink), TContrast::MeanLuminance(under)),
+                      TContrast::ReadableRatio);
+            // And the window writes the number in that ink on the stone: pixels of the ink that
+            // are not there without the numbers.
+            const Cnst::Point cell = side == Player ? Cnst::Moves()[0] : Cnst::Moves()[1];
+            const QPoint origin =
+                Board()->mapTo(form.get(), QPoint((cell.x - 1) * Cell, (cell.y - 1) * Cell));
+            const auto inked = [&] {
+                const QImage window = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                int count = 0;
+                for (int y = box.top(); y <= box.bottom(); ++y) {
+                    for (int x = box.left(); x <= box.right(); ++x) {
+                        count += (window.pixel(origin + QPoint(x, y)) & 0xFFFFFF) == ink ? 1 : 0;
+                    }
+                }
+                return count;
+            };
+            const int withNumber = inked();
+            QTest::keyClick(form.get(), Qt::Key_N);
+            const int without = inked();
+            QTest::keyClick(form.get(), Qt::Key_N);
+            EXPECT_GE(withNumber - without, 3) << "pixels of the number in its ink";
+        }
+    }
+    QTest::keyClick(form.get(), Qt::Key_N);
+    EXPECT_EQ(CurrentSettings().numbers, 0);
+}
+
+TEST_F(TForm1Test, CoordinatesWidenTheTabbedWindowOnlyWhereItNeedsAndAreKept)
+{
+    const QSize before = form->size();
+    QTest::keyClick(form.get(), Qt::Key_C);
+    EXPECT_EQ(CurrentSettings().coordinates, 1);
+    EXPECT_TRUE(Item("cc")->isChecked());
+    EXPECT_EQ(form->size(), before) << "10 x 10 has the room";
+    Item("s3")->trigger();
+    EXPECT_EQ(form->size(), QSize(TFormLayout::Compute(15, TFormLayout::TabbedForm, true).width, 390));
+    EXPECT_GT(form->width(), 330);
+    QTest::keyClick(form.get(), Qt::Key_C);
+    EXPECT_EQ(form->size(), QSize(330, 390));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TForm1Test, ABrokenRecordIsRefusedWithAMessageNamingItsLineAndTheGameShownStays)
+{
+    QTest::mouseClick(Board(), Qt::LeftButton, {}, QPoint(4 * Cell + 10, 4 * Cell + 10));
+    const std::vector<Cnst::Point> inPlay = Cnst::Moves();
+    const struct
+    {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"Piskvorky 19x19, 11:11, 0\n1,1,0\n", "Line 1: the board size 19x19 is not offered."},
+        {"Piskvorky 10x10, 11:11, 0\n1,1,0\n11,3,0\n", "Line 3: the cell 11,3 is off the board."},
+        {"4,4,0\n5,5,0\n4,4,0\n", "Line 3: the cell 4,4 is played twice."},
+        {"1,1,0\n2,1,0\n1,2,0\n2,2,0\n1,3,0\n2,3,0\n1,4,0\n2,4,0\n1,5,0\n9,9,0\n",
+         "Line 10: the move 9,9 comes after the game was won."},
+        {"Hello\n", "Line 1: this is no game record."},
+        {"5,5,0\nQuorrel computer=white level=2 rule=renju\n-1\n",
+         "This game was played under the rule \"renju\", which Quorrel does not offer yet."},
+        {"5,5,0\nQuorrel player=white\n-1\n",
+         "In this game the computer moved first, which Quorrel does not offer yet."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QApplication::clipboard()->setText(c.text);
+        QString told;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                told = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(told.toStdString(), std::string("The game could not be opened.\n\n") + c.message);
+        EXPECT_EQ(Cnst::Moves(), inPlay);
+        EXPECT_EQ(DrawnBoard(), RulesBoard(10));
+    }
 }
 
 } // namespace

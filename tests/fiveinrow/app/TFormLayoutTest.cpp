@@ -225,3 +225,64 @@ TEST(TFormLayoutTest, AWindowIsMovedOntoTheWorkAreaByTheLeastDistance)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TFormLayoutTest, ColumnsAreNamedWithEveryLetterThenTwoAndRowsCountFromTheBottom)
+{
+    const std::pair<int, const char*> names[] = {{1, "A"},    {8, "H"},    {9, "I"},   {25, "Y"},
+                                                 {26, "Z"},   {27, "AA"},  {52, "AZ"}, {53, "BA"},
+                                                 {702, "ZZ"}, {703, "AAA"}};
+    for (const auto& [x, name] : names) {
+        EXPECT_EQ(ColumnName(x), name) << x;
+    }
+    EXPECT_EQ(RowNumber(1, 15), 15);
+    EXPECT_EQ(RowNumber(15, 15), 1);
+}
+
+TEST(TFormLayoutTest, CoordinatesLieInsideTheWindowsShapeAndOffTheBoardInEveryForm)
+{
+    for (const int n : {5, 10, 15, 20, 25}) {
+        for (const int form : {RoundedForm, TabbedForm, FramedForm}) {
+            SCOPED_TRACE(testing::Message() << "N " << n << " form " << form);
+            const TLayout l = Compute(n, form, true);
+            const std::vector<TRect> region = Region(l, n, form);
+            const TRect board{l.boardLeft, l.boardTop, l.boardLeft + CellSize * n + 1,
+                              l.boardTop + CellSize * n + 1};
+            const std::vector<TLabel> labels = Coordinates(l, n);
+            ASSERT_EQ(labels.size(), 2u * n);
+            EXPECT_EQ(labels.front().text, std::to_string(n)) << "the top row is row N";
+            EXPECT_EQ(labels.back().text, ColumnName(n));
+            for (const TLabel& label : labels) {
+                SCOPED_TRACE(label.text);
+                const TRect& box = label.box;
+                EXPECT_TRUE(box.right <= board.left || box.top >= board.bottom) << "off the board";
+                // Every row of the box inside the shape's band of that row.
+                for (int y = box.top; y < box.bottom; ++y) {
+                    const auto band = std::find_if(region.begin(), region.end(), [y](const TRect& r) {
+                        return y >= r.top && y < r.bottom;
+                    });
+                    ASSERT_NE(band, region.end()) << "row " << y;
+                    EXPECT_GE(box.left, band->left) << "row " << y;
+                    EXPECT_LE(box.right, band->right) << "row " << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(TFormLayoutTest, CoordinatesWidenNoFormButTheTabbedOne)
+{
+    for (const int n : {5, 10, 15, 20, 25}) {
+        SCOPED_TRACE(n);
+        for (const int form : {RoundedForm, FramedForm}) {
+            const TLayout plain = Compute(n, form);
+            const TLayout shown = Compute(n, form, true);
+            EXPECT_EQ(shown.width, plain.width);
+            EXPECT_EQ(shown.height, plain.height);
+        }
+        EXPECT_GE(Compute(n, TabbedForm, true).sideMargin, n);
+    }
+}
+
+} // namespace

@@ -62,4 +62,23 @@ TEST(TSavedGameTest, ConsistentWhenTheValuesAgree)
     }
 }
 
+TEST(TSavedGameTest, AGameLookedBackOnMayHaveEndedButShowsNoMoreStonesThanItHas)
+{
+    TSavedGame game;
+    game.size = 5;
+    game.skill = 1;
+    game.moves = 2;
+    game.stones = {{1, 1}, {2, 2}, {3, 3}};
+    EXPECT_FALSE(game.Consistent()) << "a game in play ends with the computer's reply";
+    game.shown = 3;
+    EXPECT_TRUE(game.Consistent());
+    game.shown = 0;
+    EXPECT_TRUE(game.Consistent());
+    game.shown = 4;
+    EXPECT_FALSE(game.Consistent());
+    game.shown = 3;
+    game.moves = 1;
+    EXPECT_FALSE(game.Consistent()) << "the move counter out of step";
+}
+
 } // namespace

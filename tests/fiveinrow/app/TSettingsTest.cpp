@@ -100,3 +100,26 @@ TEST(TSettingsTest, RussianLanguageOpensTheRussianPage)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TSettingsTest, TheZoomIsAWholeStepNeverBelowTheSmallestWindowAndTheSwitchesAreZeroOrOne)
+{
+    const std::pair<int, int> zooms[] = {{100, 100}, {200, 200}, {137, 135},   {99, 100},
+                                         {0, 100},   {-5, 100},  {1000, 1000}, {1005, 100}};
+    for (const auto& [stored, checked] : zooms) {
+        TSettings s;
+        s.zoom = stored;
+        EXPECT_EQ(s.Checked().zoom, checked) << stored;
+    }
+    TSettings s;
+    s.numbers = 7;
+    s.coordinates = -1;
+    EXPECT_EQ(s.Checked().numbers, 1);
+    EXPECT_EQ(s.Checked().coordinates, 1);
+    EXPECT_EQ(TSettings{}.numbers, 0) << "off at the first start";
+    EXPECT_EQ(TSettings{}.coordinates, 0);
+    EXPECT_EQ(TSettings{}.zoom, 100);
+}
+
+} // namespace
