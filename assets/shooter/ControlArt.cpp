@@ -336,7 +336,7 @@ void AddControlArt(TArtSet& art)
 {
     art.clips.emplace_back("DAT/Buttons/def_btn.dat", StandardButton());
     art.clips.emplace_back("CLP/def_btn.clp", StandardButton());
-    for (const char* caption : {"Yes", "No", "Ok", "Cancel", "Play", "Quit", "More", "Clear"})
+    for (const char* caption : {"Yes", "No", "Ok", "Cancel", "Play", "Quit", "More", "Clear", "Retry"})
         art.clips.emplace_back(std::string("DAT/Buttons/") + caption + ".dat", Face(caption));
 
     art.clips.emplace_back("DAT/Buttons/b_restar.dat",

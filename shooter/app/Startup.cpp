@@ -104,6 +104,11 @@ int TDrizzlewick::Start()
     SetSoundsOn(SoundOn);
     SetMessagePresenter(ShowGameMessage);
 
+    if (board) {
+        PlayWindowRequested = true;
+        return AfterMessage() ? exitNormal : playWindowFailure;
+    }
+
     auto* const intro = new OWndIntro(
         nullptr, {.clientWidth = 256, .clientHeight = 333, .frameStyle = 3, .backColour = 0xFFFFFF});
     intro->SetTitle(title);
@@ -141,7 +146,9 @@ bool TDrizzlewick::AfterMessage()
         return true;
     playWindow = new OGameWindow(
         nullptr, {.clientWidth = 800, .clientHeight = 600, .frameStyle = 7, .backColour = 0xFFFFFF});
-    playWindow->SetTitle(title);
+    playWindow->SetTitle(board ? std::string(title) + " - " + board->name : std::string(title));
+    if (board)
+        playWindow->board = OGameWindow::TBoardPlay{*board, boardFile, 0};
     playWindow->ShowPointer(TCursor::Arrow);
     if (playWindow->createState != OWindow::createOk) {
         playWindow->Close();

@@ -4,9 +4,12 @@
 // OPlatform::SetCurrent: the intro, the message loop that opens the one play window once
 // the intro has gone, and the settings written back after the play window has closed.
 
+#include "BoardFile.h"
 #include "PlatformTypes.h"
 
 #include <atomic>
+#include <filesystem>
+#include <optional>
 
 class OGameWindow;
 
@@ -40,6 +43,11 @@ public:
 
     // The exit code of a program whose display went away.
     static constexpr int exitDisplayLost = 1;
+
+    // A hand-made board to play instead of the endless game (--board): the program opens
+    // straight on it, without the intro.
+    std::optional<TBoardDesign> board;
+    std::filesystem::path boardFile;
 
     OGameWindow* playWindow = nullptr;
     int playWindowFailure = exitNormal;

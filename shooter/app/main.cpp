@@ -14,12 +14,13 @@
 
 namespace {
 
-constexpr const char* usage = "Usage: drizzlewick [--help | --version]\n"
+constexpr const char* usage = "Usage: drizzlewick [--board FILE | --help | --version]\n"
                               "Drizzlewick, a colour-drop shooter: aim the paint tube with the mouse, the\n"
                               "arrow keys or a gamepad and wipe the stains away in threes.\n"
                               "\n"
-                              "  --help     show this text and end\n"
-                              "  --version  show the version and end\n";
+                              "  --board FILE  play the hand-made board of FILE (see the manual page)\n"
+                              "  --help        show this text and end\n"
+                              "  --version     show the version and end\n";
 
 // The game whose files are kept when the display goes away.
 TDrizzlewick* running = nullptr;
@@ -34,20 +35,31 @@ void KeepForLostDisplay()
 
 int main(int argc, char** argv)
 {
-    if (argc > 1) {
+    TDrizzlewick game;
+    if (argc == 3 && std::string_view(argv[1]) == "--board") {
+        TBoardDesign design;
+        std::string error;
+        if (!ReadBoardFile(argv[2], design, error)) {
+            std::fprintf(stderr, "drizzlewick: %s\n", error.c_str());
+            return TDrizzlewick::exitWindowFailed;
+        }
+        game.board = std::move(design);
+        game.boardFile = argv[2];
+    } else if (argc > 1) {
         const std::string_view option = argv[1];
         if (option == "--version") {
             std::printf("drizzlewick %s\n", DrizzlewickVersion);
             return TDrizzlewick::exitNormal;
         }
         const bool help = option == "--help" || option == "-h";
-        if (!help)
+        if (option == "--board")
+            std::fputs("drizzlewick: --board needs the board file to play\n", stderr);
+        else if (!help)
             std::fprintf(stderr, "drizzlewick: unknown option %s\n", argv[1]);
         std::fputs(usage, help ? stdout : stderr);
         return help ? TDrizzlewick::exitNormal : TDrizzlewick::exitWindowFailed;
     }
 
-    TDrizzlewick game;
     // Before any other thread starts, so that only the watch hears the signals.
     const TSignalWatch signals([&game](int) {
         if (!game.RequestClose())

@@ -106,10 +106,11 @@ inline constexpr const char* playButton = "DAT\\Buttons\\Play.dat";
 inline constexpr const char* quitButton = "DAT\\Buttons\\Quit.dat";
 inline constexpr const char* moreButton = "DAT\\Buttons\\More.dat";
 inline constexpr const char* clearButton = "DAT\\Buttons\\Clear.dat";
+inline constexpr const char* retryButton = "DAT\\Buttons\\Retry.dat";
 inline constexpr const char* all[] = {
-    smallBackground, tallBackground, helpBackground, exitPicture, exitHand,   resultHeading,
-    optionsHeading,  scoresHeading,  levelPlate,     scoresGrid,  yesButton,  noButton,
-    okButton,        cancelButton,   playButton,     quitButton,  moreButton, clearButton};
+    smallBackground, tallBackground, helpBackground, exitPicture, exitHand,   resultHeading, optionsHeading,
+    scoresHeading,   levelPlate,     scoresGrid,     yesButton,   noButton,   okButton,      cancelButton,
+    playButton,      quitButton,     moreButton,     clearButton, retryButton};
 } // namespace DialogArt
 
 // Frame style of every dialog: no caption, not resizable, a dialog frame.

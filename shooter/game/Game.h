@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoardFile.h"
 #include "GameModel.h"
 #include "KeyAim.h"
 #include "Oclip.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -17,6 +19,7 @@
 class OBitmap;
 class OButton;
 class OControl;
+class OText;
 
 // A value of the rules model read, and set when Set is given, as a member of a window.
 template <auto Get, auto Set = nullptr> class TModelValue
@@ -170,6 +173,22 @@ public:
     // The endless game's rules at the level the player has chosen.
     static TGameRules ChosenRules();
 
+    // A hand-made board played instead of the endless game. Set before Create: the window
+    // opens on the board, continued from where it was left when it is the board last
+    // played, and nothing of the endless game (its saved game, its scores) is touched.
+    struct TBoardPlay
+    {
+        TBoardDesign design;
+        std::filesystem::path file;
+        // Drops fired since the board started.
+        int shots = 0;
+    };
+    std::optional<TBoardPlay> board;
+    // The board from its start again, at once.
+    void RestartBoard();
+    // The player's file that keeps the game in play: the endless game's, or the board's.
+    std::filesystem::path SavedGamePath() const;
+
 private:
     TGameModel model;
 
@@ -211,6 +230,8 @@ public:
     std::array<OClip*, misfireDropCount> misfireDrops{};
     // The ring around the button the keyboard's focus is on.
     OBitmap* buttonRing = nullptr;
+    // On a board, its name and the shots against its par, where the level sign is otherwise.
+    OText* boardCaption = nullptr;
 
     TKeyAim keyAim;
     // The keyboard (or a gamepad) aimed last; a mouse move gives the aim back to the mouse.
@@ -251,4 +272,9 @@ private:
     void ShowKeyAim();
     // The keyboard's aim starts where the pointer points.
     void TakeAimFromPointer();
+    // The board's name and shots, brought up to date.
+    void ShowBoardCaption();
+    // The saved board: its file, the shots, the fixed drops dealt, then the model's text.
+    std::string SavedBoardText() const;
+    bool RestoreBoardText(std::string_view text);
 };

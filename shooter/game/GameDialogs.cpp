@@ -31,7 +31,8 @@ TDialogHooks GameDialogHooks(OGameWindow* game)
     };
     hooks.levelChangeAsked = [open](int formerLevel) {
         OGameWindow* const window = open();
-        if (!window)
+        // A board is played by its own rules: the level waits for the endless game.
+        if (!window || window->board)
             return;
         // The question comes up on the main thread, at the wake-up key the window is sent.
         window->pendingLevelChange = formerLevel + 1;

@@ -1,9 +1,13 @@
 #include "Game.h"
 #include "Oplatform.h"
+#include "Otext.h"
+#include "ResourcePath.h"
 #include "Resources.h"
 #include "SavedGame.h"
+#include "ScoresTable.h"
 #include "Settings.h"
 #include "SoundFiles.h"
+#include "TextNumber.h"
 #include "VirtualKeys.h"
 
 #include <algorithm>
@@ -42,6 +46,10 @@ void OGameWindow::ReleaseBalls()
 
 void OGameWindow::RestartGame()
 {
+    if (board) {
+        RestartBoard();
+        return;
+    }
     const std::scoped_lock guard(EngineLock());
     pendingLevelChange = 0;
     model.RestartGame(ChosenRules());
@@ -62,6 +70,13 @@ bool OGameWindow::RestoreGameText(std::string_view text)
 
 bool OGameWindow::RestoreGame()
 {
+    if (board) {
+        // A board is kept as the endless game is: only while the player keeps games.
+        std::string text;
+        if (AutoSave)
+            TScoresTable().ReadText(SavedGamePath(), text);
+        return !text.empty() && ShowRestored(RestoreBoardText(text));
+    }
     const std::string text = SavedGameFileText();
     if (text.empty())
         return ShowRestored(false);
@@ -70,7 +85,87 @@ bool OGameWindow::RestoreGame()
 
 bool OGameWindow::SaveGame(std::error_code* reason) const
 {
+    if (board)
+        return !AutoSave || TScoresTable().WriteText(SavedGamePath(), SavedBoardText(), reason);
     return SaveGameFile(model.SaveGameText(), reason);
+}
+
+// ---- A hand-made board ----
+
+namespace {
+
+// What tells a saved board from another: its file and everything the file says.
+std::string BoardIdentity(const OGameWindow::TBoardPlay& play)
+{
+    std::error_code ignored;
+    const std::filesystem::path file = std::filesystem::absolute(play.file, ignored);
+    return file.string() + '\n' + std::to_string(std::hash<std::string>{}(BoardText(play.design)));
+}
+
+} // namespace
+
+std::filesystem::path OGameWindow::SavedGamePath() const
+{
+    return PlayerFilePath(board ? "board.dat" : "state.dat");
+}
+
+std::string OGameWindow::SavedBoardText() const
+{
+    return BoardIdentity(*board) + '\n' + std::to_string(board->shots) + '\t' +
+           std::to_string(model.DropsDealt()) + '\n' + model.SaveGameText();
+}
+
+bool OGameWindow::RestoreBoardText(std::string_view text)
+{
+    // The board last played is continued; another board, or this one changed since, starts
+    // afresh.
+    const std::string identity = BoardIdentity(*board) + '\n';
+    if (!text.starts_with(identity))
+        return false;
+    text.remove_prefix(identity.size());
+    const std::size_t lineEnd = text.find('\n');
+    if (lineEnd == std::string_view::npos)
+        return false;
+    const std::string_view counts = text.substr(0, lineEnd);
+    const std::size_t tab = counts.find('\t');
+    if (tab == std::string_view::npos)
+        return false;
+    const int shots = TextToInt(counts.substr(0, tab));
+    const int dealt = TextToInt(counts.substr(tab + 1));
+    model.SetRules(BoardRules(board->design));
+    if (!model.RestoreGameText(text.substr(lineEnd + 1)))
+        return false;
+    model.SetDropsDealt(dealt);
+    board->shots = std::max(shots, 0);
+    return true;
+}
+
+void OGameWindow::RestartBoard()
+{
+    const std::scoped_lock guard(EngineLock());
+    if (!board)
+        return;
+    board->shots = 0;
+    model.RestartGame(BoardRules(board->design));
+    ShowGame();
+    RefreshDisplay();
+}
+
+void OGameWindow::ShowBoardCaption()
+{
+    if (!IsLiveObject(boardCaption))
+        return;
+    if (!board) {
+        boardCaption->SetVisible(false);
+        return;
+    }
+    const std::string text = std::to_string(board->shots) + " of par " + std::to_string(board->design.par);
+    boardCaption->SetText(text.c_str());
+    // Centred in the card's plate, where the level's name is in the endless game.
+    constexpr double plateMiddle = 65;
+    constexpr double plateTop = 269;
+    boardCaption->SetPosition(std::round(plateMiddle - boardCaption->size.width / 2), plateTop, 0);
+    boardCaption->SetVisible(true);
 }
 
 bool OGameWindow::ShowRestored(bool restored)
@@ -142,6 +237,12 @@ void OGameWindow::ShowGame()
                 PlaySoundNow(SoundFileFor(event.cue));
             else
                 PlaySoundOnce(SoundFileFor(event.cue));
+            break;
+        case TGameEvent::TKind::DropFired:
+            if (board) {
+                ++board->shots;
+                ShowBoardCaption();
+            }
             break;
         case TGameEvent::TKind::DropStuck:
             ShowCurrentColour();

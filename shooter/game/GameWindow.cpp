@@ -10,6 +10,7 @@
 #include "SealedFile.h"
 #include "Settings.h"
 #include "VirtualKeys.h"
+#include "Wndboardend.h"
 #include "Wnddialog.h"
 #include "Wndexit.h"
 #include "Wndhelp.h"
@@ -153,7 +154,17 @@ bool OGameWindow::Create()
     // The game starts on the clock the window is ticked with.
     model = TGameModel(tickTime);
     ResetGameState();
-    if (!AutoSave || !RestoreGame()) {
+    if (board) {
+        // In the level's card: the board has no level, but a par.
+        boardCaption = AddDialogText(this, "", 0, 0, 17, 700, 0x1A2A3A);
+        boardCaption->SetFont(0x1A2A3A, 17, 700, "Arial");
+        model.SetRules(BoardRules(board->design));
+        if (!RestoreGame()) {
+            board->shots = 0;
+            model.NewBoard(BoardRules(board->design));
+        }
+        ShowGame();
+    } else if (!AutoSave || !RestoreGame()) {
         model.NewBoard(ChosenRules());
         ShowGame();
     }
@@ -255,6 +266,10 @@ void OGameWindow::OnKeyDown(int key, int x, int y)
     case VirtualKey::F11:
         ToggleFullScreen();
         break;
+    case 'R':
+        if (board)
+            RestartBoard();
+        break;
     case VirtualKey::Enter:
     case VirtualKey::Space:
         if (OPlatform* const platform = OPlatform::Current();
@@ -334,9 +349,9 @@ void OGameWindow::SaveGameOrTell(const OWindow* over) const
         return;
     // A state.dat linked to the null device is the player's way of keeping no game.
     if (reason == TFileRefusal::notKept)
-        TellNotKept("The game in play", PlayerFilePath("state.dat"));
+        TellNotKept("The game in play", SavedGamePath());
     else
-        TellSaveProblem("The game in play", PlayerFilePath("state.dat"), reason, over);
+        TellSaveProblem("The game in play", SavedGamePath(), reason, over);
 }
 
 void OGameWindow::SettleForClose()
@@ -349,10 +364,16 @@ void OGameWindow::SettleForClose()
         if (!model.GameOverPending())
             break;
         model.ClearGameOver();
+        pendingLevelChange = 0;
+        // A board keeps no score: an ended one waits from its start for the next time.
+        if (board) {
+            board->shots = 0;
+            model.RestartGame();
+            continue;
+        }
         if (model.Score() != 0)
             KeepFinalScore(ProposePlayerName(std::to_string(SkillLevel + 1)), model.Score(), SkillLevel + 1,
                            this, true);
-        pendingLevelChange = 0;
         model.RestartGame(ChosenRules());
     }
     model.TakeEvents();
@@ -392,7 +413,9 @@ void OGameWindow::OnControlEvent(OGraph* control, int code)
     } else if (control == scoresButton) {
         OpenScores();
     } else if (control == restartButton) {
-        if (model.Score() != 0)
+        if (board)
+            RestartBoard();
+        else if (model.Score() != 0)
             OpenRestartConfirmation();
         else
             RestartGame();
@@ -529,6 +552,18 @@ bool OGameWindow::OpenRestartConfirmation()
 
 void OGameWindow::ShowResult()
 {
+    if (board) {
+        model.ClearGameOver();
+        if (OpenDialog<OWndBoardEnd>(this, 339, 259, [&](OWndBoardEnd& end) {
+                end.cleared = model.GameWon();
+                end.shots = board->shots;
+                end.par = board->design.par;
+                end.retry = [this] { RestartBoard(); };
+                end.quit = [this] { exitRequested = true; };
+            }) != nullptr)
+            DialogOpened();
+        return;
+    }
     if (model.Score() == 0) {
         RestartGame();
         return;
@@ -551,8 +586,9 @@ void OGameWindow::RefreshDisplay()
     SetButtonSounds(SoundOn);
     if (IsLiveObject(levelSign)) {
         levelSign->ShowFrame(SkillLevel, true);
-        levelSign->SetVisible(true);
+        levelSign->SetVisible(!board);
     }
+    ShowBoardCaption();
     ShowCurrentColour();
     ShowPointer(TCursor::Hidden);
     ShowMisfireDrops();

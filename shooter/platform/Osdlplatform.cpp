@@ -97,7 +97,8 @@ void OSdlPlatform::TPadCloser::operator()(SDL_GameController* pad) const
 namespace {
 
 // What a gamepad's buttons stand for: A fires or confirms (Enter), B goes back (Esc),
-// Start opens the options (F3), the D-pad aims and moves the focus as the arrows do.
+// Start opens the options (F3), Y plays a hand-made board again (R), the D-pad aims and
+// moves the focus as the arrows do.
 int PadButtonKey(int button)
 {
     switch (button) {
@@ -107,6 +108,8 @@ int PadButtonKey(int button)
         return VirtualKey::Escape;
     case SDL_CONTROLLER_BUTTON_START:
         return VirtualKey::F3;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return 'R';
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
         return VirtualKey::Left;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:

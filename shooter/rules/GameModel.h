@@ -5,6 +5,7 @@
 #include "SoundCue.h"
 #include "Stain.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -90,6 +91,13 @@ public:
     // The rules of the game; a saved game's text is read by them.
     const TGameRules& Rules() const { return rules; }
     void SetRules(const TGameRules& value) { rules = value; }
+    // How many of the rules' fixed drops have been dealt, which a saved game of a board
+    // keeps beside the model's text.
+    int DropsDealt() const { return static_cast<int>(dropsDealt); }
+    void SetDropsDealt(int count)
+    {
+        dropsDealt = static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(rules.drops.size())));
+    }
     // Drops every stain of the game: the board, the drop and the prepared preview.
     void ReleaseBalls();
 

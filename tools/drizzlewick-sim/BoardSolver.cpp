@@ -133,8 +133,10 @@ TSolution Solve(const TGameRules& rules, std::uint32_t seed, const TOptions& opt
         std::unordered_set<std::string> seen;
         for (const TNode& node : round) {
             std::array<bool, cellCount> tried{};
+            // Nearest straight up first, so that of the aims reaching a cell the one kept is
+            // the one a player would take.
             for (int i = 0; i < aimCount; ++i) {
-                const double degrees = -aimLimit + i * aimStep;
+                const double degrees = (i % 2 == 0 ? 1 : -1) * ((i + 1) / 2) * aimStep;
                 const TAimPoint point = AimPoint(degrees);
                 const int cell = ForeseenCell(node.sim.Game(), point);
                 if (cell < 0 || tried[static_cast<std::size_t>(cell)])

@@ -39,10 +39,11 @@ protected:
         SkillLevel = level;
         SoundOn = true;
         SetSoundsOn(true);
-        AutoSave = false;
+        AutoSave = keepGames;
         Rand::Seed(seed);
         game = new OGameWindow(nullptr, {.clientWidth = 800, .clientHeight = 600});
         game->tickTime = clock;
+        game->board = boardToPlay;
         ASSERT_TRUE(game->Create());
     }
 
@@ -128,6 +129,10 @@ protected:
         return names;
     }
 
+    // Whether the next window keeps its game (AutoSave).
+    bool keepGames = false;
+    // A hand-made board the next window opens on, instead of the endless game.
+    std::optional<OGameWindow::TBoardPlay> boardToPlay;
     TTestDataFolder dataFolder{DRIZZLEWICK_DIR};
     OHeadlessPlatform platform;
     OGameWindow* game = nullptr;
