@@ -17,7 +17,7 @@ double Median(std::vector<double> values)
 }
 
 void PrintRow(const char* name, const std::vector<double>& values, const char* unit, int decimals,
-              double goal)
+              double goal, const std::string& note)
 {
     const double worst = *std::max_element(values.begin(), values.end());
     const auto missed =
@@ -32,8 +32,9 @@ void PrintRow(const char* name, const std::vector<double>& values, const char* u
                                 : missed == 0 ? "met"
                                               : "missed in " + std::to_string(missed) + " of " +
                                                     std::to_string(values.size()) + " runs";
+    const std::string remark = note.empty() ? verdict : verdict.empty() ? note : verdict + ", " + note;
     std::printf("%-40s %10s %10s %12s  %s\n", name, WithUnit(Median(values), decimals, unit).c_str(),
-                WithUnit(worst, decimals, unit).c_str(), goalText.c_str(), verdict.c_str());
+                WithUnit(worst, decimals, unit).c_str(), goalText.c_str(), remark.c_str());
 }
 
 } // namespace probe

@@ -26,9 +26,9 @@ template <typename TFigures> struct TFigureRow
 };
 
 // Prints one row: its values over the runs, the goal (0: none, shown for information) and how
-// many runs missed it.
+// many runs missed it, then the note, if any.
 void PrintRow(const char* name, const std::vector<double>& values, const char* unit, int decimals,
-              double goal);
+              double goal, const std::string& note = "");
 
 // Every goal is a ceiling, so the worst run is the largest figure.
 template <typename TFigures, std::size_t Rows>

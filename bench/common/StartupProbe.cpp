@@ -73,10 +73,16 @@ std::optional<TArguments> ReadArguments(int argc, char** argv, const char* probe
     TArguments arguments = defaults;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--runs" && i + 1 < argc && (arguments.runs = std::atoi(argv[++i])) >= 1)
+        if (argument == "--runs" && i + 1 < argc && (arguments.runs = std::atoi(argv[++i])) >= 1) {
+            arguments.runsGiven = true;
             continue;
+        }
+        if (argument == "--peer" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            arguments.peer = argv[++i];
+            continue;
+        }
         if (argument.starts_with("-") || argument == "--runs") {
-            std::fprintf(stderr, "Usage: %s [--runs N] [PROGRAM_FOLDER]\n", probe);
+            std::fprintf(stderr, "Usage: %s [--runs N] [--peer COMMAND|none] [PROGRAM_FOLDER]\n", probe);
             exitCode = 2;
             return std::nullopt;
         }

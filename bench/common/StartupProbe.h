@@ -55,11 +55,15 @@ private:
     harness::TChild& program;
 };
 
-// What a probe's command line asks: "[--runs N] [PROGRAM_FOLDER]".
+// What a probe's command line asks: "[--runs N] [--peer COMMAND] [PROGRAM_FOLDER]".
 struct TArguments
 {
     int runs;
     fs::path programFolder; // absolute
+    // Whether --runs was given, rather than the default taken.
+    bool runsGiven = false;
+    // The peer program to measure beside ours, when --peer was given.
+    std::optional<std::string> peer = std::nullopt;
 };
 
 // The arguments, checked that the folder holds the program; none, with the exit code in exitCode

@@ -1,7 +1,7 @@
 // Drizzlewick's start-up, idle cost and pacing as a player meets them: the real program under
 // a virtual X server of the probe's own, watched from outside every millisecond.
 //
-//   drizzlewick_startup_bench [--runs N] [PROGRAM_FOLDER]
+//   drizzlewick_startup_bench [--runs N] [--peer COMMAND|none] [PROGRAM_FOLDER]
 //
 // Each run starts the program from a fresh copy of its folder (it writes its saved game
 // beside itself, and no run may start from the game the one before left), then takes its
@@ -18,14 +18,21 @@
 // its game saved. There is no window manager, the sound
 // goes to SDL's dummy driver and the pointer stays outside the windows, so runs differ only by the program's
 // own timing.
+//
+// Where the bubble shooter frozen-bubble is installed (or the program that --peer or
+// DRIZZLEWICK_BENCH_PEER names), it is started after each run, on the same display and as on a
+// first start, and timed to its first painted window; the intro's time from launch is then
+// given as a share of the peer's, run by run, over five runs unless --runs says otherwise.
 
 #include "FigureTable.h"
 #include "Pacing.h"
+#include "PeerProbe.h"
 #include "ProcessReadings.h"
 #include "ScoresTable.h"
 #include "StartupProbe.h"
 #include "XScreen.h"
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -55,6 +62,12 @@ constexpr auto ShotInterval = 400ms;
 // The engine's period at its rate of 50 ticks a second.
 constexpr double TickMs = 20;
 constexpr int DefaultRuns = 3;
+// Beside a peer, enough runs for the ratio's spread to tell.
+constexpr int PeerRunCount = 5;
+constexpr const char* PeerProgram = "frozen-bubble";
+constexpr const char* PeerVariable = "DRIZZLEWICK_BENCH_PEER";
+// The intro shows in at most this share of the time the peer takes to its first painted window.
+constexpr double PeerRatioGoal = 0.05;
 
 constexpr const char* ProgramTitle = "Drizzlewick";
 constexpr int IntroWidth = 256;
@@ -437,11 +450,18 @@ constexpr std::array<TFigureRow<TRunFigures>, 9> FigureRows{{
 int main(int argc, char** argv)
 {
     int exitCode = 0;
-    const std::optional<TArguments> arguments = ReadArguments(
-        argc, argv, "drizzlewick_startup_bench", "drizzlewick", {DefaultRuns, DRIZZLEWICK_DIR}, exitCode);
+    const std::optional<TArguments> arguments =
+        ReadArguments(argc, argv, "drizzlewick_startup_bench", "drizzlewick",
+                      {.runs = DefaultRuns, .programFolder = DRIZZLEWICK_DIR}, exitCode);
     if (!arguments)
         return exitCode;
-    const int runCount = arguments->runs;
+    // The peer meets the sound driver and the video driver the game runs with.
+    TPeerRuns peer(FindPeer(arguments->peer, PeerVariable, PeerProgram),
+                   {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_VIDEODRIVER", "x11"}});
+    const int runCount =
+        peer.Measured() && !arguments->runsGiven ? std::max(arguments->runs, PeerRunCount) : arguments->runs;
+    // The close is no part of the comparison and keeps its own count.
+    const int closeRunCount = arguments->runs;
     const fs::path& programFolder = arguments->programFolder;
 
     harness::CatchInterrupts();
@@ -459,6 +479,8 @@ int main(int argc, char** argv)
 
     std::printf("Drizzlewick start-up from %s on virtual display %s, %d run%s\n", programFolder.c_str(),
                 display.c_str(), runCount, runCount == 1 ? "" : "s");
+    if (peer.Measured())
+        std::printf("beside %s, started after each run\n", peer.Peer().command.front().c_str());
     std::vector<TRunFigures> runs;
     for (int run = 1; run <= runCount; ++run) {
         std::string failure;
@@ -474,15 +496,20 @@ int main(int argc, char** argv)
             figures->tickMeanMs, figures->tickP99Ms, figures->driftTicksPerMinute);
         std::fflush(stdout);
         runs.push_back(*figures);
+        peer.Run(screen, display, run);
     }
     PrintTable(runs, FigureRows);
+    std::vector<double> introShown;
+    for (const TRunFigures& figures : runs)
+        introShown.push_back(figures.introShownMs);
+    peer.PrintRows(introShown, PeerRatioGoal);
 
-    std::printf("\nThe close, %d run%s of each\n", runCount, runCount == 1 ? "" : "s");
+    std::printf("\nThe close, %d run%s of each\n", closeRunCount, closeRunCount == 1 ? "" : "s");
     std::printf("%-40s %10s %10s %12s\n", "figure", "median", "worst", "goal");
     for (const TCloseCase& closing : CloseCases) {
         std::vector<double> gone;
         std::vector<double> ended;
-        for (int run = 1; run <= runCount; ++run) {
+        for (int run = 1; run <= closeRunCount; ++run) {
             std::string failure;
             const std::optional<TCloseFigures> figures =
                 MeasureClose(screen, display, programFolder, closing, failure);

@@ -2,7 +2,7 @@
 // server of the probe's own, inside a session bus as a desktop session has one, watched from
 // outside every millisecond.
 //
-//   quorrel_startup_bench [--runs N] [PROGRAM_FOLDER]
+//   quorrel_startup_bench [--runs N] [--peer COMMAND|none] [PROGRAM_FOLDER]
 //
 // Each run starts the program with a home folder of its own (a first start: the tabbed window
 // on a 10 x 10 board, music on), then takes its figures: launch to the window being viewable
@@ -14,8 +14,14 @@
 // with the server held so that no paint slips in. The sound goes to SDL's dummy driver, which
 // mixes in real time as a sound card would take it; there is no window manager, so runs
 // differ only by the program's own timing.
+//
+// Where KDE's five-in-a-row bovo is installed (or the program that --peer or QUORREL_BENCH_PEER
+// names), it is started after each run of the first set, on the same display, inside the same
+// bus and as on a first start, and timed to its first painted window; the first picture's time
+// from launch is then given as a share of the peer's, run by run.
 
 #include "FigureTable.h"
+#include "PeerProbe.h"
 #include "ProcessReadings.h"
 #include "StartupProbe.h"
 #include "XScreen.h"
@@ -44,6 +50,11 @@ using harness::TScreen;
 constexpr auto SettleTime = 3s;
 constexpr auto IdleSpan = 10s;
 constexpr int DefaultRuns = 5;
+constexpr const char* PeerProgram = "bovo";
+constexpr const char* PeerVariable = "QUORREL_BENCH_PEER";
+// The first picture comes in at most this share of the time the peer takes to its first painted
+// window.
+constexpr double PeerRatioGoal = 0.4;
 
 constexpr const char* ProgramTitle = "Quorrel";
 // The tabbed window of a 10 x 10 board, the form and size of a first start.
@@ -332,7 +343,8 @@ int main(int argc, char** argv)
 {
     int exitCode = 0;
     const std::optional<TArguments> arguments =
-        ReadArguments(argc, argv, "quorrel_startup_bench", "quorrel", {DefaultRuns, QUORREL_DIR}, exitCode);
+        ReadArguments(argc, argv, "quorrel_startup_bench", "quorrel",
+                      {.runs = DefaultRuns, .programFolder = QUORREL_DIR}, exitCode);
     if (!arguments)
         return exitCode;
     const int runCount = arguments->runs;
@@ -340,6 +352,9 @@ int main(int argc, char** argv)
     const fs::path program = programFolder / "quorrel";
     std::fflush(stdout);
     EnterSessionBus(argv);
+    // The peer meets the sound driver and the toolkit's platform the game runs with.
+    TPeerRuns peer(FindPeer(arguments->peer, PeerVariable, PeerProgram),
+                   {{"SDL_AUDIODRIVER", "dummy"}, {"QT_QPA_PLATFORM", "xcb"}});
 
     harness::CatchInterrupts();
     const harness::TVirtualDisplay server(ProbeDisplay());
@@ -355,6 +370,8 @@ int main(int argc, char** argv)
 
     std::printf("Quorrel start-up from %s on virtual display %s inside a session bus, %d run%s\n",
                 programFolder.c_str(), display.c_str(), runCount, runCount == 1 ? "" : "s");
+    if (peer.Measured())
+        std::printf("beside %s, started after each run\n", peer.Peer().command.front().c_str());
     std::vector<TRunFigures> runs;
     for (int run = 1; run <= runCount; ++run) {
         std::string failure;
@@ -371,8 +388,13 @@ int main(int argc, char** argv)
             figures->closeMs);
         std::fflush(stdout);
         runs.push_back(*figures);
+        peer.Run(screen, display, run);
     }
     PrintTable(runs, FigureRows);
+    std::vector<double> drawn;
+    for (const TRunFigures& figures : runs)
+        drawn.push_back(figures.drawnMs);
+    peer.PrintRows(drawn, PeerRatioGoal);
 
     std::printf("\nWith a settings file of 10 MB\n");
     std::vector<TRunFigures> oversizedRuns;

@@ -132,6 +132,28 @@ bool TScreen::ShownAndPainted(Window window, const std::vector<std::pair<int, in
     return drawn;
 }
 
+std::optional<Window> TScreen::AnyPainted(int minWidth, int minHeight)
+{
+    for (const Window top : Children(display, root)) {
+        if (!Viewable(top))
+            continue;
+        if (ShowsAnything(top, minWidth, minHeight))
+            return top;
+        for (const Window child : Children(display, top))
+            if (ShowsAnything(child, minWidth, minHeight))
+                return child;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<int, int>> TScreen::Size(Window window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return std::nullopt;
+    return std::pair{attributes.width, attributes.height};
+}
+
 bool TScreen::Viewable(Window window)
 {
     XWindowAttributes attributes;
@@ -163,6 +185,32 @@ std::string TScreen::Text(Window window, Atom property)
     if (data)
         XFree(data);
     return text;
+}
+
+bool TScreen::ShowsAnything(Window window, int minWidth, int minHeight)
+{
+    constexpr int GridSteps = 5;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable ||
+        attributes.width < minWidth || attributes.height < minHeight)
+        return false;
+    for (int row = 0; row < GridSteps; ++row)
+        for (int column = 0; column < GridSteps; ++column) {
+            // The middles of a grid's cells, so that no point falls on a border.
+            const int x = attributes.width * (2 * column + 1) / (2 * GridSteps);
+            const int y = attributes.height * (2 * row + 1) / (2 * GridSteps);
+            // None where the point lies off the screen.
+            XImage* const image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+            if (!image)
+                continue;
+            // A window of 32 bits keeps its alpha beside the colour; only the colour tells black.
+            const unsigned long colour = image->red_mask | image->green_mask | image->blue_mask;
+            const unsigned long pixel = XGetPixel(image, 0, 0);
+            XDestroyImage(image);
+            if (colour ? (pixel & colour) != (black & colour) : pixel != black)
+                return true;
+        }
+    return false;
 }
 
 } // namespace harness

@@ -61,9 +61,19 @@ public:
     // server serves no other client during the look, so no paint slips in between the two.
     bool ShownAndPainted(Window window, const std::vector<std::pair<int, int>>& points);
 
+    // The first viewable top-level window of at least this size, whatever its title and
+    // program, that shows anything but the root's black at one of a grid of points over it; a
+    // frame's children are looked at too. The first picture of a program whose windows are not
+    // known beforehand.
+    std::optional<Window> AnyPainted(int minWidth, int minHeight);
+
+    // The window's width and height.
+    std::optional<std::pair<int, int>> Size(Window window);
+
 private:
     bool Viewable(Window window);
     bool IsProgramWindow(Window window, int width, int height);
+    bool ShowsAnything(Window window, int minWidth, int minHeight);
     // A title property as its bytes, in whichever 8-bit encoding it was stored.
     std::string Text(Window window, Atom property);
 
