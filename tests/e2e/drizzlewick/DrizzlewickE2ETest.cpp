@@ -997,6 +997,61 @@ TEST(DrizzlewickProgram, WithoutADisplayItSaysWhatToSetAndEnds)
             setenv(name.c_str(), value->c_str(), 1);
 }
 
+// A visible window of the game whose title matches the pattern and whose client area has that
+// size, waiting up to limit for it.
+std::optional<TWindow> WaitForTitledWindow(const std::string& title, int width, int height,
+                                           std::chrono::milliseconds limit = 8s)
+{
+    std::optional<TWindow> found;
+    WaitUntil(
+        [&] {
+            std::istringstream ids(Output("xdotool search --onlyvisible --name '" + title + "' 2>/dev/null"));
+            for (std::string id; std::getline(ids, id);) {
+                const TGeometry area = ClientArea(id);
+                if (area.width == width && area.height == height) {
+                    found = TWindow{id, area};
+                    return true;
+                }
+            }
+            return false;
+        },
+        limit);
+    return found;
+}
+
+TEST(DrizzlewickProgram, ABoardFilePlaysAtOnceAndABrokenOneIsRefused)
+{
+    TVirtualDisplay display(TScreenSize{});
+    if (!display.name)
+        GTEST_SKIP() << "no virtual X server could be started";
+    const TProgramFolder folder;
+    const fs::path said = folder.path / "said.txt";
+    const fs::path broken = folder.path / "broken.board";
+    std::ofstream(broken) << "name: Broken\npar: 1\nboard:\n. . 1\n";
+    TChild refused({folder.Program().string(), "--board", broken.string()}, WithStandardErrorIn(said));
+    EXPECT_EQ(refused.Wait(10s), 2) << "a board that breaks the format is refused as a bad option is";
+    EXPECT_NE(Slurp(said).find("broken.board:4:"), std::string::npos)
+        << "the error names its line: " << Slurp(said);
+
+    // A pair of vermilion stains straight above the tube and a vermilion drop: one shot.
+    const fs::path oneShot = folder.path / "one-shot.board";
+    std::ofstream(oneShot) << "name: One shot\npar: 1\ndrops: 1\nboard:\n"
+                              ". . . . . . . . 1 1 . . . . . . .\n";
+    TChild game({folder.Program().string(), "--board", oneShot.string()});
+    const std::optional<TWindow> play = WaitForTitledWindow("^Drizzlewick - One shot$", 800, 600);
+    ASSERT_TRUE(play) << "the board opens at once, without the intro";
+    std::this_thread::sleep_for(1500ms);
+    // The middle of the pair's right stain, where the player clicks.
+    ASSERT_TRUE(ClickAt(play->area, 134 + 9 * 30 + 15, 43 + 15));
+    const std::optional<TWindow> end = WaitForTitledWindow(".", 339, 259, 10s);
+    ASSERT_TRUE(end) << "the board's own panel shows that it was cleared";
+    Shell("xdotool key --window " + end->id + " Escape");
+    EXPECT_EQ(game.Wait(15s), 0) << "Quit in the panel ends the game";
+    EXPECT_TRUE(fs::exists(folder.path / "board.dat"));
+    EXPECT_FALSE(fs::exists(folder.path / "state.dat")) << "the endless game's saved game is left alone";
+    EXPECT_FALSE(fs::exists(folder.path / "table.dat")) << "a board keeps no score in the top ten";
+}
+
 // Where a game stands when the session ends: what the player has there is what must be kept.
 enum class TStanding
 {
