@@ -150,6 +150,16 @@ void Icon(cairo_t* cr, const std::string& name, double x, double y)
         cairo_new_sub_path(cr);
         cairo_arc(cr, 0, 0, 3.5, 0, 2 * pi);
         cairo_fill(cr);
+    } else if (name == "boards") {
+        // Three rows of stains, the middle one half a cell across: a hand-made board.
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < (row == 1 ? 2 : 3); ++column) {
+                const double cx = (column - (row == 1 ? 0.5 : 1)) * 7;
+                const double cy = (row - 1) * 6.2;
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, cx, cy, 3.1, 0, 2 * pi);
+            }
+        cairo_fill(cr);
     } else if (name == "help") {
         Paint::UseFont(cr, 24);
         cairo_move_to(cr, -Paint::TextWidth(cr, "?") / 2, Paint::CentredBaseline(cr, 0));
@@ -336,7 +346,8 @@ void AddControlArt(TArtSet& art)
 {
     art.clips.emplace_back("DAT/Buttons/def_btn.dat", StandardButton());
     art.clips.emplace_back("CLP/def_btn.clp", StandardButton());
-    for (const char* caption : {"Yes", "No", "Ok", "Cancel", "Play", "Quit", "More", "Clear", "Retry"})
+    for (const char* caption :
+         {"Yes", "No", "Ok", "Cancel", "Play", "Quit", "More", "Clear", "Retry", "Next", "Boards", "Endless"})
         art.clips.emplace_back(std::string("DAT/Buttons/") + caption + ".dat", Face(caption));
 
     art.clips.emplace_back("DAT/Buttons/b_restar.dat",
@@ -347,6 +358,8 @@ void AddControlArt(TArtSet& art)
                            ChipButton(104, "Help", "help", Paint::paints[3].colour, 105));
     art.clips.emplace_back("DAT/Buttons/b_top.dat",
                            ChipButton(122, "Scores", "scores", Paint::paints[5].colour, 107));
+    art.clips.emplace_back("DAT/Buttons/b_boards.dat",
+                           ChipButton(104, "Boards", "boards", Paint::paints[4].colour, 109));
     art.clips.emplace_back("DAT/Buttons/btclose.dat", BlobButton(true));
     art.clips.emplace_back("DAT/Buttons/btdown.dat", BlobButton(false));
 

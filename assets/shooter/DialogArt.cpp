@@ -75,7 +75,7 @@ TImage Panel(int w, int h, std::uint32_t seed)
     return surface.Keyed(Paint::paper, Paint::key);
 }
 
-TImage HelpPanel()
+TImage HelpPanel(const std::string& heading = "How to play")
 {
     const int w = 571;
     const int h = 475;
@@ -86,8 +86,8 @@ TImage HelpPanel()
     Tape(cr, 30, 10, -0.5);
     Tape(cr, w - 30, 10, 0.5);
     Paint::UseFont(cr, 30);
-    Paint::Text(cr, "How to play", w / 2.0, 52, Paint::TAlign::Centre, Paint::ink);
-    const double underline = Paint::TextWidth(cr, "How to play");
+    Paint::Text(cr, heading, w / 2.0, 52, Paint::TAlign::Centre, Paint::ink);
+    const double underline = Paint::TextWidth(cr, heading);
     cairo_move_to(cr, w / 2.0 - underline / 2, 62);
     cairo_curve_to(cr, w / 2.0 - underline / 6, 58, w / 2.0 + underline / 6, 66, w / 2.0 + underline / 2, 61);
     Paint::SetColour(cr, Paint::edge, 0.85);
@@ -286,6 +286,7 @@ void AddDialogArt(TArtSet& art)
     art.clips.emplace_back("DAT/Obj/p_small.dat", Single(Panel(339, 259, 231)));
     art.clips.emplace_back("DAT/Obj/p_setup.dat", Single(Panel(339, 413, 235)));
     art.clips.emplace_back("DAT/Obj/p_help.dat", Single(HelpPanel()));
+    art.clips.emplace_back("DAT/Obj/p_boards.dat", Single(HelpPanel("Journeys")));
     art.clips.emplace_back("DAT/Obj/Over.dat",
                            Single(Heading(159, 40, "Game over", Paint::paints[1].colour, 241)));
     art.clips.emplace_back("DAT/Obj/setup.dat",

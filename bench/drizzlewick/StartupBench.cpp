@@ -94,7 +94,7 @@ public:
         }
         folder = pattern;
         fs::copy_file(programFolder / "drizzlewick", Program(), error);
-        for (const char* resources : {"DAT", "CLP", "WAV"})
+        for (const char* resources : {"DAT", "CLP", "WAV", "boards"})
             if (!error)
                 fs::create_directory_symlink(programFolder / resources, folder / resources, error);
         if (!error)

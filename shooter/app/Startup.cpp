@@ -148,7 +148,7 @@ bool TDrizzlewick::AfterMessage()
         nullptr, {.clientWidth = 800, .clientHeight = 600, .frameStyle = 7, .backColour = 0xFFFFFF});
     playWindow->SetTitle(board ? std::string(title) + " - " + board->name : std::string(title));
     if (board)
-        playWindow->board = OGameWindow::TBoardPlay{*board, boardFile, 0};
+        playWindow->board = OGameWindow::TBoardPlay{*board, boardFile, 0, ""};
     playWindow->ShowPointer(TCursor::Arrow);
     if (playWindow->createState != OWindow::createOk) {
         playWindow->Close();

@@ -24,7 +24,7 @@ std::string Shots(int count)
 bool OWndBoardEnd::Create()
 {
     const std::scoped_lock guard(EngineLock());
-    AddDialogBackground(this, DialogArt::smallBackground);
+    AddDialogBackground(this, journey ? DialogArt::tallBackground : DialogArt::smallBackground);
     AddCentredLine(this, cleared ? "Board cleared!" : "Not this time", 55, 30, 800);
     const std::string tally = cleared ? "In " + Shots(shots) + ", par " + std::to_string(par)
                                       : Shots(shots) + " fired, par " + std::to_string(par);
@@ -35,19 +35,39 @@ bool OWndBoardEnd::Create()
                        : shots == par ? "Right on par."
                                       : "Can you do it in " + Shots(par) + "?",
                        135, 20, 400);
-    retryButton = AddButton(this, DialogArt::retryButton, 70, 170);
-    quitButton = AddButton(this, DialogArt::quitButton, 210, 170);
+    if (cleared && best)
+        AddCentredLine(this, "Your best on this board.", 165, 18, 400);
     rate = dialogTickRate;
-    SetKeyButtons(retryButton, quitButton);
+    if (!journey) {
+        retryButton = AddButton(this, DialogArt::retryButton, 70, 170);
+        quitButton = AddButton(this, DialogArt::quitButton, 210, 170);
+        SetKeyButtons(retryButton, quitButton);
+        return OWindow::Create();
+    }
+    // One under the other, the way on first: the next board after a clear, the same one
+    // again after a loss.
+    const double left = (sceneWidth - 110) / 2;
+    nextButton = AddButton(this, DialogArt::nextButton, left, cleared ? 215 : 265);
+    retryButton = AddButton(this, DialogArt::retryButton, left, cleared ? 265 : 215);
+    boardsButton = AddButton(this, DialogArt::boardsButton, left, 315);
+    SetKeyButtons(cleared ? nextButton : retryButton, boardsButton);
     return OWindow::Create();
 }
 
 void OWndBoardEnd::OnControlEvent(OGraph* control, int code)
 {
-    PlayPointingSound(control, code, {retryButton, quitButton});
+    PlayPointingSound(control, code, {retryButton, quitButton, nextButton, boardsButton});
     if (code != OControl::eventClicked)
         return;
-    if (control == retryButton) {
+    if (control == nextButton) {
+        PostClose();
+        if (next)
+            next();
+    } else if (control == boardsButton) {
+        PostClose();
+        if (journeys)
+            journeys();
+    } else if (control == retryButton) {
         if (retry)
             retry();
         PostClose();

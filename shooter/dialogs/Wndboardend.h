@@ -7,8 +7,9 @@
 class OButton;
 
 // The end of a hand-made board: whether it was cleared, in how many shots against its par,
-// and the way on. Retry plays the board again; Quit ends the game. The endless game's result
-// and top ten never come up for a board.
+// and the way on. Retry plays the board again. A board of the journeys offers the next board
+// and the journeys; a board played on its own offers Quit, which ends the game. The endless
+// game's result and top ten never come up for a board.
 class OWndBoardEnd : public OWndDialog
 {
 public:
@@ -21,11 +22,19 @@ public:
     bool cleared = false;
     int shots = 0;
     int par = 0;
+    // Whether the board is one of the journeys' (the taller panel, with Next and Boards).
+    bool journey = false;
+    // A new best for the board.
+    bool best = false;
     std::function<void()> retry;
     std::function<void()> quit;
+    std::function<void()> next;
+    std::function<void()> journeys;
 
     OButton* retryButton = nullptr;
     OButton* quitButton = nullptr;
+    OButton* nextButton = nullptr;
+    OButton* boardsButton = nullptr;
 
 protected:
     ~OWndBoardEnd() override = default;

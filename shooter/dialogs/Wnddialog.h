@@ -91,6 +91,7 @@ namespace DialogArt {
 inline constexpr const char* smallBackground = "DAT\\Obj\\p_small.dat";
 inline constexpr const char* tallBackground = "DAT\\Obj\\p_setup.dat";
 inline constexpr const char* helpBackground = "DAT\\Obj\\p_help.dat";
+inline constexpr const char* journeysBackground = "DAT\\Obj\\p_boards.dat";
 inline constexpr const char* exitPicture = "DAT\\Obj\\Exit.dat";
 inline constexpr const char* exitHand = "DAT\\Obj\\ExitHand.dat";
 inline constexpr const char* resultHeading = "DAT\\Obj\\Over.dat";
@@ -107,10 +108,14 @@ inline constexpr const char* quitButton = "DAT\\Buttons\\Quit.dat";
 inline constexpr const char* moreButton = "DAT\\Buttons\\More.dat";
 inline constexpr const char* clearButton = "DAT\\Buttons\\Clear.dat";
 inline constexpr const char* retryButton = "DAT\\Buttons\\Retry.dat";
+inline constexpr const char* nextButton = "DAT\\Buttons\\Next.dat";
+inline constexpr const char* boardsButton = "DAT\\Buttons\\Boards.dat";
+inline constexpr const char* endlessButton = "DAT\\Buttons\\Endless.dat";
 inline constexpr const char* all[] = {
-    smallBackground, tallBackground, helpBackground, exitPicture, exitHand,   resultHeading, optionsHeading,
-    scoresHeading,   levelPlate,     scoresGrid,     yesButton,   noButton,   okButton,      cancelButton,
-    playButton,      quitButton,     moreButton,     clearButton, retryButton};
+    smallBackground, tallBackground, helpBackground, exitPicture,   exitHand,          resultHeading,
+    optionsHeading,  scoresHeading,  levelPlate,     scoresGrid,    yesButton,         noButton,
+    okButton,        cancelButton,   playButton,     quitButton,    moreButton,        clearButton,
+    retryButton,     nextButton,     boardsButton,   endlessButton, journeysBackground};
 } // namespace DialogArt
 
 // Frame style of every dialog: no caption, not resizable, a dialog frame.

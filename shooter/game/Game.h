@@ -182,10 +182,22 @@ public:
         std::filesystem::path file;
         // Drops fired since the board started.
         int shots = 0;
+        // What the journeys' progress knows the board by; empty for a board played on its own.
+        std::string key;
     };
     std::optional<TBoardPlay> board;
     // The board from its start again, at once.
     void RestartBoard();
+    // The journeys (J, the gamepad's X, the Boards button): choosing a board plays it in this
+    // window, the endless game kept in its file meanwhile; Endless takes that game up again.
+    bool OpenJourneys();
+    void PlayJourneyBoard(const std::string& key, const TBoardDesign& design,
+                          const std::filesystem::path& file);
+    void PlayEndlessGame();
+    // The board after the one in play, in the journeys' order; false at the last one.
+    bool PlayNextBoard();
+    // The journeys wait to open once the dialog over this window has gone.
+    bool journeysPending = false;
     // The player's file that keeps the game in play: the endless game's, or the board's.
     std::filesystem::path SavedGamePath() const;
 
@@ -223,6 +235,7 @@ public:
     OButton* restartButton = nullptr;
     OButton* optionsButton = nullptr;
     OButton* scoresButton = nullptr;
+    OButton* boardsButton = nullptr;
     OClip* savingSign = nullptr;
     OClip* levelSign = nullptr;
     OClip* tube = nullptr;
@@ -272,8 +285,10 @@ private:
     void ShowKeyAim();
     // The keyboard's aim starts where the pointer points.
     void TakeAimFromPointer();
-    // The board's name and shots, brought up to date.
+    // The board's name and shots, brought up to date, and the window's title.
     void ShowBoardCaption();
+    // A cleared board of the journeys goes into the progress; whether it is a new best.
+    bool RecordBoardClear();
     // The saved board: its file, the shots, the fixed drops dealt, then the model's text.
     std::string SavedBoardText() const;
     bool RestoreBoardText(std::string_view text);

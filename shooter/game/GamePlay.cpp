@@ -1,14 +1,19 @@
 #include "Game.h"
+#include "HighScores.h"
+#include "JourneyProgress.h"
+#include "Journeys.h"
 #include "Oplatform.h"
 #include "Otext.h"
 #include "ResourcePath.h"
 #include "Resources.h"
 #include "SavedGame.h"
 #include "ScoresTable.h"
+#include "SealedFile.h"
 #include "Settings.h"
 #include "SoundFiles.h"
 #include "TextNumber.h"
 #include "VirtualKeys.h"
+#include "Wndjourneys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,8 +156,100 @@ void OGameWindow::RestartBoard()
     RefreshDisplay();
 }
 
+bool OGameWindow::RecordBoardClear()
+{
+    if (!board || board->key.empty())
+        return false;
+    TJourneyProgress progress;
+    progress.Load();
+    if (!progress.RecordClear(board->key, board->shots))
+        return false;
+    std::error_code reason;
+    if (!progress.Save(TJourneyProgress::DefaultPath(), &reason)) {
+        if (reason == TFileRefusal::notKept)
+            TellNotKept("The boards cleared", TJourneyProgress::DefaultPath());
+        else
+            TellSaveProblem("The boards cleared", TJourneyProgress::DefaultPath(), reason, this);
+    }
+    return true;
+}
+
+bool OGameWindow::OpenJourneys()
+{
+    std::vector<TJourneyChapter> chapters = LoadJourneys();
+    TJourneyProgress progress;
+    if (const TJourneyProgress::TLoad load = progress.Load(); load.damaged)
+        TellDamagedTable(TJourneyProgress::DefaultPath(), load.keptAside, this);
+    const std::string current = board ? board->key : std::string();
+    if (OpenDialog<OWndJourneys>(this, 571, 475, [&](OWndJourneys& journeys) {
+            journeys.chapters = std::move(chapters);
+            journeys.progress = progress;
+            journeys.current = current;
+            journeys.play = [this](const TJourneyBoard& chosen) {
+                PlayJourneyBoard(chosen.key, chosen.design, chosen.file);
+            };
+            journeys.endless = [this] { PlayEndlessGame(); };
+        }) == nullptr)
+        return false;
+    DialogOpened();
+    return true;
+}
+
+void OGameWindow::PlayJourneyBoard(const std::string& key, const TBoardDesign& design,
+                                   const std::filesystem::path& file)
+{
+    const std::scoped_lock guard(EngineLock());
+    // What is in play is kept first: the endless game in its file, a board in its own.
+    if (!board || board->key != key || BoardText(board->design) != BoardText(design)) {
+        SettleForClose();
+        SaveGameOrTell(this);
+    }
+    board = TBoardPlay{design, file, 0, key};
+    model.ReleaseBalls();
+    model.ResetGameState();
+    if (!RestoreGame()) {
+        board->shots = 0;
+        model.NewBoard(BoardRules(design));
+    }
+    ShowGame();
+    RefreshDisplay();
+}
+
+void OGameWindow::PlayEndlessGame()
+{
+    const std::scoped_lock guard(EngineLock());
+    if (!board)
+        return;
+    SettleForClose();
+    SaveGameOrTell(this);
+    board.reset();
+    model.ReleaseBalls();
+    model.ResetGameState();
+    if (!AutoSave || !RestoreGame())
+        model.NewBoard(ChosenRules());
+    ShowGame();
+    RefreshDisplay();
+}
+
+bool OGameWindow::PlayNextBoard()
+{
+    if (!board || board->key.empty())
+        return false;
+    bool found = false;
+    for (const TJourneyChapter& chapter : LoadJourneys())
+        for (const TJourneyBoard& entry : chapter.boards) {
+            if (found) {
+                PlayJourneyBoard(entry.key, entry.design, entry.file);
+                return true;
+            }
+            found = entry.key == board->key;
+        }
+    return false;
+}
+
 void OGameWindow::ShowBoardCaption()
 {
+    SetTitle(board ? "Drizzlewick - " + board->design.name : std::string("Drizzlewick"));
     if (!IsLiveObject(boardCaption))
         return;
     if (!board) {

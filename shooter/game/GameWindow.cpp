@@ -14,6 +14,7 @@
 #include "Wnddialog.h"
 #include "Wndexit.h"
 #include "Wndhelp.h"
+#include "Wndjourneys.h"
 #include "Wndoptions.h"
 #include "Wndrestart.h"
 #include "Wndresult.h"
@@ -94,8 +95,11 @@ bool OGameWindow::Create()
     optionsButton->SetPosition(670, 105, 0);
     scoresButton = AddPictureButton("DAT\\Buttons\\b_top.dat", 2);
     scoresButton->SetPosition(667, 277, 0);
+    // Between the score and the level's card: the hand-made boards.
+    boardsButton = AddPictureButton("DAT\\Buttons\\b_boards.dat", 2);
+    boardsButton->SetPosition(14, 160, 0);
     for (OButton* const button :
-         {helpButton, minimiseButton, closeButton, restartButton, optionsButton, scoresButton})
+         {helpButton, minimiseButton, closeButton, restartButton, optionsButton, scoresButton, boardsButton})
         AddObject(button);
 
     AddSceneClip("DAT\\Obj\\back1.dat", 0, 0, 10);
@@ -154,10 +158,11 @@ bool OGameWindow::Create()
     // The game starts on the clock the window is ticked with.
     model = TGameModel(tickTime);
     ResetGameState();
+    // In the level's card: a board has no level, but a par.
+    boardCaption = AddDialogText(this, "", 0, 0, 17, 700, 0x1A2A3A);
+    boardCaption->SetFont(0x1A2A3A, 17, 700, "Arial");
+    boardCaption->SetVisible(false);
     if (board) {
-        // In the level's card: the board has no level, but a par.
-        boardCaption = AddDialogText(this, "", 0, 0, 17, 700, 0x1A2A3A);
-        boardCaption->SetFont(0x1A2A3A, 17, 700, "Arial");
         model.SetRules(BoardRules(board->design));
         if (!RestoreGame()) {
             board->shots = 0;
@@ -226,6 +231,12 @@ void OGameWindow::OnKeyDown(int key, int x, int y)
         if (disabled)
             return;
     }
+    if (journeysPending && !disabled) {
+        journeysPending = false;
+        OpenJourneys();
+        if (disabled)
+            return;
+    }
     if (closePending) {
         // The tick asks again at every idle tick while the exit is requested; once is
         // enough.
@@ -269,6 +280,9 @@ void OGameWindow::OnKeyDown(int key, int x, int y)
     case 'R':
         if (board)
             RestartBoard();
+        break;
+    case 'J':
+        OpenJourneys();
         break;
     case VirtualKey::Enter:
     case VirtualKey::Space:
@@ -412,6 +426,8 @@ void OGameWindow::OnControlEvent(OGraph* control, int code)
         OpenHelp();
     } else if (control == scoresButton) {
         OpenScores();
+    } else if (control == boardsButton) {
+        OpenJourneys();
     } else if (control == restartButton) {
         if (board)
             RestartBoard();
@@ -433,7 +449,7 @@ void OGameWindow::MoveButtonFocus(bool forward)
     // Reading order: the two at the top right, then the column down the right side.
     std::vector<OControl*> buttons;
     for (OButton* const button :
-         {minimiseButton, closeButton, restartButton, optionsButton, helpButton, scoresButton})
+         {minimiseButton, closeButton, boardsButton, restartButton, optionsButton, helpButton, scoresButton})
         if (IsLiveObject(button) && button->visible)
             buttons.push_back(button);
     auto* const next =
@@ -554,12 +570,26 @@ void OGameWindow::ShowResult()
 {
     if (board) {
         model.ClearGameOver();
-        if (OpenDialog<OWndBoardEnd>(this, 339, 259, [&](OWndBoardEnd& end) {
+        const bool journey = !board->key.empty();
+        const bool best = model.GameWon() && RecordBoardClear();
+        if (OpenDialog<OWndBoardEnd>(this, 339, journey ? 413 : 259, [&](OWndBoardEnd& end) {
                 end.cleared = model.GameWon();
+                end.journey = journey;
+                end.best = best;
                 end.shots = board->shots;
                 end.par = board->design.par;
                 end.retry = [this] { RestartBoard(); };
                 end.quit = [this] { exitRequested = true; };
+                end.next = [this] {
+                    if (!PlayNextBoard()) {
+                        journeysPending = true;
+                        PostWakeUp();
+                    }
+                };
+                end.journeys = [this] {
+                    journeysPending = true;
+                    PostWakeUp();
+                };
             }) != nullptr)
             DialogOpened();
         return;
@@ -598,7 +628,7 @@ void OGameWindow::RefreshDisplay()
 void OGameWindow::SetButtonSounds(bool on)
 {
     for (OButton* const button :
-         {helpButton, minimiseButton, closeButton, restartButton, optionsButton, scoresButton})
+         {helpButton, minimiseButton, closeButton, restartButton, optionsButton, scoresButton, boardsButton})
         if (IsLiveObject(button))
             button->SetSounds(on ? buttonSound : nullptr, on ? buttonSound : nullptr);
 }

@@ -97,8 +97,8 @@ void OSdlPlatform::TPadCloser::operator()(SDL_GameController* pad) const
 namespace {
 
 // What a gamepad's buttons stand for: A fires or confirms (Enter), B goes back (Esc),
-// Start opens the options (F3), Y plays a hand-made board again (R), the D-pad aims and
-// moves the focus as the arrows do.
+// Start opens the options (F3), X opens the journeys (J), Y plays a hand-made board again
+// (R), the D-pad aims and moves the focus as the arrows do.
 int PadButtonKey(int button)
 {
     switch (button) {
@@ -110,6 +110,8 @@ int PadButtonKey(int button)
         return VirtualKey::F3;
     case SDL_CONTROLLER_BUTTON_Y:
         return 'R';
+    case SDL_CONTROLLER_BUTTON_X:
+        return 'J';
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
         return VirtualKey::Left;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:

@@ -135,7 +135,7 @@ soak_shooter_folder() {
   mkdir -p "$folder"
   cp "$build/drizzlewick/drizzlewick" "$folder/"
   local resource
-  for resource in DAT CLP WAV drizzlewick-text.so; do
+  for resource in DAT CLP WAV boards drizzlewick-text.so; do
     ln -sfn "$build/drizzlewick/$resource" "$folder/$resource"
   done
 }

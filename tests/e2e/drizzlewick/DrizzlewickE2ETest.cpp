@@ -35,7 +35,7 @@ public:
         fs::remove_all(path);
         fs::create_directories(path);
         fs::copy_file(DRIZZLEWICK_PROGRAM, path / "drizzlewick");
-        for (const char* folder : {"DAT", "CLP", "WAV"})
+        for (const char* folder : {"DAT", "CLP", "WAV", "boards"})
             fs::create_directory_symlink(fs::path(DRIZZLEWICK_DIR) / folder, path / folder);
         fs::create_symlink(fs::path(DRIZZLEWICK_DIR) / "drizzlewick-text.so", path / "drizzlewick-text.so");
     }
@@ -639,6 +639,8 @@ TEST(InstalledGames, RunFromTheirPrefixWhereverItIsAndKeepThePlayersFilesApart)
                                       "share/games/drizzlewick/DAT/Obj/Tub.dat",
                                       "share/games/drizzlewick/WAV/Fly.wav",
                                       "share/games/drizzlewick/CLP/def_btn.clp",
+                                      "share/games/drizzlewick/boards/01-first-light/chapter.txt",
+                                      "share/games/drizzlewick/boards/01-first-light/01-first-light.board",
                                       "share/games/quorrel/Languages/English.lng",
                                       "share/games/quorrel/music.mid",
                                       "share/games/quorrel/music.sf2",

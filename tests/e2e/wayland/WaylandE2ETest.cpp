@@ -49,7 +49,7 @@ public:
 void PlaceTheShooterIn(const fs::path& folder)
 {
     fs::copy_file(DRIZZLEWICK_PROGRAM, folder / "drizzlewick");
-    for (const char* resources : {"DAT", "CLP", "WAV"})
+    for (const char* resources : {"DAT", "CLP", "WAV", "boards"})
         fs::create_directory_symlink(fs::path(DRIZZLEWICK_DIR) / resources, folder / resources);
     fs::create_symlink(fs::path(DRIZZLEWICK_DIR) / "drizzlewick-text.so", folder / "drizzlewick-text.so");
 }

@@ -21,7 +21,7 @@ public:
         path = std::filesystem::temp_directory_path() /
                ("drizzlewick-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
         std::filesystem::create_directories(path);
-        for (const char* folder : {"DAT", "CLP", "WAV"})
+        for (const char* folder : {"DAT", "CLP", "WAV", "boards"})
             std::filesystem::create_directory_symlink(resources / folder, path / folder);
         SetDataFolder(path);
     }

@@ -24,7 +24,7 @@ protected:
         design.cells[9] = 0;
         design.cells[0] = 3;
         design.cells[1] = 3;
-        boardToPlay = OGameWindow::TBoardPlay{design, "pair.board", 0};
+        boardToPlay = OGameWindow::TBoardPlay{design, "pair.board", 0, ""};
         keepGames = true;
         PlayTest::SetUp();
         ASSERT_TRUE(Settle());

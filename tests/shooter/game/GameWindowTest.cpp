@@ -487,8 +487,9 @@ TEST_F(PlayTest, TabReachesTheButtonsAndEnterOrSpacePressesThem)
                game->buttonRing->absPos.x + game->buttonRing->size.width >
                    button->absPos.x + button->size.width;
     };
-    const std::vector<OButton*> readingOrder = {game->minimiseButton, game->closeButton, game->restartButton,
-                                                game->optionsButton,  game->helpButton,  game->scoresButton};
+    const std::vector<OButton*> readingOrder = {game->minimiseButton, game->closeButton,  game->restartButton,
+                                                game->optionsButton,  game->boardsButton, game->helpButton,
+                                                game->scoresButton};
     for (OButton* const button : readingOrder) {
         Key(game, VirtualKey::Tab);
         EXPECT_EQ(game->FocusedButton(), button);
