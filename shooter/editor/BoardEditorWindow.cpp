@@ -144,6 +144,8 @@ bool OBoardEditor::Create()
     AddSceneClip("DAT\\Obj\\back3.dat", 666, 0, 10);
     // The left panel shows the game's score and level; the editor has plain wood there.
     AddSceneClip("DAT\\Obj\\back3.dat", -3, 0, 9);
+    // The game's palette reaches over the paper's edge there.
+    AddPicture(this, EditorArt::DrawnBitmap(3, 44, [](int, int) { return 0xEBDFC8u; }), 131, 378, 8);
     AddPicture(this, EditorArt::PanelPaper(516, 72), 140, 518, 8);
     AddPicture(this, EditorArt::EmptyCells(), Board::areaLeft, Board::areaTop, 5);
 
@@ -314,8 +316,9 @@ void OBoardEditor::ShowCursor()
         return;
     const TScenePoint at = Board::CellPosition(edit.cursor);
     cursorRing->SetPosition(at.x - 4, at.y - 4, -2);
-    // The cursor shows while the keys paint the board, not while they edit a field.
-    const bool shown = !EditingField() && !trying;
+    // The cursor shows while the keys paint the board, not while they are on a field or a
+    // button.
+    const bool shown = focus == nullptr && !trying;
     if (cursorRing->visible != shown)
         cursorRing->SetVisible(shown);
 }
