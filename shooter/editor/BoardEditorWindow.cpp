@@ -233,6 +233,13 @@ bool OBoardEditor::Create()
 bool OBoardEditor::DestroyScene()
 {
     const std::scoped_lock guard(EngineLock());
+    // A game still trying the board goes with the editor, and so does its board.
+    trial.Stop();
+    trying = false;
+    if (!tryFile.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(tryFile, ignored);
+    }
     stains.fill(nullptr);
     for (OClip*& stain : stainTemplates) {
         if (IsLiveObject(stain)) {
