@@ -163,7 +163,7 @@ bool OBoardEditor::Create()
     }
 
     // The palette, on a sheet of its own.
-    AddPicture(this, EditorArt::Plate(112, 300), 8, 38, 4);
+    AddPicture(this, EditorArt::Plate(117, 300), 7, 38, 4);
     AddLabel(this, "Paint", 20, 46, 18, 700, EditorArt::ink);
     for (int entry = 0; entry < paletteEntries; ++entry) {
         const int y = paletteTop + entry * paletteStep;
@@ -180,8 +180,8 @@ bool OBoardEditor::Create()
             AddObject(swatch);
         }
         const std::string key = isEraser ? "0" : std::to_string(entry + 1);
-        AddLabel(this, key.c_str(), paletteX + 38, y + 6, 16, 700, EditorArt::ink);
-        AddLabel(this, isEraser ? "clear" : colourNames[entry], paletteX + 52, y + 7, 14, 400,
+        AddLabel(this, key.c_str(), paletteX + 35, y + 6, 16, 700, EditorArt::ink);
+        AddLabel(this, isEraser ? "clear" : colourNames[entry], paletteX + 48, y + 8, 13, 400,
                  EditorArt::softInk);
     }
     chosenRing = EditorArt::Ring(38);
