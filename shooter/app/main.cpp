@@ -1,5 +1,6 @@
 // Drizzlewick: the colour-drop shooter. Opens the desktop through SDL and runs the game.
 
+#include "BoardEditor.h"
 #include "BuildSettings.h"
 #include "Osdlplatform.h"
 #include "SignalWatch.h"
@@ -14,13 +15,24 @@
 
 namespace {
 
-constexpr const char* usage = "Usage: drizzlewick [--board FILE | --help | --version]\n"
-                              "Drizzlewick, a colour-drop shooter: aim the paint tube with the mouse, the\n"
-                              "arrow keys or a gamepad and wipe the stains away in threes.\n"
-                              "\n"
-                              "  --board FILE  play the hand-made board of FILE (see the manual page)\n"
-                              "  --help        show this text and end\n"
-                              "  --version     show the version and end\n";
+constexpr const char* usage = "Usage: drizzlewick [--board FILE | --edit FILE | --help | --version]
+"
+                              "Drizzlewick, a colour-drop shooter: aim the paint tube with the mouse, the
+"
+                              "arrow keys or a gamepad and wipe the stains away in threes.
+"
+                              "
+"
+                              "  --board FILE  play the hand-made board of FILE (see the manual page)
+"
+                              "  --edit FILE   open the board editor on FILE (a new board when it does
+"
+                              "                not exist)
+"
+                              "  --help        show this text and end
+"
+                              "  --version     show the version and end
+";
 
 // The game whose files are kept when the display goes away.
 TDrizzlewick* running = nullptr;
@@ -29,6 +41,42 @@ void KeepForLostDisplay()
 {
     if (running != nullptr)
         running->KeepForLostDisplay();
+}
+
+// The board editor whose work is kept when the display goes away.
+TBoardEditorRun* editing = nullptr;
+
+void KeepEditorForLostDisplay()
+{
+    if (editing != nullptr)
+        editing->KeepForLostDisplay();
+}
+
+// drizzlewick --edit FILE: a board that cannot be read is refused before any window opens.
+int EditBoard(const char* file)
+{
+    TBoardEditorRun editor(file);
+    if (std::string error; !editor.Load(error)) {
+        std::fprintf(stderr, "drizzlewick: %s\n", error.c_str());
+        return TDrizzlewick::exitWindowFailed;
+    }
+    const TSignalWatch signals([&editor](int) {
+        if (!editor.RequestClose())
+            std::_Exit(TDrizzlewick::exitNormal);
+    });
+    std::string why;
+    const std::unique_ptr<OSdlPlatform> platform = OSdlPlatform::Open(&why);
+    if (!platform) {
+        std::fprintf(stderr, "%s\n",
+                     why.empty() ? "The board editor needs a graphical desktop." : why.c_str());
+        return TDrizzlewick::exitWindowFailed;
+    }
+    OPlatform::SetCurrent(platform.get());
+    editing = &editor;
+    InstallDisplayLossHandler(KeepEditorForLostDisplay, TDrizzlewick::exitDisplayLost);
+    const int code = editor.Run();
+    OPlatform::SetCurrent(nullptr);
+    return code;
 }
 
 } // namespace
@@ -50,6 +98,13 @@ int main(int argc, char** argv)
         if (option == "--version") {
             std::printf("drizzlewick %s\n", DrizzlewickVersion);
             return TDrizzlewick::exitNormal;
+        }
+        if (option == "--edit") {
+            if (argc == 3)
+                return EditBoard(argv[2]);
+            std::fprintf(stderr, "drizzlewick: --edit needs one board file\n");
+            std::fputs(usage, stderr);
+            return TDrizzlewick::exitWindowFailed;
         }
         const bool help = option == "--help" || option == "-h";
         if (option == "--board")
