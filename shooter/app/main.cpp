@@ -15,24 +15,15 @@
 
 namespace {
 
-constexpr const char* usage = "Usage: drizzlewick [--board FILE | --edit FILE | --help | --version]
-"
-                              "Drizzlewick, a colour-drop shooter: aim the paint tube with the mouse, the
-"
-                              "arrow keys or a gamepad and wipe the stains away in threes.
-"
-                              "
-"
-                              "  --board FILE  play the hand-made board of FILE (see the manual page)
-"
-                              "  --edit FILE   open the board editor on FILE (a new board when it does
-"
-                              "                not exist)
-"
-                              "  --help        show this text and end
-"
-                              "  --version     show the version and end
-";
+constexpr const char* usage = "Usage: drizzlewick [--board FILE | --edit FILE | --help | --version]\n"
+                              "Drizzlewick, a colour-drop shooter: aim the paint tube with the mouse, the\n"
+                              "arrow keys or a gamepad and wipe the stains away in threes.\n"
+                              "\n"
+                              "  --board FILE  play the hand-made board of FILE (see the manual page)\n"
+                              "  --edit FILE   open the board editor on FILE (a new board when it does\n"
+                              "                not exist)\n"
+                              "  --help        show this text and end\n"
+                              "  --version     show the version and end\n";
 
 // The game whose files are kept when the display goes away.
 TDrizzlewick* running = nullptr;
