@@ -22,9 +22,9 @@ constexpr const char* paragraphs[] = {
     "corner. The secret of success is to shoot out some color, then another and so on - this will give you "
     "bonus points, by the way. The penalty for misfires (the number of lines added) will become more and "
     "more severe, however, as you go on getting rid of colors.",
-    "Keys: Left and Right aim; Space, Up or Enter fire. Tab rings the six buttons in turn, Enter or Space "
-    "presses the ringed one. F1 help, F2 high scores, F3 options, Esc leave, F11 or Alt+Enter full screen. "
-    "Gamepad: the stick or pad aims, A or Up fires, B is Esc, Start the options.",
+    "Keys: Left and Right aim; Space, Up or Enter fire. Tab rings the buttons, Enter or Space presses the "
+    "ringed one. F1 help, F2 scores, F3 options, J journeys, R a board again, Esc leave, F11 or Alt+Enter "
+    "full screen. Gamepad: stick or pad aims, A or Up fires, B is Esc, Start options, X journeys, Y again.",
     "Have a lot of pleasure, and a great score!",
 };
 

@@ -1,10 +1,16 @@
+#include "JourneyProgress.h"
+#include "Journeys.h"
 #include "PlayFixture.h"
 #include "ResourcePath.h"
 #include "ScoresTable.h"
 #include "Wndboardend.h"
+#include "Wndjourneys.h"
 #include "Wndresult.h"
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <numbers>
 
 namespace {
 
@@ -104,6 +110,98 @@ TEST_F(BoardPlayTest, ABoardIsContinuedFromItsOwnFileAndTheEndlessGameIsLeftAlon
     ASSERT_TRUE(Settle());
     EXPECT_EQ(game->board->shots, 0);
     EXPECT_EQ(game->Model().CellColour(8), 0);
+}
+
+// Aims and fires as a player pointing degrees from straight up does.
+void FireAtAngle(OGameWindow* game, double degrees)
+{
+    const double a = degrees * std::numbers::pi / 180;
+    const int x = static_cast<int>(std::lround(Board::pivotX + 255 * std::sin(a)));
+    const int y = static_cast<int>(std::lround(Board::pivotY - 255 * std::cos(a)));
+    game->Aim(x, y);
+    game->Fire(x, y);
+}
+
+TEST(Journeys, ChaptersComeInTheOrderOfTheirFoldersWithThePlayersOwnBoardsLast)
+{
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("journeys-" + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    const std::string board = "name: A\npar: 1\nboard:\n1 1 . . . . . . . . . . . . . . .\n";
+    std::filesystem::create_directories(root / "shipped" / "02-second");
+    std::filesystem::create_directories(root / "shipped" / "01-first");
+    std::filesystem::create_directories(root / "own");
+    std::ofstream(root / "shipped" / "01-first" / "chapter.txt")
+        << "# the first\nname: Beginnings\nidea: Easy\n";
+    std::ofstream(root / "shipped" / "01-first" / "b.board") << board;
+    std::ofstream(root / "shipped" / "01-first" / "a.board") << board;
+    std::ofstream(root / "shipped" / "02-second" / "a.board") << board;
+    std::ofstream(root / "own" / "mine.board") << board;
+    std::ofstream(root / "own" / "broken.board") << "name: B\n";
+
+    const std::vector<TJourneyChapter> chapters = LoadJourneys(root / "shipped", root / "own");
+    ASSERT_EQ(chapters.size(), 3u);
+    EXPECT_EQ(chapters[0].name, "Beginnings");
+    EXPECT_EQ(chapters[0].idea, "Easy");
+    ASSERT_EQ(chapters[0].boards.size(), 2u);
+    EXPECT_EQ(chapters[0].boards[0].key, "01-first/a.board");
+    EXPECT_EQ(chapters[1].name, "02-second") << "without chapter.txt the folder names the chapter";
+    EXPECT_EQ(chapters[2].name, "My boards");
+    ASSERT_EQ(chapters[2].boards.size(), 1u);
+    EXPECT_EQ(chapters[2].boards[0].key, "my-boards/mine.board");
+    ASSERT_EQ(chapters[2].problems.size(), 1u) << "a broken board of the player's is named, not hidden";
+    EXPECT_NE(chapters[2].problems[0].find("broken.board"), std::string::npos);
+    std::filesystem::remove_all(root);
+}
+
+class JourneysTest : public PlayTest
+{
+protected:
+    void SetUp() override
+    {
+        keepGames = true;
+        PlayTest::SetUp();
+        ASSERT_TRUE(Settle());
+    }
+};
+
+TEST_F(JourneysTest, ABoardChosenPlaysHereItsClearIsKeptAndEndlessTakesTheGameUpAgain)
+{
+    game->score = 77;
+    const std::string endless = game->Model().SaveGameText();
+    Key(game, 'J');
+    OWndJourneys* const journeys = Find<OWndJourneys>();
+    ASSERT_NE(journeys, nullptr);
+    ASSERT_FALSE(journeys->chapters.empty()) << "the game's boards are found through its resources";
+    Key(journeys, VirtualKey::Enter);
+    ASSERT_TRUE(game->board);
+    EXPECT_EQ(game->board->key, "01-first-light/01-first-light.board") << "the first board not cleared yet";
+    std::string kept;
+    EXPECT_TRUE(TScoresTable().ReadText(PlayerFilePath("state.dat"), kept))
+        << "the endless game was kept before the board came";
+    ASSERT_TRUE(Settle());
+
+    // The first board's one shot banks off the left wall.
+    FireAtAngle(game, -79);
+    for (int tick = 0; tick < 2000 && !game->gameOverPending; ++tick)
+        Step();
+    ASSERT_TRUE(game->gameOverPending);
+    Key(game, VirtualKey::WakeUp);
+    OWndBoardEnd* const end = Find<OWndBoardEnd>();
+    ASSERT_NE(end, nullptr);
+    EXPECT_TRUE(end->cleared);
+    EXPECT_TRUE(end->best);
+    TJourneyProgress progress;
+    progress.Load();
+    EXPECT_EQ(progress.BestShots("01-first-light/01-first-light.board"), 1);
+
+    Click(end, end->boardsButton);
+    Pump();
+    OWndJourneys* const again = Find<OWndJourneys>();
+    ASSERT_NE(again, nullptr) << "Boards goes back to the journeys";
+    Click(again, again->endlessButton);
+    EXPECT_FALSE(game->board);
+    EXPECT_EQ(game->Model().SaveGameText(), endless) << "the endless game goes on where it was left";
 }
 
 } // namespace
