@@ -59,14 +59,16 @@ void OWndBoardEnd::OnControlEvent(OGraph* control, int code)
     PlayPointingSound(control, code, {retryButton, quitButton, nextButton, boardsButton});
     if (code != OControl::eventClicked)
         return;
+    // What comes next opens before the panel goes, so that its owner never takes input in
+    // between.
     if (control == nextButton) {
-        PostClose();
         if (next)
             next();
-    } else if (control == boardsButton) {
         PostClose();
+    } else if (control == boardsButton) {
         if (journeys)
             journeys();
+        PostClose();
     } else if (control == retryButton) {
         if (retry)
             retry();

@@ -196,8 +196,6 @@ public:
     void PlayEndlessGame();
     // The board after the one in play, in the journeys' order; false at the last one.
     bool PlayNextBoard();
-    // The journeys wait to open once the dialog over this window has gone.
-    bool journeysPending = false;
     // The player's file that keeps the game in play: the endless game's, or the board's.
     std::filesystem::path SavedGamePath() const;
 

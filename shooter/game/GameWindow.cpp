@@ -231,12 +231,6 @@ void OGameWindow::OnKeyDown(int key, int x, int y)
         if (disabled)
             return;
     }
-    if (journeysPending && !disabled) {
-        journeysPending = false;
-        OpenJourneys();
-        if (disabled)
-            return;
-    }
     if (closePending) {
         // The tick asks again at every idle tick while the exit is requested; once is
         // enough.
@@ -250,6 +244,7 @@ void OGameWindow::OnKeyDown(int key, int x, int y)
         PostClose();
         return;
     }
+
     switch (key) {
     case VirtualKey::F1:
         OpenHelp();
@@ -580,16 +575,12 @@ void OGameWindow::ShowResult()
                 end.par = board->design.par;
                 end.retry = [this] { RestartBoard(); };
                 end.quit = [this] { exitRequested = true; };
+                // The journeys open over the panel, which goes as they come.
                 end.next = [this] {
-                    if (!PlayNextBoard()) {
-                        journeysPending = true;
-                        PostWakeUp();
-                    }
+                    if (!PlayNextBoard())
+                        OpenJourneys();
                 };
-                end.journeys = [this] {
-                    journeysPending = true;
-                    PostWakeUp();
-                };
+                end.journeys = [this] { OpenJourneys(); };
             }) != nullptr)
             DialogOpened();
         return;

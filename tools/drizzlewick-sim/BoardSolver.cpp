@@ -132,16 +132,21 @@ TSolution Solve(const TGameRules& rules, std::uint32_t seed, const TOptions& opt
         std::vector<TNode> next;
         std::unordered_set<std::string> seen;
         for (const TNode& node : round) {
-            std::array<bool, cellCount> tried{};
-            // Nearest straight up first, so that of the aims reaching a cell the one kept is
-            // the one a player would take.
+            // The aims that reach each cell. Of those the middle one is played: a player's
+            // aim is never exact, and the middle of a cell's aims is the surest way there.
+            std::array<std::vector<double>, cellCount> aimsTo;
             for (int i = 0; i < aimCount; ++i) {
-                const double degrees = (i % 2 == 0 ? 1 : -1) * ((i + 1) / 2) * aimStep;
-                const TAimPoint point = AimPoint(degrees);
-                const int cell = ForeseenCell(node.sim.Game(), point);
-                if (cell < 0 || tried[static_cast<std::size_t>(cell)])
+                const double degrees = -aimLimit + i * aimStep;
+                const int cell = ForeseenCell(node.sim.Game(), AimPoint(degrees));
+                if (cell >= 0)
+                    aimsTo[static_cast<std::size_t>(cell)].push_back(degrees);
+            }
+            for (int cell = 0; cell < cellCount; ++cell) {
+                const std::vector<double>& aims = aimsTo[static_cast<std::size_t>(cell)];
+                if (aims.empty())
                     continue;
-                tried[static_cast<std::size_t>(cell)] = true;
+                const double degrees = aims[aims.size() / 2];
+                const TAimPoint point = AimPoint(degrees);
 
                 TNode child{node.sim, 0, node.aims, 0, 0};
                 Rand::SetState(node.random);

@@ -1054,6 +1054,58 @@ TEST(DrizzlewickProgram, ABoardFilePlaysAtOnceAndABrokenOneIsRefused)
     EXPECT_FALSE(fs::exists(folder.path / "table.dat")) << "a board keeps no score in the top ten";
 }
 
+TEST(DrizzlewickProgram, TheJourneysArePlayedByKeysAndTheirProgressIsKept)
+{
+    TVirtualDisplay display(TScreenSize{});
+    if (!display.name)
+        GTEST_SKIP() << "no virtual X server could be started";
+    const TProgramFolder folder;
+    // A board of the player's own, the journeys' last chapter: a pair straight above the tube.
+    fs::create_directories(folder.path / "my-boards");
+    std::ofstream(folder.path / "my-boards" / "pair.board") << "name: Pair\npar: 1\ndrops: 1\nboard:\n"
+                                                               ". . . . . . . . 1 1 . . . . . . .\n";
+    for (int round = 0; round < 2; ++round) {
+        TChild game({folder.Program().string()});
+        const std::optional<TWindow> play = PlayWindowAfterTheIntro();
+        ASSERT_TRUE(play);
+        // The pointer off the board: the keys aim, from straight up.
+        Shell("xdotool mousemove 0 0");
+        std::this_thread::sleep_for(1500ms);
+        Shell("xdotool key --window " + play->id + " j");
+        const std::optional<TWindow> journeys = WaitForWindow(571, 475);
+        ASSERT_TRUE(journeys) << "J opens the journeys";
+        if (round == 1) {
+            Shell("xdotool key --window " + journeys->id + " Escape");
+            ASSERT_TRUE(WaitUntilGone(571, 475));
+            EXPECT_EQ(QuitThroughTheExitConfirmation(game, play->area), 0);
+            break;
+        }
+        // Page Up goes round to the last chapter, the player's own boards; Enter plays the
+        // first, and one drop straight up clears it.
+        Shell("xdotool key --window " + journeys->id + " Prior sleep 0.3 key --window " + journeys->id +
+              " Return");
+        ASSERT_TRUE(WaitUntilGone(571, 475));
+        const std::optional<TWindow> board = WaitForTitledWindow("^Drizzlewick - Pair$", 800, 600);
+        ASSERT_TRUE(board) << "the board plays in the play window";
+        std::this_thread::sleep_for(1500ms);
+        Shell("xdotool key --window " + board->id + " space");
+        const std::optional<TWindow> end = WaitForWindow(339, 413, 12s);
+        ASSERT_TRUE(end) << "the board's own panel shows its clear";
+        EXPECT_NE(folder.Unseal("journeys.dat").find("my-boards/pair.board\t1\n"), std::string::npos)
+            << "the clear is kept at once";
+        // Esc is Boards: back to the journeys, and Endless back to the endless game.
+        Shell("xdotool key --window " + end->id + " Escape");
+        const std::optional<TWindow> again = WaitForWindow(571, 475);
+        ASSERT_TRUE(again);
+        // Endless's face spans (245, 400) to (355, 440) of the journeys.
+        ASSERT_TRUE(ClickAt(again->area, 300, 420));
+        ASSERT_TRUE(WaitForTitledWindow("^Drizzlewick$", 800, 600)) << "the endless game is back";
+        EXPECT_EQ(QuitThroughTheExitConfirmation(game, play->area), 0);
+    }
+    EXPECT_NE(folder.Unseal("journeys.dat").find("my-boards/pair.board\t1\n"), std::string::npos)
+        << "the progress is kept after a restart";
+}
+
 // Where a game stands when the session ends: what the player has there is what must be kept.
 enum class TStanding
 {

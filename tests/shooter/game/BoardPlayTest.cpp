@@ -4,6 +4,7 @@
 #include "ResourcePath.h"
 #include "ScoresTable.h"
 #include "Wndboardend.h"
+#include "Wndexit.h"
 #include "Wndjourneys.h"
 #include "Wndresult.h"
 
@@ -195,13 +196,33 @@ TEST_F(JourneysTest, ABoardChosenPlaysHereItsClearIsKeptAndEndlessTakesTheGameUp
     progress.Load();
     EXPECT_EQ(progress.BestShots("01-first-light/01-first-light.board"), 1);
 
-    Click(end, end->boardsButton);
+    const std::size_t windowsWithPanel = platform.Windows().size();
+    Key(end, VirtualKey::Escape);
+    Pump();
+    Step();
     Pump();
     OWndJourneys* const again = Find<OWndJourneys>();
+    EXPECT_EQ(platform.Windows().size(), windowsWithPanel) << "the panel's window went as the journeys' came";
     ASSERT_NE(again, nullptr) << "Boards goes back to the journeys";
     Click(again, again->endlessButton);
+    Pump();
+    EXPECT_EQ(Find<OWndBoardEnd>(), nullptr);
+    EXPECT_EQ(Find<OWndJourneys>(), nullptr);
+    EXPECT_FALSE(game->disabled) << "the play window takes the player's input again";
     EXPECT_FALSE(game->board);
     EXPECT_EQ(game->Model().SaveGameText(), endless) << "the endless game goes on where it was left";
+
+    // And Quit ends the game as it always does.
+    Click(game, game->closeButton);
+    OWndExit* const exit = Find<OWndExit>();
+    ASSERT_NE(exit, nullptr);
+    Click(exit, exit->quitButton);
+    for (int tick = 0; tick < 2000 && OWindow::IsLiveWindow(game); ++tick) {
+        Step();
+        Pump();
+    }
+    EXPECT_FALSE(OWindow::IsLiveWindow(game));
+    game = nullptr;
 }
 
 } // namespace
