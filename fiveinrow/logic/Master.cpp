@@ -710,7 +710,10 @@ void TMaster::SetPosition(int size, const Cnst::Grid& board, Cnst::RuleSet rules
         for (int y = 1; y <= s.size; ++y)
             if (board[x][y] == Cnst::PlayerStone || board[x][y] == Cnst::ComputerStone)
                 s.Make(s.Point(x, y), board[x][y]);
+    // Nothing carries over from the position before, so the same position and seed always
+    // give the same move.
     std::fill(s.vcfFailed.begin(), s.vcfFailed.end(), 0);
+    std::fill(s.transposition.begin(), s.transposition.end(), TEntry{});
 }
 
 std::int64_t TMaster::Nodes() const
