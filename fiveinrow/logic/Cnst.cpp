@@ -118,6 +118,11 @@ bool ComputerBegan()
     return computerBegan;
 }
 
+void SetComputerBegan(bool began)
+{
+    computerBegan = began;
+}
+
 std::uint8_t BlackStone()
 {
     return computerBegan ? ComputerStone : PlayerStone;

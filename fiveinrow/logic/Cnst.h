@@ -97,6 +97,10 @@ TurnOutcome StartGame();
 // The computer made the first move of this game.
 bool ComputerBegan();
 
+// Says who moved first in a position set up stone by stone, as a tournament manager hands it
+// over; a new game forgets it.
+void SetComputerBegan(bool began);
+
 // The stone of the side that moved first in this game: black, to the renju rules.
 std::uint8_t BlackStone();
 
