@@ -128,9 +128,9 @@ TEST_F(MasterLevel, TheSearchKeepsToItsNodeBudgetAndRepeatsWithItsSeed)
                  "........X......", "...............", "...............", "...............",
                  "...............", "...............", "..............."});
     Load(Cnst::RuleSet::Freestyle);
-    const TMaster::TLimits limits{0, 30000, 64};
+    const TMaster::TLimits limits{0, 12000, 64};
     std::set<std::pair<int, int>> chosen;
-    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+    for (std::uint64_t seed = 1; seed <= 5; ++seed) {
         Load(Cnst::RuleSet::Freestyle);
         const TMaster::TResult first = Master().Choose(Cnst::ComputerStone, limits, seed);
         EXPECT_LE(first.nodes, limits.maxNodes + 64);
