@@ -871,6 +871,29 @@ TMaster::TResult TMaster::Choose(int side, const TLimits& limits, std::uint64_t 
                 break;
         }
     }
+    // A move after which the opponent wins by fours alone is no move at all: the next ones in
+    // the search's order are tried instead, in the time that is left.
+    if (bestScore > -WinThreshold && bestScore < WinThreshold) {
+        s.aborted = false;
+        s.deadline = start + std::chrono::milliseconds(std::max(1, limits.milliseconds * 9 / 10));
+        if (limits.maxNodes > 0)
+            s.maxNodes = s.nodes + limits.maxNodes / 4;
+        std::vector<int> tried{bestMove};
+        for (const TMove& m : moves)
+            if (m.point != bestMove && tried.size() < 8)
+                tried.push_back(m.point);
+        for (const int p : tried) {
+            s.Make(p, side);
+            const bool lost = s.Vcf(3 - side, 12, nullptr);
+            s.Unmake(p);
+            if (s.aborted)
+                break;
+            if (!lost) {
+                bestMove = p;
+                break;
+            }
+        }
+    }
     result.move = {s.X(bestMove), s.Y(bestMove)};
     result.score = bestScore;
     result.nodes = s.nodes;
