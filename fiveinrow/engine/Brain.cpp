@@ -245,7 +245,7 @@ int Brain::MoveMilliseconds() const
     int budget = iq::MasterMilliseconds;
     // The search may overrun its budget by a few milliseconds, and the answer must still
     // cross the pipe: keep a margin of the turn's time.
-    if (timeoutTurn > 0)
+    if (timeoutTurn >= 0)
         budget = std::max(1, timeoutTurn * 7 / 10 - 20);
     if (timeLeft >= 0)
         budget = std::min(budget, std::max(1, timeLeft / 25));

@@ -53,6 +53,6 @@ private:
     std::string boardBlockError;
     std::vector<Stone> boardBlock;
     bool finished = false;
-    int timeoutTurn = 0; // milliseconds, 0 when not given
-    int timeLeft = -1;   // milliseconds, -1 when not given
+    int timeoutTurn = -1; // milliseconds, -1 when not given
+    int timeLeft = -1;    // milliseconds, -1 when not given
 };

@@ -337,13 +337,16 @@ WinningLines WinningRuns(int x, int y)
     const auto add = [&](int x1, int y1, int x2, int y2) {
         lines.segments[lines.count++] = {x1, y1, x2, y2};
     };
-    if (up + down > 3)
+    // Under the exact-five rules a six beside a five is no winning line.
+    const bool exact = NeedsExactFive(s);
+    const auto wins = [&](int a, int b) { return RunWins(a + b + 1, exact); };
+    if (wins(up, down))
         add(x, y - up, x, y + down);
-    if (left + right > 3)
+    if (wins(left, right))
         add(x - left, y, x + right, y);
-    if (upLeft + downRight > 3)
+    if (wins(upLeft, downRight))
         add(x - upLeft, y - upLeft, x + downRight, y + downRight);
-    if (downLeft + upRight > 3)
+    if (wins(downLeft, upRight))
         add(x - downLeft, y + downLeft, x + upRight, y - upRight);
     return lines;
 }

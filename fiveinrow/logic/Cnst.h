@@ -180,8 +180,9 @@ struct WinningLines
     Segment segments[4];
 };
 
-// The runs of five or more through (x, y): vertical, horizontal, falling diagonal, rising
-// diagonal, in that order, each only when it holds at least five stones.
+// The winning runs through (x, y): vertical, horizontal, falling diagonal, rising diagonal,
+// in that order, each only when it holds at least five stones (exactly five where the rules
+// ask it of the side).
 WinningLines WinningRuns(int x, int y);
 
 } // namespace Cnst

@@ -66,6 +66,7 @@ TEST_F(BrainRules, TheMasterTakesItsTimeFromTheTurnAndTheMatch)
         {{"INFO timeout_turn 5000", "INFO time_left 10000"}, 400},
         {{"INFO timeout_turn 100"}, 50},
         {{"INFO time_left 0"}, 1},
+        {{"INFO timeout_turn 0"}, 1},
     };
     for (const Case& c : cases) {
         Brain brain(4, "1.0");

@@ -172,6 +172,23 @@ TEST_F(RuleSets, WhatWinsUnderEachRuleSet)
     }
 }
 
+TEST_F(RuleSets, OnlyWinningRunsAreDrawnUnderExactlyFive)
+{
+    // The stone at (5, 5) closes a five across and a six down.
+    const std::vector<std::string> rows = {"..........", "..........", "..........", "..........",
+                                           "XXXXX.....", "....X.....", "....X.....", "....X.....",
+                                           "....X.....", "....X....."};
+    Cnst::Rules = Cnst::RuleSet::Freestyle;
+    SetPosition(rows);
+    EXPECT_EQ(Cnst::WinningRuns(5, 5).count, 2);
+    Cnst::Rules = Cnst::RuleSet::Standard;
+    const Cnst::WinningLines lines = Cnst::WinningRuns(5, 5);
+    ASSERT_EQ(lines.count, 1);
+    EXPECT_EQ(lines.segments[0].x1, 1);
+    EXPECT_EQ(lines.segments[0].x2, 5);
+    EXPECT_EQ(lines.segments[0].y1, 5);
+}
+
 TEST_F(RuleSets, RenjuRefusesTheBlackPlayersForbiddenPointAndChangesNothing)
 {
     Cnst::Rules = Cnst::RuleSet::Renju;
