@@ -4,6 +4,8 @@
 //   master_match_bench            one seed: 40 games a rule, at the Master's own move time
 //   master_match_bench --full     three seeds: 120 games a rule
 //   master_match_bench --ms N     the Master's time per move in milliseconds
+//   master_match_bench --losses   also prints the moves of every game the Master did not win
+//   master_match_bench --rules R  only freestyle, standard or renju
 #include "Cnst.h"
 #include "Master.h"
 #include "iq.h"
@@ -54,7 +56,17 @@ struct TTally
     int draws = 0;
     int fouls = 0;
     double slowest = 0;
+    bool printLosses = false;
 };
+
+void PrintGame(const char* outcome, bool masterBlack, std::uint64_t seed)
+{
+    std::printf("  %s as %s, seed %llu:", outcome, masterBlack ? "black" : "white",
+                static_cast<unsigned long long>(seed));
+    for (const Cnst::Point& move : Cnst::Moves())
+        std::printf(" %d,%d", move.x - 1, move.y - 1);
+    std::printf("\n");
+}
 
 // One game; the Master plays the player's stones, level 3 the computer's.
 void Play(const TOpening& opening, bool masterBlack, std::uint64_t seed, int milliseconds, TTally& tally)
@@ -77,6 +89,8 @@ void Play(const TOpening& opening, bool masterBlack, std::uint64_t seed, int mil
         if (!Cnst::PlayerMayMove(move.x, move.y)) {
             ++tally.fouls;
             ++tally.losses;
+            if (tally.printLosses)
+                PrintGame("foul", masterBlack, seed);
             return;
         }
         Cnst::PlayerTurn(move.x, move.y);
@@ -87,9 +101,13 @@ void Play(const TOpening& opening, bool masterBlack, std::uint64_t seed, int mil
         break;
     case Cnst::Ending::ComputerFive:
         ++tally.losses;
+        if (tally.printLosses)
+            PrintGame("lost", masterBlack, seed);
         break;
     default:
         ++tally.draws;
+        if (tally.printLosses)
+            PrintGame("drawn", masterBlack, seed);
         break;
     }
 }
@@ -100,11 +118,17 @@ int main(int argc, char** argv)
 {
     int seeds = 1;
     int milliseconds = iq::MasterMilliseconds;
+    bool printLosses = false;
+    const char* only = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--full") == 0)
             seeds = 3;
         else if (std::strcmp(argv[i], "--ms") == 0 && i + 1 < argc)
             milliseconds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--losses") == 0)
+            printLosses = true;
+        else if (std::strcmp(argv[i], "--rules") == 0 && i + 1 < argc)
+            only = argv[++i];
     }
     const std::vector<TOpening> openings = LoadOpenings(OPENINGS_PATH);
     if (openings.empty()) {
@@ -119,8 +143,11 @@ int main(int argc, char** argv)
                                                               {Cnst::RuleSet::Standard, "standard"},
                                                               {Cnst::RuleSet::Renju, "renju"}};
     for (const auto& [rules, name] : ruleSets) {
+        if (only && std::strcmp(only, name) != 0)
+            continue;
         Cnst::Rules = rules;
         TTally tally;
+        tally.printLosses = printLosses;
         for (const TOpening& opening : openings)
             for (const bool masterBlack : {true, false})
                 for (int seed = 1; seed <= seeds; ++seed)
