@@ -14,10 +14,11 @@ int TMaster::TState::Evaluate(int side) const
 }
 
 void TMaster::TState::Generate(int side, int ply, std::vector<TMove>& moves, int limit, bool& decided,
-                               int& score)
+                               int& score, int& decisive)
 {
     moves.clear();
     decided = false;
+    decisive = 0;
     const int other = 3 - side;
     int ownFive = 0;
     int otherFives[2];
@@ -36,11 +37,13 @@ void TMaster::TState::Generate(int side, int ply, std::vector<TMove>& moves, int
     if (ownFive) {
         decided = true;
         score = WinScore - ply;
+        decisive = ownFive;
         return;
     }
     if (otherFiveCount >= 2) {
         decided = true;
         score = -(WinScore - ply - 1);
+        decisive = Legal(otherFives[0], side) ? otherFives[0] : 0;
         return;
     }
     if (otherFiveCount == 1) {
@@ -66,6 +69,7 @@ void TMaster::TState::Generate(int side, int ply, std::vector<TMove>& moves, int
         if ((Count(side, m.point, Open4) > 0 || Count(side, m.point, Four) >= 2) && Legal(m.point, side)) {
             decided = true;
             score = WinScore - ply - 2;
+            decisive = m.point;
             moves.clear();
             return;
         }
@@ -92,7 +96,8 @@ int TMaster::TState::Search(int side, int depth, int alpha, int beta, int ply)
     std::vector<TMove> moves;
     bool decided = false;
     int score = 0;
-    Generate(side, ply, moves, ply < 4 ? 14 : 10, decided, score);
+    int decisive = 0;
+    Generate(side, ply, moves, ply < 4 ? 14 : 10, decided, score, decisive);
     if (decided)
         return score;
     const bool forced = moves.size() == 1;
@@ -186,10 +191,18 @@ TMaster::TResult TMaster::Choose(int side, const TLimits& limits, std::uint64_t 
     std::vector<TMove> moves;
     bool decided = false;
     int score = 0;
-    s.Generate(side, 0, moves, 40, decided, score);
+    int decisive = 0;
+    s.Generate(side, 0, moves, 40, decided, score, decisive);
+    if (decided && decisive != 0) {
+        result.move = {s.X(decisive), s.Y(decisive)};
+        result.score = score;
+        result.forcedWin = score > WinThreshold;
+        result.nodes = s.nodes;
+        return result;
+    }
     if (decided) {
-        // Either a five or an open four to play, or nothing but a lost position: the first
-        // pass of the full list finds the move.
+        // Nothing but a lost position, or no move to search: the likeliest move of the full list,
+        // the opponent's five blocked first.
         std::vector<TMove> all;
         s.ForEachEmpty([&](int p) {
             if (s.Legal(p, side))

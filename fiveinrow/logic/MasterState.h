@@ -196,9 +196,9 @@ struct TMaster::TState
     int Evaluate(int side) const;
 
     // The moves worth searching for side, best first; empty when the position is decided, and
-    // then `decided` holds its score.
+    // then `score` holds its value and `decisive` the move that decides it (0 when none does).
     void Generate(int side, int ply, std::vector<MasterCore::TMove>& moves, int limit, bool& decided,
-                  int& score);
+                  int& score, int& decisive);
 
     int Search(int side, int depth, int alpha, int beta, int ply);
 };

@@ -121,6 +121,21 @@ TEST_F(MasterLevel, UnderRenjuBlackWinsNoMoreThroughAForbiddenDoubleFour)
     EXPECT_NE(result.move, (Cnst::Point{5, 5})) << "the search never plays a forbidden point";
 }
 
+TEST_F(MasterLevel, AnOpenFourOfItsOwnGoesBeforeTheOpponentsBestPoint)
+{
+    // The computer's (12, 8) makes an open four down the falling diagonal; (11, 6) would stop
+    // the player's open three, and is worth more to the player than any point is to the
+    // computer.
+    SetPosition({"...............", "...............", "...............", "...............",
+                 ".......O.......", ".......X.O.X...", ".......XOXO....", "....OXXXXO.....",
+                 ".......XOOOXO..", ".......O.X.O...", "......X.....X..", "...............",
+                 "...............", "...............", "..............."});
+    Load(Cnst::RuleSet::Freestyle);
+    const TMaster::TResult result = Master().Choose(Cnst::ComputerStone, {0, 5000, 64}, 1);
+    EXPECT_EQ(result.move, (Cnst::Point{12, 8}));
+    EXPECT_TRUE(result.forcedWin);
+}
+
 TEST_F(MasterLevel, TheSearchKeepsToItsNodeBudgetAndRepeatsWithItsSeed)
 {
     SetPosition({"...............", "...............", "...............", "...............",
