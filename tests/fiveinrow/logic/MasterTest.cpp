@@ -21,8 +21,11 @@ protected:
     {
         Cnst::Rules = Cnst::RuleSet::Freestyle;
         Cnst::Skill = 3;
+        iq::MasterMilliseconds = defaultMilliseconds;
         Cnst::NewGame();
     }
+
+    const int defaultMilliseconds = iq::MasterMilliseconds;
 };
 
 // Budgets in nodes, never in time, so that every run of a test searches the same tree.

@@ -204,6 +204,20 @@ TEST_F(RuleSets, RenjuRefusesTheBlackPlayersForbiddenPointAndChangesNothing)
     EXPECT_FALSE(Cnst::PlayerTurn(1, 1).forbidden) << "an allowed point is played";
 }
 
+TEST_F(RuleSets, TheHintNeverNamesAPointForbiddenToThePlayer)
+{
+    // The double three is the strongest point for the player by the priority search; under
+    // renju it is forbidden to the black player. (The Master's own filter is tested with it.)
+    SetPosition({".........", ".........", "....X....", "....X....", "..XX.....", ".........", "......O..",
+                 ".......O.", "........."});
+    const iq::CellRef free = iq::Hint();
+    EXPECT_EQ((CellXY{free.x, free.y}), (CellXY{5, 5}));
+    Cnst::Rules = Cnst::RuleSet::Renju;
+    const iq::CellRef renju = iq::Hint();
+    EXPECT_NE((CellXY{renju.x, renju.y}), (CellXY{5, 5}));
+    EXPECT_FALSE(Cnst::ForbiddenForPlayer(renju.x, renju.y));
+}
+
 TEST_F(RuleSets, AnOverlineUnderStandardEndsNothingAndIsNoWinForTheComputer)
 {
     // The computer's only four-window would make six: at every level it blocks the player's
