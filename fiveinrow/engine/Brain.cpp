@@ -77,9 +77,9 @@ std::vector<std::string> Answer(std::string line)
 // Recomputes the result from the board after stones were set or taken back directly.
 void SettleResult()
 {
-    if (iq::HasFive(Cnst::PlayerStone))
+    if (Cnst::HasWin(Cnst::PlayerStone))
         Cnst::GameResult = Cnst::PlayerWon;
-    else if (iq::HasFive(Cnst::ComputerStone))
+    else if (Cnst::HasWin(Cnst::ComputerStone))
         Cnst::GameResult = Cnst::ComputerWon;
     else
         Cnst::GameResult = Cnst::InPlay;
@@ -175,7 +175,7 @@ std::vector<std::string> Brain::Handle(std::string_view rawLine)
         return {};
     }
     if (command == "INFO")
-        return {};
+        return Info(argument);
     if (command == "TAKEBACK")
         return TakeBack(argument);
     if (command == "ABOUT")
@@ -213,7 +213,43 @@ std::vector<std::string> Brain::Begin()
         return Answer("ERROR no game started");
     if (Cnst::StoneCount != 0)
         return Answer("ERROR the board is not empty");
+    // The brain moves first: its stones are black.
+    Cnst::SetComputerBegan(true);
     return Answer(ReplyMove());
+}
+
+std::vector<std::string> Brain::Info(std::string_view argument)
+{
+    const std::size_t space = argument.find_first_of(" \t");
+    const std::string key = Upper(argument.substr(0, space));
+    int value = 0;
+    if (space == std::string_view::npos || !ParseNumber(argument.substr(space), value))
+        return {};
+    if (key == "TIMEOUT_TURN") {
+        timeoutTurn = std::max(0, value);
+    } else if (key == "TIME_LEFT") {
+        timeLeft = std::max(0, value);
+    } else if (key == "RULE") {
+        Cnst::Rules = (value & 4) != 0   ? Cnst::RuleSet::Renju
+                      : (value & 1) != 0 ? Cnst::RuleSet::Standard
+                                         : Cnst::RuleSet::Freestyle;
+        if ((value & (2 | 8)) != 0)
+            return Answer(
+                "ERROR rule bits 2 (continuous game) and 8 (caro) are not supported and were ignored");
+    }
+    return {};
+}
+
+int Brain::MoveMilliseconds() const
+{
+    int budget = iq::MasterMilliseconds;
+    // The search may overrun its budget by a few milliseconds, and the answer must still
+    // cross the pipe: keep a margin of the turn's time.
+    if (timeoutTurn >= 0)
+        budget = std::max(1, timeoutTurn * 7 / 10 - 20);
+    if (timeLeft >= 0)
+        budget = std::min(budget, std::max(1, timeLeft / 25));
+    return budget;
 }
 
 std::vector<std::string> Brain::Turn(std::string_view argument)
@@ -231,6 +267,9 @@ std::vector<std::string> Brain::Turn(std::string_view argument)
         return Answer("ERROR cell occupied");
     if (Cnst::GameResult != Cnst::InPlay)
         return Answer("ERROR the game is over");
+    // The manager's stone on an empty board: its stones are black.
+    if (Cnst::StoneCount == 0)
+        Cnst::SetComputerBegan(false);
 
     // The player's stone, exactly as a click on the board places it.
     Cnst::PlayerMoves += 1;
@@ -273,6 +312,8 @@ std::vector<std::string> Brain::FinishBoard()
         return Answer("ERROR BOARD names a cell twice");
 
     Cnst::NewGame();
+    int own = 0;
+    int other = 0;
     for (const Stone& stone : boardBlock) {
         if (stone.field == 3)
             continue;
@@ -280,7 +321,11 @@ std::vector<std::string> Brain::FinishBoard()
         Cnst::StoneCount += 1;
         if (stone.field == 2)
             Cnst::PlayerMoves += 1;
+        (stone.field == 1 ? own : other) += 1;
     }
+    // The brain is to move: with as many stones as the manager it moved first, with one fewer
+    // the manager did. The side that moved first is black.
+    Cnst::SetComputerBegan(own >= other);
     SettleResult();
     return Answer(ReplyMove());
 }
@@ -301,6 +346,7 @@ std::string Brain::ReplyMove()
         return "ERROR no empty cell is left";
     }
     Cnst::Skill = skill;
+    iq::MasterMilliseconds = MoveMilliseconds();
     iq::CompMove();
     if (Cnst::MoveX == 0 || Cnst::MoveY == 0)
         return "ERROR no empty cell is left";

@@ -23,6 +23,11 @@ public:
 
     bool Finished() const { return finished; }
 
+    // The Master's time for its next move, in milliseconds: a share of INFO timeout_turn and of
+    // INFO time_left, so that the answer comes within both; the Master's own default when
+    // the manager gave neither.
+    int MoveMilliseconds() const;
+
 private:
     struct Stone
     {
@@ -37,6 +42,7 @@ private:
     std::vector<std::string> Turn(std::string_view argument);
     std::vector<std::string> TakeBack(std::string_view argument);
     std::vector<std::string> FinishBoard();
+    std::vector<std::string> Info(std::string_view argument);
     std::string ReplyMove();
 
     int skill;
@@ -47,4 +53,6 @@ private:
     std::string boardBlockError;
     std::vector<Stone> boardBlock;
     bool finished = false;
+    int timeoutTurn = -1; // milliseconds, -1 when not given
+    int timeLeft = -1;    // milliseconds, -1 when not given
 };

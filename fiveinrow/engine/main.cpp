@@ -19,7 +19,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: quorrel-engine [--skill 1|2|3] [--seed N]\n");
+    std::fprintf(stderr, "usage: quorrel-engine [--skill 1|2|3|4] [--seed N]\n");
     return 2;
 }
 
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--skill") == 0 && i + 1 < argc) {
             const std::string value = argv[++i];
-            if (value != "1" && value != "2" && value != "3")
+            if (value != "1" && value != "2" && value != "3" && value != "4")
                 return Usage();
             skill = value[0] - '0';
         } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {

@@ -1,5 +1,6 @@
 #include "Cnst.h"
 
+#include "CnstRules.h"
 #include "iq.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@ std::uint16_t MoveY = 0;
 std::int32_t StoneCount = 0;
 std::uint16_t PlayerMoves = 0;
 int Skill = 2;
+RuleSet Rules = RuleSet::Freestyle;
+FirstMover FirstMove = FirstMover::Player;
 
 namespace {
 
@@ -32,6 +35,10 @@ struct TPlayedTurn
 constexpr int MaxTurns = MaxBoardSize * MaxBoardSize;
 TPlayedTurn turns[MaxTurns];
 int turnCount = 0;
+
+// The computer's first stone, when it began this game; undo never takes it back.
+bool computerBegan = false;
+Point opening;
 
 // A 64-bit linear congruential generator; each draw takes its high 32 bits and scales
 // them to the bound, so every draw is exactly one step whatever the bound.
@@ -75,6 +82,8 @@ void NewGame()
     StoneCount = 0;
     PlayerMoves = 0;
     turnCount = 0;
+    computerBegan = false;
+    opening = {};
     const int n = BoardSize;
     for (int i = 0; i <= n + 1; ++i) {
         Board[0][i] = FrameCell;
@@ -84,16 +93,83 @@ void NewGame()
     }
 }
 
+TurnOutcome StartGame()
+{
+    const bool computerFirst =
+        FirstMove == FirstMover::Computer || (FirstMove == FirstMover::Alternate && !computerBegan);
+    NewGame();
+    TurnOutcome outcome;
+    if (!computerFirst)
+        return outcome;
+    const int centre = BoardSize / 2 + 1;
+    computerBegan = true;
+    opening = {centre, centre};
+    Board[centre][centre] = ComputerStone;
+    MoveX = static_cast<std::uint16_t>(centre);
+    MoveY = static_cast<std::uint16_t>(centre);
+    StoneCount = 1;
+    outcome.accepted = true;
+    outcome.computerMoved = true;
+    return outcome;
+}
+
+bool ComputerBegan()
+{
+    return computerBegan;
+}
+
+void SetComputerBegan(bool began)
+{
+    computerBegan = began;
+}
+
+std::uint8_t BlackStone()
+{
+    return computerBegan ? ComputerStone : PlayerStone;
+}
+
+bool NeedsExactFive(int side)
+{
+    return Rules == RuleSet::Standard || (Rules == RuleSet::Renju && side == BlackStone());
+}
+
+bool HasWin(int side)
+{
+    if (Rules == RuleSet::Freestyle)
+        return iq::HasFive(side);
+    const bool exact = NeedsExactFive(side);
+    const int n = BoardSize;
+    for (int x = 1; x <= n; ++x)
+        for (int y = 1; y <= n; ++y)
+            if (Board[x][y] == side)
+                for (int d = 0; d < 4; ++d)
+                    if (RunWins(RunThrough(Board, x, y, d, side), exact))
+                        return true;
+    return false;
+}
+
+bool ForbiddenForBlack(int x, int y)
+{
+    return Rules == RuleSet::Renju && OnBoard(x, y) && ForbiddenForBlack(Board, x, y, BlackStone());
+}
+
+bool ForbiddenForPlayer(int x, int y)
+{
+    return BlackStone() == PlayerStone && ForbiddenForBlack(x, y);
+}
+
 bool PlayerMayMove(int x, int y)
 {
-    return GameResult == InPlay && OnBoard(x, y) && Board[x][y] == Empty;
+    return GameResult == InPlay && OnBoard(x, y) && Board[x][y] == Empty && !ForbiddenForPlayer(x, y);
 }
 
 TurnOutcome PlayerTurn(int x, int y)
 {
     TurnOutcome outcome;
-    if (!PlayerMayMove(x, y))
+    if (!PlayerMayMove(x, y)) {
+        outcome.forbidden = GameResult == InPlay && OnBoard(x, y) && ForbiddenForPlayer(x, y);
         return outcome;
+    }
     outcome.accepted = true;
     TPlayedTurn& turn = turns[turnCount++];
     turn = {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), 0, 0, MoveX, MoveY};
@@ -176,6 +252,8 @@ Point LastComputerStone()
 std::vector<Point> Moves()
 {
     std::vector<Point> moves;
+    if (computerBegan)
+        moves.push_back(opening);
     for (int i = 0; i < turnCount; ++i) {
         moves.push_back({turns[i].playerX, turns[i].playerY});
         if (turns[i].computerX != 0)
@@ -184,7 +262,7 @@ std::vector<Point> Moves()
     return moves;
 }
 
-bool Resume(int size, const std::vector<Point>& moves)
+bool Resume(int size, const std::vector<Point>& played, bool computerFirst)
 {
     if (size >= MinBoardSize && size <= MaxBoardSize)
         BoardSize = static_cast<std::uint16_t>(size);
@@ -193,6 +271,18 @@ bool Resume(int size, const std::vector<Point>& moves)
         NewGame();
         return false;
     };
+    std::vector<Point> moves = played;
+    if (computerFirst) {
+        if (moves.empty() || !OnBoard(moves.front().x, moves.front().y))
+            return refuse();
+        computerBegan = true;
+        opening = moves.front();
+        Board[opening.x][opening.y] = ComputerStone;
+        MoveX = static_cast<std::uint16_t>(opening.x);
+        MoveY = static_cast<std::uint16_t>(opening.y);
+        StoneCount = 1;
+        moves.erase(moves.begin());
+    }
     if (BoardSize != size || moves.size() % 2 != 0)
         return refuse();
     for (std::size_t i = 0; i < moves.size(); i += 2) {
@@ -216,7 +306,7 @@ bool Resume(int size, const std::vector<Point>& moves)
         PlayerMoves += 1;
     }
     // Only a game that would still be going on was kept.
-    if (iq::HasFive(PlayerStone) || iq::HasFive(ComputerStone) || BoardFull())
+    if (HasWin(PlayerStone) || HasWin(ComputerStone) || BoardFull())
         return refuse();
     return true;
 }
@@ -247,13 +337,16 @@ WinningLines WinningRuns(int x, int y)
     const auto add = [&](int x1, int y1, int x2, int y2) {
         lines.segments[lines.count++] = {x1, y1, x2, y2};
     };
-    if (up + down > 3)
+    // Under the exact-five rules a six beside a five is no winning line.
+    const bool exact = NeedsExactFive(s);
+    const auto wins = [&](int a, int b) { return RunWins(a + b + 1, exact); };
+    if (wins(up, down))
         add(x, y - up, x, y + down);
-    if (left + right > 3)
+    if (wins(left, right))
         add(x - left, y, x + right, y);
-    if (upLeft + downRight > 3)
+    if (wins(upLeft, downRight))
         add(x - upLeft, y - upLeft, x + downRight, y + downRight);
-    if (downLeft + upRight > 3)
+    if (wins(downLeft, upRight))
         add(x - downLeft, y + downLeft, x + upRight, y - upRight);
     return lines;
 }

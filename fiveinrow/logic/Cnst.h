@@ -38,7 +38,26 @@ extern std::uint16_t MoveX;      // the cell of the last move
 extern std::uint16_t MoveY;
 extern std::int32_t StoneCount; // stones of both sides, for the draw test
 extern std::uint16_t PlayerMoves;
-extern int Skill; // 1 weakest .. 3 strongest (default 2)
+extern int Skill; // 1 weakest .. 3 strongest (default 2), 4 the Master
+
+// What wins, and what black (the side that moved first) may not play.
+enum class RuleSet : std::uint8_t
+{
+    Freestyle, // five or more in a row wins
+    Standard,  // exactly five wins, for both sides; six or more wins nothing
+    Renju      // black wins with exactly five only and may not play an overline, a double four
+               // or a double three; white wins with five or more
+};
+
+enum class FirstMover : std::uint8_t
+{
+    Player,
+    Computer,
+    Alternate // the other side from the game before
+};
+
+extern RuleSet Rules;        // default Freestyle
+extern FirstMover FirstMove; // default Player
 
 // The program's one pseudo-random generator. RandomBelow(r) is uniform in 0..r-1 and 0
 // for r = 0; every call, whatever r, advances the generator by exactly one step.
@@ -62,15 +81,45 @@ struct Point
 // played; MoveX and MoveY keep their values.
 void NewGame();
 
-// True when the game is in play and the playing cell (x, y) is empty.
-bool PlayerMayMove(int x, int y);
-
 // What one player's turn did.
 struct TurnOutcome
 {
     bool accepted = false;      // false: the move was refused and nothing changed
     bool computerMoved = false; // the computer put a stone on (MoveX, MoveY)
+    bool forbidden = false;     // refused because the rules forbid the point to the player
 };
+
+// Starts an empty game as NewGame does, then lets the computer begin when FirstMove says so
+// (Alternate: when the player began the game before). The computer's first stone goes on the
+// centre, (N/2 + 1, N/2 + 1); on an even board the lower right of the four central cells.
+TurnOutcome StartGame();
+
+// The computer made the first move of this game.
+bool ComputerBegan();
+
+// Says who moved first in a position set up stone by stone, as a tournament manager hands it
+// over; a new game forgets it.
+void SetComputerBegan(bool began);
+
+// The stone of the side that moved first in this game: black, to the renju rules.
+std::uint8_t BlackStone();
+
+// Whether a run of side must be exactly five to win under the current rules.
+bool NeedsExactFive(int side);
+
+// True when side has a winning run on the board under the current rules.
+bool HasWin(int side);
+
+// True under renju when a black stone on the empty playing cell (x, y) would be forbidden.
+bool ForbiddenForBlack(int x, int y);
+
+// True when the rules forbid the empty playing cell (x, y) to the player: under renju, when
+// the player is black and the point is forbidden to black. The window marks these points.
+bool ForbiddenForPlayer(int x, int y);
+
+// True when the game is in play, the playing cell (x, y) is empty and the rules allow it to
+// the player.
+bool PlayerMayMove(int x, int y);
 
 // The whole turn that starts with a click on (x, y): the player's stone, the computer's
 // reply (including its random fallback move), and the counters. Refuses, changing
@@ -96,7 +145,8 @@ Ending GameEnding();
 
 // Takes back the last turn: the player's stone and the computer's reply, if it made one.
 // Everything the turn changed returns to what it was before it, so a finished game goes
-// on. False, changing nothing, when no turn has been played since the game started.
+// on. False, changing nothing, when no turn has been played since the game started (a game
+// the computer began keeps its first stone).
 bool Undo();
 
 // The turns played since the game started.
@@ -106,17 +156,17 @@ int TurnsPlayed();
 // no reply (a player's five, a draw).
 Point LastComputerStone();
 
-// The stones in the order they were played: the player's and the computer's reply, turn by
-// turn.
+// The stones in the order they were played: the computer's first stone when it began, then
+// the player's and the computer's reply, turn by turn.
 std::vector<Point> Moves();
 
 // Sets up, on an empty board of the side, the unfinished game whose stones were played in
-// this order (the player's first, then alternately), with its counters and turns as if it
-// had been played, so that it can be taken back as well. Refuses, leaving an empty board of
-// the side (or of the current side, for a side outside 5..MaxBoardSize), a list that names
-// a cell outside the board or twice, does not end with the computer's reply, or holds a
-// five or fills the board.
-bool Resume(int size, const std::vector<Point>& moves);
+// this order (the player's first, or the computer's when computerBegan, then alternately),
+// with its counters and turns as if it had been played, so that it can be taken back as
+// well. Refuses, leaving an empty board of the side (or of the current side, for a side
+// outside 5..MaxBoardSize), a list that names a cell outside the board or twice, does not
+// end with the computer's stone, or holds a win under the current rules or fills the board.
+bool Resume(int size, const std::vector<Point>& moves, bool computerBegan = false);
 
 // One run of five or more equal stones through the last move, from one end to the other.
 struct Segment
@@ -130,8 +180,9 @@ struct WinningLines
     Segment segments[4];
 };
 
-// The runs of five or more through (x, y): vertical, horizontal, falling diagonal, rising
-// diagonal, in that order, each only when it holds at least five stones.
+// The winning runs through (x, y): vertical, horizontal, falling diagonal, rising diagonal,
+// in that order, each only when it holds at least five stones (exactly five where the rules
+// ask it of the side).
 WinningLines WinningRuns(int x, int y);
 
 } // namespace Cnst

@@ -1,6 +1,8 @@
 #include "iq.h"
 
 #include "Cnst.h"
+#include "CnstRules.h"
+#include "Master.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +12,8 @@ namespace iq {
 using Cnst::Board;
 
 const SkillRow SkillTable[4] = {{1.0, 0}, {0.51, 4}, {0.75, 10}, {1.0, 0}};
+
+int MasterMilliseconds = 350;
 
 namespace {
 
@@ -110,35 +114,112 @@ struct Choice
     bool attack = false;
 };
 
+bool MayPlay(int side, int x, int y)
+{
+    return !(Cnst::Rules == Cnst::RuleSet::Renju && side == Cnst::BlackStone() &&
+             Cnst::ForbiddenForBlack(Board, x, y, side));
+}
+
+// Under Standard and Renju, drops from the list the cells own may not play, and at n = 4 the
+// cells that complete no winning five (for own when attacking, for other when defending): an
+// overline there wins nothing. Keeps the order; returns the new count.
+int KeepPlayable(CellList& list, int count, int own, int other, int n, bool attack)
+{
+    if (Cnst::Rules == Cnst::RuleSet::Freestyle)
+        return count;
+    // Each cell is judged once, however many windows list it.
+    static std::int8_t verdict[Cnst::GridSide][Cnst::GridSide];
+    for (int i = 1; i <= count; ++i)
+        verdict[list[i].x][list[i].y] = -1;
+    int kept = 0;
+    for (int i = 1; i <= count; ++i) {
+        const CellRef cell = list[i];
+        std::int8_t& v = verdict[cell.x][cell.y];
+        if (v < 0) {
+            const int winner = attack ? own : other;
+            const bool wins =
+                n != 4 || Cnst::MakesFive(Board, cell.x, cell.y, winner, Cnst::NeedsExactFive(winner));
+            v = wins && MayPlay(own, cell.x, cell.y) ? 1 : 0;
+        }
+        if (v == 1)
+            list[++kept] = cell;
+    }
+    return kept;
+}
+
 Choice Prioritised(int own, int other)
 {
     CellList& list = sharedList;
     for (int n = 4; n >= 1; --n) {
-        int count = FindCells(own, n, list);
+        int count = KeepPlayable(list, FindCells(own, n, list), own, other, n, true);
         if (count > 0)
             return {ChooseCell(list, count), true, true};
-        count = FindCells(other, n, list);
+        count = KeepPlayable(list, FindCells(other, n, list), own, other, n, false);
         if (count > 0)
             return {ChooseCell(list, count), true, false};
     }
     return {};
 }
 
-// Any empty cell, drawn at random; (0, 0) on a full board.
-CellRef RandomEmptyCell()
+// Any empty cell side may play, drawn at random; (0, 0) when there is none.
+CellRef RandomEmptyCell(int side)
 {
-    // A stone count out of step with the board must not turn the search for a free cell
-    // into an endless loop.
-    if (Cnst::BoardFull())
-        return {0, 0};
     const int n = Cnst::BoardSize;
+    // A stone count out of step with the board must not turn the search for a free cell
+    // into an endless loop, nor may a board whose free cells are all forbidden.
+    bool any = false;
+    for (int x = 1; x <= n && !any; ++x)
+        for (int y = 1; y <= n && !any; ++y)
+            any = Board[x][y] == Cnst::Empty && MayPlay(side, x, y);
+    if (!any)
+        return {0, 0};
     int x = 0;
     int y = 0;
     do {
         x = 1 + Cnst::RandomBelow(n);
         y = 1 + Cnst::RandomBelow(n);
-    } while (Board[x][y] != Cnst::Empty);
+    } while (Board[x][y] != Cnst::Empty || !MayPlay(side, x, y));
     return {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)};
+}
+
+CellRef ToCell(Cnst::Point point)
+{
+    return {static_cast<std::uint16_t>(point.x), static_cast<std::uint16_t>(point.y)};
+}
+
+CellRef CentreCell()
+{
+    const auto centre = static_cast<std::uint16_t>(Cnst::BoardSize / 2 + 1);
+    return {centre, centre};
+}
+
+bool BoardEmpty()
+{
+    const int n = Cnst::BoardSize;
+    for (int x = 1; x <= n; ++x)
+        for (int y = 1; y <= n; ++y)
+            if (Board[x][y] != Cnst::Empty)
+                return false;
+    return true;
+}
+
+// The Master's turn: the search names the cell, and the turn ends as the priority search's.
+void MasterTurn()
+{
+    const int n = Cnst::BoardSize;
+    if (n * n == Cnst::StoneCount || Cnst::BoardFull()) {
+        Cnst::GameResult = Cnst::Draw;
+        return;
+    }
+    const Cnst::Point point = Cnst::MasterMove(Cnst::ComputerStone, MasterMilliseconds);
+    if (point.x == 0) {
+        // Every free cell is forbidden to the computer: the game can go no further.
+        Cnst::GameResult = Cnst::Draw;
+        return;
+    }
+    Place(ToCell(point));
+    if (Cnst::HasWin(Cnst::ComputerStone))
+        Cnst::GameResult = Cnst::ComputerWon;
 }
 
 } // namespace
@@ -221,17 +302,25 @@ CellRef ChooseCell(const CellList& list, int count)
 
 void CompMove()
 {
-    CellList& list = sharedList;
-    if (FindCells(Cnst::PlayerStone, 5, list) >= 1) {
+    if (Cnst::HasWin(Cnst::PlayerStone)) {
         Cnst::GameResult = Cnst::PlayerWon;
         return;
     }
     Cnst::MoveX = 0;
     Cnst::MoveY = 0;
+    if (Cnst::StoneCount == 0 && BoardEmpty()) {
+        // Every level opens on the centre; on an even board the lower right of the middle four.
+        Place(CentreCell());
+        return;
+    }
+    if (Cnst::Skill >= 4) {
+        MasterTurn();
+        return;
+    }
     const Choice choice = Prioritised(Cnst::ComputerStone, Cnst::PlayerStone);
     if (choice.found) {
         Place(choice.cell);
-        if (choice.attack && FindCells(Cnst::ComputerStone, 5, list) >= 1) {
+        if (choice.attack && Cnst::HasWin(Cnst::ComputerStone)) {
             Cnst::GameResult = Cnst::ComputerWon;
             return;
         }
@@ -245,20 +334,34 @@ void CompMove()
     if (choice.found)
         return;
 
-    const CellRef cell = RandomEmptyCell();
+    const CellRef cell = RandomEmptyCell(Cnst::ComputerStone);
     Cnst::MoveX = cell.x;
     Cnst::MoveY = cell.y;
+}
+
+CellRef MasterHint(int milliseconds)
+{
+    if (Cnst::GameEnding() != Cnst::Ending::None)
+        return {0, 0};
+    const std::uint64_t random = Cnst::RandomState();
+    const Cnst::Point point = Cnst::MasterMove(Cnst::PlayerStone, milliseconds);
+    Cnst::SetRandomState(random);
+    return ToCell(point);
 }
 
 CellRef Hint()
 {
     if (Cnst::GameEnding() != Cnst::Ending::None)
         return {0, 0};
+    if (Cnst::Skill >= 4)
+        return MasterHint(MasterMilliseconds);
+    if (BoardEmpty())
+        return CentreCell();
     const int skill = Cnst::Skill;
     const std::uint64_t random = Cnst::RandomState();
     Cnst::Skill = 3;
     const Choice choice = Prioritised(Cnst::PlayerStone, Cnst::ComputerStone);
-    const CellRef cell = choice.found ? choice.cell : RandomEmptyCell();
+    const CellRef cell = choice.found ? choice.cell : RandomEmptyCell(Cnst::PlayerStone);
     Cnst::Skill = skill;
     Cnst::SetRandomState(random);
     return cell;

@@ -29,8 +29,11 @@ struct SkillRow
     int lapseRange;
 };
 
-// Indexed by Skill (1..3); row 0 is unused.
+// Indexed by Skill (1..3); row 0 is unused. Skill 4, the Master, searches instead.
 extern const SkillRow SkillTable[4];
+
+// The Master's time for one move; it answers within it on every board size.
+extern int MasterMilliseconds;
 
 // Appends to list, from slot 1, every empty cell of every window that holds exactly n
 // stones of side and none of the other side, in the order rows, columns, down-right and
@@ -49,13 +52,20 @@ CellRef ChooseCell(const CellList& list, int count);
 // in order wins a tie.
 CellRef PickCrowded(const CellRef* candidates, int count);
 
-// The computer's turn after the player's stone (see Cnst::PlayerTurn for the whole turn).
+// The computer's turn after the player's stone (see Cnst::PlayerTurn for the whole turn):
+// the priority search at levels 1-3, the Master's search at level 4, both within the rules;
+// on an empty board the centre.
 void CompMove();
 
-// The cell the strongest level would choose for the player in the current position: the
-// computer's reply with the sides swapped, lapses never taken. (0, 0) when the game is
-// over. Changes nothing: neither the board nor the random generator's sequence.
+// The cell the strongest of levels 1-3 would choose for the player in the current position:
+// the computer's reply with the sides swapped, lapses never taken, never a point the rules
+// forbid the player; at level 4 the Master's (MasterHint). (0, 0) when the game is over.
+// Changes nothing: neither the board nor the random generator's sequence.
 CellRef Hint();
+
+// The Master's move for the player's side and rules within the time, whatever the level.
+// (0, 0) when the game is over. Changes neither the board nor the generator's sequence.
+CellRef MasterHint(int milliseconds);
 
 // The shared list the opponent reuses on every turn.
 CellList& SharedCellList();
