@@ -83,13 +83,15 @@ struct TWindow
     TGeometry area;
 };
 
-// The game's visible window of that client size, waiting up to limit for it.
-std::optional<TWindow> WaitForWindow(int width, int height, std::chrono::milliseconds limit = 8s)
+// A visible window of the game whose title matches the pattern and whose client area has that
+// size, waiting up to limit for it.
+std::optional<TWindow> WaitForTitledWindow(const std::string& title, int width, int height,
+                                           std::chrono::milliseconds limit = 8s)
 {
     std::optional<TWindow> found;
     WaitUntil(
         [&] {
-            std::istringstream ids(Output("xdotool search --onlyvisible --name '^Drizzlewick$' 2>/dev/null"));
+            std::istringstream ids(Output("xdotool search --onlyvisible --name '" + title + "' 2>/dev/null"));
             for (std::string id; std::getline(ids, id);) {
                 const TGeometry area = ClientArea(id);
                 if (area.width == width && area.height == height) {
@@ -101,6 +103,12 @@ std::optional<TWindow> WaitForWindow(int width, int height, std::chrono::millise
         },
         limit);
     return found;
+}
+
+// The game's visible window of that client size, waiting up to limit for it.
+std::optional<TWindow> WaitForWindow(int width, int height, std::chrono::milliseconds limit = 8s)
+{
+    return WaitForTitledWindow("^Drizzlewick$", width, height, limit);
 }
 
 // Waits until no visible game window of that size is left.
@@ -997,28 +1005,6 @@ TEST(DrizzlewickProgram, WithoutADisplayItSaysWhatToSetAndEnds)
     for (const auto& [name, value] : kept)
         if (value)
             setenv(name.c_str(), value->c_str(), 1);
-}
-
-// A visible window of the game whose title matches the pattern and whose client area has that
-// size, waiting up to limit for it.
-std::optional<TWindow> WaitForTitledWindow(const std::string& title, int width, int height,
-                                           std::chrono::milliseconds limit = 8s)
-{
-    std::optional<TWindow> found;
-    WaitUntil(
-        [&] {
-            std::istringstream ids(Output("xdotool search --onlyvisible --name '" + title + "' 2>/dev/null"));
-            for (std::string id; std::getline(ids, id);) {
-                const TGeometry area = ClientArea(id);
-                if (area.width == width && area.height == height) {
-                    found = TWindow{id, area};
-                    return true;
-                }
-            }
-            return false;
-        },
-        limit);
-    return found;
 }
 
 TEST(DrizzlewickProgram, ABoardFilePlaysAtOnceAndABrokenOneIsRefused)
