@@ -1012,6 +1012,8 @@ TEST(DrizzlewickProgram, ABoardFilePlaysAtOnceAndABrokenOneIsRefused)
     TVirtualDisplay display(TScreenSize{});
     if (!display.name)
         GTEST_SKIP() << "no virtual X server could be started";
+    std::optional<TChild> manager;
+    ASSERT_TRUE(StartWindowManager(manager)) << "the window manager did not start";
     const TProgramFolder folder;
     const fs::path said = folder.path / "said.txt";
     const fs::path broken = folder.path / "broken.board";
@@ -1045,6 +1047,8 @@ TEST(DrizzlewickProgram, TheJourneysArePlayedByKeysAndTheirProgressIsKept)
     TVirtualDisplay display(TScreenSize{});
     if (!display.name)
         GTEST_SKIP() << "no virtual X server could be started";
+    std::optional<TChild> manager;
+    ASSERT_TRUE(StartWindowManager(manager)) << "the window manager did not start";
     const TProgramFolder folder;
     // A board of the player's own, the journeys' last chapter: a pair straight above the tube.
     fs::create_directories(folder.path / "my-boards");

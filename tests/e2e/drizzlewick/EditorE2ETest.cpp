@@ -5,6 +5,7 @@
 #include "BoardFile.h"
 #include "Harness.h"
 
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -155,6 +156,12 @@ TEST(DrizzlewickEditor, PaintsANewBoardWithClicksAndKeysAndSavesIt)
 
     ASSERT_TRUE(Shell("xdotool windowactivate --sync " + window->id + " key Escape"));
     EXPECT_EQ(editor.Wait(8s), std::optional<int>(0)) << "Esc closes an editor with nothing unsaved";
+
+    // The saved board plays.
+    TChild game({folder.Program().string(), "--board", board.string()});
+    EXPECT_TRUE(WaitForEditor("Drizzlewick - Clicks and keys")) << "the saved file plays as a board";
+    kill(game.Pid(), SIGTERM);
+    EXPECT_EQ(game.Wait(10s), std::optional<int>(0));
 }
 
 // What --edit refuses before any window opens: no file named, or a file that is no board.
