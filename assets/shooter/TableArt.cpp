@@ -162,12 +162,18 @@ void ScoreCard(cairo_t* cr)
     cairo_stroke(cr);
 }
 
-void LevelCard(cairo_t* cr)
+void LevelCard(cairo_t* cr, const char* heading = "Level")
 {
     Card(cr, 14, 232, 100, 76, Paint::paints[2].colour, 43);
     Paint::UseFont(cr, 15);
-    Paint::Text(cr, "Level", 64, 257, Paint::TAlign::Centre, Paint::ink);
+    Paint::Text(cr, heading, 64, 257, Paint::TAlign::Centre, Paint::ink);
 }
+
+// Where the level card's heading lies: a hand-made board covers it with its own.
+constexpr int headingLeft = 22;
+constexpr int headingTop = 240;
+constexpr int headingRight = 106;
+constexpr int headingBottom = 264;
 
 void Palette(cairo_t* cr)
 {
@@ -411,4 +417,20 @@ void AddTableArt(TArtSet& art)
     art.clips.emplace_back("DAT/Obj/back1.dat", Strip(whole, 0, 190));
     art.clips.emplace_back("DAT/Obj/back2.dat", Strip(whole, 190, 666));
     art.clips.emplace_back("DAT/Obj/back3.dat", Strip(whole, 666, width));
+
+    // The same card headed "Board", for the heading alone: the paper is the same, so the patch
+    // sits on the card unseen but for its word.
+    OCairoSurface boardCard(width, height);
+    cairo_t* board = boardCard.Context();
+    WoodTable(board);
+    LevelCard(board, "Board");
+    const TImage card = boardCard.Opaque(Paint::wood, Paint::key);
+    TImage heading(headingRight - headingLeft, headingBottom - headingTop);
+    for (int y = headingTop; y < headingBottom; ++y)
+        for (int x = headingLeft; x < headingRight; ++x)
+            heading.SetPixel(x - headingLeft, y - headingTop, card.Pixel(x, y));
+    heading.colourKey = card.colourKey;
+    TClipBuilder clip;
+    clip.AddFrame(clip.AddImage(heading));
+    art.clips.emplace_back("DAT/Obj/boardcard.dat", clip);
 }

@@ -241,8 +241,10 @@ public:
     std::array<OClip*, misfireDropCount> misfireDrops{};
     // The ring around the button the keyboard's focus is on.
     OBitmap* buttonRing = nullptr;
-    // On a board, its name and the shots against its par, where the level sign is otherwise.
+    // On a board, its name and the shots against its par, where the level sign is otherwise,
+    // under the card's own heading.
     OText* boardCaption = nullptr;
+    OClip* boardHeading = nullptr;
 
     TKeyAim keyAim;
     // The keyboard (or a gamepad) aimed last; a mouse move gives the aim back to the mouse.

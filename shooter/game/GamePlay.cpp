@@ -250,6 +250,8 @@ bool OGameWindow::PlayNextBoard()
 void OGameWindow::ShowBoardCaption()
 {
     SetTitle(board ? "Drizzlewick - " + board->design.name : std::string("Drizzlewick"));
+    if (IsLiveObject(boardHeading))
+        boardHeading->SetVisible(board.has_value());
     if (!IsLiveObject(boardCaption))
         return;
     if (!board) {

@@ -124,6 +124,8 @@ bool OGameWindow::Create()
     savingSign->SetVisible(false);
     levelSign = AddSceneClip("DAT\\Obj\\Levels.dat", 34, 266, 0);
     levelSign->SetVisible(false);
+    boardHeading = AddSceneClip("DAT\\Obj\\boardcard.dat", 22, 240, 0);
+    boardHeading->SetVisible(false);
     tube = AddSceneClip("DAT\\Obj\\Tub.dat", 366, 500, -1);
     tube->ShowFrame(model.AimStep(), true);
     tubeColour = AddSceneClip("DAT\\Obj\\TubikPo.dat", 0, 0, -2);
