@@ -1,14 +1,20 @@
 // A small judge of our own: two quorrel-engine processes play each other through the
 // protocol, and the judge refuses any illegal move, any renju foul by black and any answer
-// later than the turn's time.
+// later than the turn's time. A game it plays is kept as the judge client keeps one, a bare
+// line "x,y,t" a move, and the game reads that back.
 #include "CnstRules.h"
+#include "TGameRecord.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -130,6 +136,8 @@ struct TGameReport
 {
     std::string fault; // empty when the game was played cleanly to its end
     int moves = 0;
+    // The game in the judge client's bare lines: column and row from 1, then the milliseconds.
+    std::string record;
 };
 
 // The side that wins with a run of this length under the Gomocup rule value.
@@ -191,6 +199,9 @@ TGameReport PlayGame(int rule, const std::vector<std::string>& blackArguments,
         }
         grid[x + 1][y + 1] = static_cast<std::uint8_t>(side);
         report.moves = turn + 1;
+        report.record +=
+            std::to_string(x + 1) + "," + std::to_string(y + 1) + "," +
+            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()) + "\n";
         for (int d = 0; d < 4; ++d)
             if (Wins(Cnst::RunThrough(grid, x + 1, y + 1, d, side), rule, blackToMove))
                 return report;
@@ -221,6 +232,38 @@ TEST(Judge, TheMasterPlaysCleanGamesUnderEveryRule)
         EXPECT_EQ(report.fault, "");
         EXPECT_GE(report.moves, 9) << "a game of some length was played";
     }
+}
+
+TEST(Judge, AGameKeptInTheJudgeClientsBareLinesOpensAsTheGamePlayed)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    const TGameReport report = PlayGame(0, Engine(4, 21), Engine(3, 22));
+    ASSERT_EQ(report.fault, "");
+
+    // Kept where asked, so that a game of the engines can be handed to the window's own tests.
+    const char* kept = std::getenv("QUORREL_JUDGE_RECORD");
+    const std::filesystem::path path = kept != nullptr ? std::filesystem::path(kept)
+                                                       : std::filesystem::temp_directory_path() /
+                                                             ("judge-" + std::to_string(getpid()) + ".psq");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << report.record;
+        ASSERT_TRUE(out.good());
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (kept == nullptr)
+        std::filesystem::remove(path);
+    EXPECT_EQ(text, report.record);
+
+    const TGameRecordRead read = TGameRecord::Read(text, 10);
+    ASSERT_TRUE(read.record) << "refused at line " << read.refusal.line << ": " << read.refusal.detail;
+    const TGameRecord& record = *read.record;
+    ASSERT_EQ(static_cast<int>(record.moves.size()), report.moves);
+    EXPECT_LE(record.size, Size);
+    EXPECT_TRUE(record.EndsInFive(record.moves.size())) << "the game was played to a five";
+    EXPECT_TRUE(record.playerBlack);
+    EXPECT_EQ(record.rule, TGameRecord::TRule::Freestyle);
 }
 
 } // namespace
