@@ -241,8 +241,8 @@ TSettings OSettingsStore::Read()
     if (!StoreIsAFile()) {
         return TSettings::Unreadable();
     }
-    std::vector<std::string> names{"Skill", "Size", "Skin",    "Form",        "Music",
-                                   "Sound", "Lang", "Numbers", "Coordinates", "Zoom"};
+    std::vector<std::string> names{"Skill", "Size",    "Skin",        "Form", "Music", "Sound",
+                                   "Lang",  "Numbers", "Coordinates", "Zoom", "Rules", "FirstMove"};
     const std::vector<std::string> tallies = TTally::Names(TallyLevels, TallyRules);
     names.insert(names.end(), tallies.begin(), tallies.end());
     const std::optional<QVariantMap> read = ReadValues(StorePath(), true, names);
@@ -260,6 +260,8 @@ TSettings OSettingsStore::Read()
     ReadInteger(values, "Numbers", s.numbers);
     ReadInteger(values, "Coordinates", s.coordinates);
     ReadInteger(values, "Zoom", s.zoom);
+    ReadInteger(values, "Rules", s.rule);
+    ReadInteger(values, "FirstMove", s.first);
     for (const std::string& name : tallies) {
         if (values.contains(QString::fromStdString(name))) {
             s.tally.Take(name, values.value(QString::fromStdString(name)).toString().toStdString());
@@ -282,8 +284,10 @@ TSaveOutcome OSettingsStore::Write(const TSettings& settings)
                    {"Lang", QString::fromStdString(settings.lang)},
                    {"Numbers", settings.numbers},
                    {"Coordinates", settings.coordinates},
-                   {"Zoom", settings.zoom}};
-    for (const auto& [name, text] : settings.tally.Values({1, 2, 3})) {
+                   {"Zoom", settings.zoom},
+                   {"Rules", settings.rule},
+                   {"FirstMove", settings.first}};
+    for (const auto& [name, text] : settings.tally.Values(TallyLevels)) {
         values.emplace_back(name, QString::fromStdString(text));
     }
     return WriteValues(StorePath(), values);
@@ -295,8 +299,9 @@ namespace {
 // with the others.
 std::optional<TSavedGame> GameOf(const QString& path)
 {
-    const std::optional<QVariantMap> read =
-        ReadValues(path, false, {"Size", "Skill", "Turn", "Moves", "Stones", "Shown", "Opened"});
+    const std::optional<QVariantMap> read = ReadValues(path, false,
+                                                       {"Size", "Skill", "Turn", "Moves", "Stones", "Shown",
+                                                        "Opened", "Rules", "FirstMove", "ComputerBegan"});
     if (!read) {
         return std::nullopt;
     }
@@ -328,6 +333,13 @@ std::optional<TSavedGame> GameOf(const QString& path)
             return std::nullopt;
         }
     }
+    // A game kept before the rules and the first mover could be chosen was a freestyle game the
+    // player began.
+    int began = 0;
+    ReadInteger(values, "Rules", game.rule);
+    ReadInteger(values, "FirstMove", game.first);
+    ReadInteger(values, "ComputerBegan", began);
+    game.computerBegan = began != 0;
     if (!game.Consistent()) {
         return std::nullopt;
     }
@@ -397,7 +409,10 @@ TSaveOutcome OSettingsStore::WriteGame(const std::optional<TSavedGame>& game)
                    {"Skill", game->skill},
                    {"Turn", game->turn},
                    {"Moves", game->moves},
-                   {"Stones", QString::fromStdString(game->StonesText())}};
+                   {"Stones", QString::fromStdString(game->StonesText())},
+                   {"Rules", game->rule},
+                   {"FirstMove", game->first},
+                   {"ComputerBegan", game->computerBegan ? 1 : 0}};
     if (game->shown >= 0) {
         values.emplace_back("Shown", game->shown);
         values.emplace_back("Opened", game->opened ? 1 : 0);
