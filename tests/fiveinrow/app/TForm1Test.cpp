@@ -583,6 +583,28 @@ TEST_F(TForm1Test, AGameCountsOnceWhenItEndsAndNotWhenPlayedOnFromARecord)
     EXPECT_EQ(CurrentSettings().tally.Of(3, TTally::Freestyle), TTally::TCount{});
 }
 
+TEST_F(TForm1Test, AGameCountsUnderItsRulesAndTheStatisticsShowTheTallyOfTheRulesChosen)
+{
+    Item("ha")->trigger();
+    Item("sd")->trigger();
+    for (const auto& [x, y] : WinningMoves) {
+        QTest::mouseClick(Board(), Qt::LeftButton, {}, QPoint((x - 1) * Cell + 10, (y - 1) * Cell + 10));
+    }
+    ASSERT_EQ(Cnst::GameEnding(), Cnst::Ending::PlayerFive);
+    EXPECT_EQ(CurrentSettings().tally.Of(3, "standard"), (TTally::TCount{1, 0, 0}));
+    EXPECT_EQ(CurrentSettings().tally.Of(3, TTally::Freestyle), TTally::TCount{});
+    QTimer::singleShot(0, [] {
+        auto* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->findChild<QLabel*>("tally30")->text(), "1");
+        EXPECT_EQ(box->findChild<QLabel*>("tally40")->text(), "0") << "the Master's row";
+        EXPECT_TRUE(box->findChild<QLabel*>("tallyRule")->text().startsWith("Standard"));
+        box->close();
+    });
+    Item("st")->trigger();
+    Item("fr")->trigger();
+}
+
 TEST_F(TForm1Test, MoveNumbersStandApartFromTheStoneInEverySkinAndFitTheCell)
 {
     const QFontMetrics three(OBoardOverlay::NumberFont(3));
