@@ -185,8 +185,10 @@ int WhyNotWritten(const QString& folder, qint64 bytes)
 // the old file and reports success, which leaves a file cut short or empty. So the values go
 // to a sibling first, which is checked whole before it replaces the old file; when anything
 // fails the old file stays as it was. Values the game does not know are kept as they were,
-// unless the file has grown too large to be the game's own.
-TSaveOutcome WriteValues(const QString& named, const TValues& values)
+// unless the file has grown too large to be the game's own; of the game's own, those it writes
+// only at times (dropped) go unless written again.
+TSaveOutcome WriteValues(const QString& named, const TValues& values,
+                         const std::vector<QString>& dropped = {})
 {
     if (!IsAFileOrNone(named)) {
         return {TSaveOutcome::NotAFile};
@@ -214,6 +216,9 @@ TSaveOutcome WriteValues(const QString& named, const TValues& values)
         if (keepOthers) {
             const QSettings old(path, QSettings::IniFormat);
             for (const QString& key : old.allKeys()) {
+                if (std::find(dropped.begin(), dropped.end(), key) != dropped.end()) {
+                    continue;
+                }
                 store.setValue(key, old.value(key));
             }
         }
@@ -417,7 +422,8 @@ TSaveOutcome OSettingsStore::WriteGame(const std::optional<TSavedGame>& game)
         values.emplace_back("Shown", game->shown);
         values.emplace_back("Opened", game->opened ? 1 : 0);
     }
-    return WriteValues(path, values);
+    // A game in play after one looked back on is not looked back on.
+    return WriteValues(path, values, {"Shown", "Opened"});
 }
 
 std::string OSettingsStore::FilePath()

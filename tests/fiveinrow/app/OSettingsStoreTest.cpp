@@ -255,7 +255,7 @@ TEST_F(OSettingsStoreTest, AnUnfinishedGameReadsBackAsWrittenBesideTheSevenSetti
     renju.first = 2;
     renju.computerBegan = true;
     renju.stones.insert(renju.stones.begin(), TSavedGame::TStone{8, 9});
-    ASSERT_TRUE(OSettingsStore::WriteGame(std::nullopt));
+    // Written over the game looked back on: it is a game in play, not one looked back on.
     ASSERT_TRUE(OSettingsStore::WriteGame(renju));
     EXPECT_EQ(OSettingsStore::ReadGame(), renju);
     ASSERT_TRUE(OSettingsStore::WriteGame(std::nullopt));
