@@ -59,8 +59,24 @@ void OBoardOverlay::ShowHint(QPoint cell)
 
 void OBoardOverlay::ClearHint()
 {
-    if (!hint.isNull()) {
+    if (!hint.isNull() || !notice.isEmpty()) {
         hint = QPoint();
+        notice.clear();
+        update();
+    }
+}
+
+void OBoardOverlay::ShowNotice(const QString& text, bool atTop)
+{
+    notice = text;
+    noticeAtTop = atTop;
+    update();
+}
+
+void OBoardOverlay::SetForbidden(std::vector<QPoint> cells)
+{
+    if (cells != forbidden) {
+        forbidden = std::move(cells);
         update();
     }
 }
@@ -126,6 +142,16 @@ void OBoardOverlay::paintEvent(QPaintEvent*)
         painter.drawText(box, Qt::AlignCenter, text);
     }
 
+    // A forbidden point: a small red circle struck through, the sign of no entry, on an empty
+    // cell; no skin draws a stone in red or struck through.
+    for (const QPoint& cell : forbidden) {
+        const QPointF middle = QRectF(CellRect(cell)).center();
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(ForbiddenInk(), 1.6));
+        painter.drawEllipse(middle, 4.5, 4.5);
+        painter.drawLine(middle + QPointF(-3.2, 3.2), middle + QPointF(3.2, -3.2));
+    }
+
     // The computer's latest stone: a small flag in the cell's corner, clear of the stone, which
     // every skin draws in the middle of a light cell. Its dark edge keeps it apart from a
     // stone of its own colour.
@@ -162,10 +188,12 @@ void OBoardOverlay::paintEvent(QPaintEvent*)
 
     // The result on a light band over the rows it takes, which leaves light cells light and
     // dark stones dark beneath it.
-    if (!result.isEmpty()) {
-        const TResultText::TFit fit = TResultText::Fit(result, boardWidth);
+    const QString& said = notice.isEmpty() ? result : notice;
+    if (!said.isEmpty()) {
+        const TResultText::TFit fit = TResultText::Fit(said, boardWidth);
         const int lines = static_cast<int>(fit.lines.size());
-        const int firstLine = resultAtTop ? 1 : std::max(1, boardSize - lines);
+        const int firstLine =
+            (notice.isEmpty() ? resultAtTop : noticeAtTop) ? 1 : std::max(1, boardSize - lines);
         const QRect band(0, Cell * firstLine - Cell / 2, boardWidth, Cell * lines);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, 120));

@@ -32,6 +32,15 @@ public:
     QPoint Hint() const { return hint; }
     // An empty text shows none; atTop puts it over the upper rows, else over the lower ones.
     void SetResult(const QString& text, bool atTop);
+    // A short word on a move refused, in the result's place, until the hint is cleared: the
+    // player's next key or click.
+    void ShowNotice(const QString& text, bool atTop);
+    QString Notice() const { return notice; }
+    // The points the rules forbid to the player, each marked with a small red sign.
+    void SetForbidden(std::vector<QPoint> cells);
+    const std::vector<QPoint>& Forbidden() const { return forbidden; }
+    // The colour of that sign, which no skin gives a stone.
+    static QColor ForbiddenInk() { return {220, 0, 0}; }
 
     // The move numbers on the stones, in the ink of each side's stone (index 1 the player's, 2
     // the computer's); none hides them.
@@ -61,6 +70,9 @@ private:
     QPoint hint;
     QString result;
     bool resultAtTop = false;
+    QString notice;
+    bool noticeAtTop = false;
+    std::vector<QPoint> forbidden;
     std::vector<TNumber> numbers;
     std::array<QColor, 3> inks;
 };

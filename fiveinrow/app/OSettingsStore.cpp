@@ -185,8 +185,10 @@ int WhyNotWritten(const QString& folder, qint64 bytes)
 // the old file and reports success, which leaves a file cut short or empty. So the values go
 // to a sibling first, which is checked whole before it replaces the old file; when anything
 // fails the old file stays as it was. Values the game does not know are kept as they were,
-// unless the file has grown too large to be the game's own.
-TSaveOutcome WriteValues(const QString& named, const TValues& values)
+// unless the file has grown too large to be the game's own; of the game's own, those it writes
+// only at times (dropped) go unless written again.
+TSaveOutcome WriteValues(const QString& named, const TValues& values,
+                         const std::vector<QString>& dropped = {})
 {
     if (!IsAFileOrNone(named)) {
         return {TSaveOutcome::NotAFile};
@@ -214,6 +216,9 @@ TSaveOutcome WriteValues(const QString& named, const TValues& values)
         if (keepOthers) {
             const QSettings old(path, QSettings::IniFormat);
             for (const QString& key : old.allKeys()) {
+                if (std::find(dropped.begin(), dropped.end(), key) != dropped.end()) {
+                    continue;
+                }
                 store.setValue(key, old.value(key));
             }
         }
@@ -241,8 +246,8 @@ TSettings OSettingsStore::Read()
     if (!StoreIsAFile()) {
         return TSettings::Unreadable();
     }
-    std::vector<std::string> names{"Skill", "Size", "Skin",    "Form",        "Music",
-                                   "Sound", "Lang", "Numbers", "Coordinates", "Zoom"};
+    std::vector<std::string> names{"Skill", "Size",    "Skin",        "Form", "Music", "Sound",
+                                   "Lang",  "Numbers", "Coordinates", "Zoom", "Rules", "FirstMove"};
     const std::vector<std::string> tallies = TTally::Names(TallyLevels, TallyRules);
     names.insert(names.end(), tallies.begin(), tallies.end());
     const std::optional<QVariantMap> read = ReadValues(StorePath(), true, names);
@@ -260,6 +265,8 @@ TSettings OSettingsStore::Read()
     ReadInteger(values, "Numbers", s.numbers);
     ReadInteger(values, "Coordinates", s.coordinates);
     ReadInteger(values, "Zoom", s.zoom);
+    ReadInteger(values, "Rules", s.rule);
+    ReadInteger(values, "FirstMove", s.first);
     for (const std::string& name : tallies) {
         if (values.contains(QString::fromStdString(name))) {
             s.tally.Take(name, values.value(QString::fromStdString(name)).toString().toStdString());
@@ -282,8 +289,10 @@ TSaveOutcome OSettingsStore::Write(const TSettings& settings)
                    {"Lang", QString::fromStdString(settings.lang)},
                    {"Numbers", settings.numbers},
                    {"Coordinates", settings.coordinates},
-                   {"Zoom", settings.zoom}};
-    for (const auto& [name, text] : settings.tally.Values({1, 2, 3})) {
+                   {"Zoom", settings.zoom},
+                   {"Rules", settings.rule},
+                   {"FirstMove", settings.first}};
+    for (const auto& [name, text] : settings.tally.Values(TallyLevels)) {
         values.emplace_back(name, QString::fromStdString(text));
     }
     return WriteValues(StorePath(), values);
@@ -295,8 +304,9 @@ namespace {
 // with the others.
 std::optional<TSavedGame> GameOf(const QString& path)
 {
-    const std::optional<QVariantMap> read =
-        ReadValues(path, false, {"Size", "Skill", "Turn", "Moves", "Stones", "Shown", "Opened"});
+    const std::optional<QVariantMap> read = ReadValues(path, false,
+                                                       {"Size", "Skill", "Turn", "Moves", "Stones", "Shown",
+                                                        "Opened", "Rules", "FirstMove", "ComputerBegan"});
     if (!read) {
         return std::nullopt;
     }
@@ -328,6 +338,13 @@ std::optional<TSavedGame> GameOf(const QString& path)
             return std::nullopt;
         }
     }
+    // A game kept before the rules and the first mover could be chosen was a freestyle game the
+    // player began.
+    int began = 0;
+    ReadInteger(values, "Rules", game.rule);
+    ReadInteger(values, "FirstMove", game.first);
+    ReadInteger(values, "ComputerBegan", began);
+    game.computerBegan = began != 0;
     if (!game.Consistent()) {
         return std::nullopt;
     }
@@ -397,12 +414,16 @@ TSaveOutcome OSettingsStore::WriteGame(const std::optional<TSavedGame>& game)
                    {"Skill", game->skill},
                    {"Turn", game->turn},
                    {"Moves", game->moves},
-                   {"Stones", QString::fromStdString(game->StonesText())}};
+                   {"Stones", QString::fromStdString(game->StonesText())},
+                   {"Rules", game->rule},
+                   {"FirstMove", game->first},
+                   {"ComputerBegan", game->computerBegan ? 1 : 0}};
     if (game->shown >= 0) {
         values.emplace_back("Shown", game->shown);
         values.emplace_back("Opened", game->opened ? 1 : 0);
     }
-    return WriteValues(path, values);
+    // A game in play after one looked back on is not looked back on.
+    return WriteValues(path, values, {"Shown", "Opened"});
 }
 
 std::string OSettingsStore::FilePath()

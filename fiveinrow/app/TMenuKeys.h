@@ -18,10 +18,12 @@ inline const std::vector<TMenu>& Menus()
 {
     static const std::vector<TMenu> menus = {
         {"game", {"s2", "s24", "s25", "s36", "s37", "s38", "s39", "s40", "s41", "s42", "s3"}},
-        {"options", {"s5", "s17", "s15", "s6", "s7", "s43", "s44", "s18", "s22"}},
+        {"options", {"s5", "s17", "s15", "s6", "s7", "s61", "s65", "s43", "s44", "s18", "s22"}},
         {"window", {"s19", "s20", "s21"}},
         {"skin", {"s14"}},
-        {"level", {"s11", "s12", "s13"}},
+        {"level", {"s11", "s12", "s13", "s69"}},
+        {"rules", {"s62", "s63", "s64"}},
+        {"first", {"s66", "s67", "s68"}},
         {"help", {"s9", "s16", "s10"}},
         {"headings", {"s1", "s4", "s8"}},
     };

@@ -57,12 +57,17 @@ std::optional<std::vector<TSavedGame::TStone>> TSavedGame::ParseStones(const std
 
 bool TSavedGame::Consistent() const
 {
+    if (rule < 0 || rule > 2 || first < 0 || first > 2) {
+        return false;
+    }
     if (shown >= 0) {
-        return TSettings::SizeItemTag(size) != 0 && skill >= 1 && skill <= 3 && turn == PlayersTurn &&
+        return TSettings::SizeItemTag(size) != 0 && skill >= 1 && skill <= 4 && turn == PlayersTurn &&
                moves == static_cast<int>((stones.size() + 1) / 2) &&
                shown <= static_cast<int>(stones.size()) &&
                stones.size() <= static_cast<std::size_t>(size * size);
     }
-    return TSettings::SizeItemTag(size) != 0 && skill >= 1 && skill <= 3 && turn == PlayersTurn &&
-           moves >= 1 && stones.size() == 2 * static_cast<std::size_t>(moves);
+    // A game in play is kept with the player to move: after the computer's first stone, when
+    // it began, a stone of each side for each of the player's moves.
+    return TSettings::SizeItemTag(size) != 0 && skill >= 1 && skill <= 4 && turn == PlayersTurn &&
+           moves >= 1 && stones.size() == 2 * static_cast<std::size_t>(moves) + (computerBegan ? 1 : 0);
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 // An unfinished game as it is kept from one run to the next: the board side, the level, whose
-// move is next, the move counter and the stones in the order they were played, the player's
-// first and then alternately. Only the values' agreement with one another is checked here;
+// move is next, the move counter and the stones in the order they were played, alternately from
+// the side that began. Only the values' agreement with one another is checked here;
 // whether the stones make a game the rules could have reached is for the rules to say.
 struct TSavedGame
 {
@@ -28,6 +28,11 @@ struct TSavedGame
     // showed, and whether it was opened from a record rather than played. -1 for a game in play.
     int shown = -1;
     bool opened = false;
+    // The rules and the first mover chosen for the game (as in TSettings), and whether the
+    // computer made its first move: then its stone comes first in stones.
+    int rule = 0;
+    int first = 0;
+    bool computerBegan = false;
 
     // "x:y x:y ...", in the order played.
     std::string StonesText() const;

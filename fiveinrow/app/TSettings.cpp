@@ -20,7 +20,7 @@ TSettings TSettings::Unreadable()
 TSettings TSettings::Checked() const
 {
     TSettings s = *this;
-    if (s.skill < 1 || s.skill > 3) {
+    if (s.skill < 1 || s.skill > 4) {
         s.skill = 2;
     }
     s.size = static_cast<std::uint16_t>(s.size); // the board side is a 16-bit number
@@ -42,6 +42,8 @@ TSettings TSettings::Checked() const
     s.numbers = s.numbers != 0 ? 1 : 0;
     s.coordinates = s.coordinates != 0 ? 1 : 0;
     s.zoom = s.zoom < 100 || s.zoom > 1000 ? 100 : s.zoom / 5 * 5;
+    s.rule = s.rule < 0 || s.rule > 2 ? 0 : s.rule;
+    s.first = s.first < 0 || s.first > 2 ? 0 : s.first;
     return s;
 }
 

@@ -23,6 +23,10 @@ struct TSettings
     // The size of the window against its smallest, in percent: 100, and up in steps of 5
     // (a cell a pixel larger).
     int zoom = 100;
+    // The rules (0 freestyle, 1 standard, 2 renju) and who moves first (0 the player, 1 the
+    // computer, 2 each in turn); a file written before they existed gives freestyle and the player.
+    int rule = 0;
+    int first = 0;
 
     // What start-up works with when the store cannot be read at all: every number zero,
     // which the checks turn into level 2, size 10, skin 4, the rounded window, music and

@@ -162,6 +162,8 @@ TSettings TForm1::CurrentSettings() const
     s.coordinates = coordinatesShown ? 1 : 0;
     s.tally = tally;
     s.zoom = cellPixels * 5;
+    s.rule = static_cast<int>(Cnst::Rules);
+    s.first = static_cast<int>(Cnst::FirstMove);
     return s;
 }
 
@@ -190,12 +192,19 @@ void TForm1::FormShow()
     coordinatesShown = s.coordinates != 0;
     cc->setChecked(coordinatesShown);
 
+    ruleItems[static_cast<std::size_t>(s.rule)]->setChecked(true);
+    Cnst::Rules = static_cast<Cnst::RuleSet>(s.rule);
+    firstItems[static_cast<std::size_t>(s.first)]->setChecked(true);
+    Cnst::FirstMove = static_cast<Cnst::FirstMover>(s.first);
     switch (s.skill) {
     case 1:
         baClick();
         break;
     case 3:
         haClick();
+        break;
+    case 4:
+        maClick();
         break;
     default:
         meClick();
@@ -212,6 +221,7 @@ void TForm1::FormShow()
     changeskin(TSkinNumber::ItemTag(s.skin));
     kr1Click(s.form);
     ResumeKeptGame();
+    const bool resumed = review || !Cnst::Moves().empty();
 
     // Each switch is set to its opposite and toggled, so the handler sets its check mark; the
     // music starts from the beginning once the device is open.
@@ -225,6 +235,10 @@ void TForm1::FormShow()
     FindLngFiles();
     Timer1.start();
     shown = true;
+    // Without a kept game the first game starts now, the computer's stone first when it begins.
+    if (!resumed) {
+        StartGame();
+    }
     activateWindow();
     setFocus();
 }

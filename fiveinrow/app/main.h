@@ -90,6 +90,14 @@ private:
     void baClick();
     void meClick();
     void haClick();
+    void maClick();
+    // The rules (0 freestyle, 1 standard, 2 renju) and who moves first (0 the player, 1 the
+    // computer, 2 each in turn): each starts a new game.
+    void SetRules(int rule);
+    void SetFirstMove(int first);
+    // A new game on the board as it is set: the computer's first stone, when it begins, drawn
+    // and sounded as any move of its.
+    void StartGame();
     void kr1Click(int tag);
     void changeskin(int tag);
     void muClick();
@@ -148,6 +156,8 @@ private:
     void ShowRecord(const TGameRecord& record, bool opened, int shown);
     void StepReview(int shown);
     void LeaveReview();
+    // The stone (1 the player's, 2 the computer's) of a move of the game (from 0).
+    static int MoveSide(const TGameRecord& game, std::size_t move);
     // What stands on a playing cell as the board shows it.
     int ShownCell(int x, int y) const;
     // Whether play can go on from the position looked back on: no five, a free cell, a game the
@@ -239,6 +249,11 @@ private:
     QAction* ba;
     QAction* me;
     QAction* ha;
+    QAction* ma;
+    QMenu* ru;
+    std::array<QAction*, 3> ruleItems; // fr, sd, rj
+    QMenu* fm;
+    std::array<QAction*, 3> firstItems; // fp, fc, fa
     QAction* mu;
     QAction* so;
     QAction* nu;

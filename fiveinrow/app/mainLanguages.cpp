@@ -6,6 +6,7 @@
 #include "mainShared.h"
 
 #include <QFontMetrics>
+#include <array>
 
 namespace {
 
@@ -64,6 +65,13 @@ void TForm1::setLng()
     ba->setText(Caption(text("s11"), "Ctrl+F1"));
     me->setText(Caption(text("s12"), "Ctrl+F2"));
     ha->setText(Caption(text("s13"), "Ctrl+F3"));
+    ma->setText(Caption(text("s69"), "Ctrl+F4"));
+    ru->setTitle(text("s61"));
+    fm->setTitle(text("s65"));
+    for (std::size_t i = 0; i < 3; ++i) {
+        ruleItems[i]->setText(text(std::array{"s62", "s63", "s64"}[i]));
+        firstItems[i]->setText(text(std::array{"s66", "s67", "s68"}[i]));
+    }
     skinItems[TSkinNumber::CycleTag - 1]->setText(Caption(text("s14"), "Ctrl+9"));
     si->setTitle(text("s15"));
     we->setText(text("s16"));

@@ -108,6 +108,23 @@ void TForm1::BuildMenus()
     ba = levelItem("ba", &TForm1::baClick);
     me = levelItem("me", &TForm1::meClick);
     ha = levelItem("ha", &TForm1::haClick);
+    ma = levelItem("ma", &TForm1::maClick);
+    const auto radioMenu = [&](const char* name, const std::array<const char*, 3>& names,
+                               std::array<QAction*, 3>& items, void (TForm1::*handler)(int)) {
+        QMenu* menu = Named(PopupMenu2.addMenu(QString()), name);
+        auto* group = new QActionGroup(menu);
+        for (int i = 0; i < 3; ++i) {
+            QAction* item = Named(menu->addAction(QString()), names[static_cast<std::size_t>(i)]);
+            item->setCheckable(true);
+            item->setActionGroup(group);
+            QObject::connect(item, &QAction::triggered, [this, handler, i] { (this->*handler)(i); });
+            items[static_cast<std::size_t>(i)] = item;
+        }
+        items[0]->setChecked(true);
+        return menu;
+    };
+    ru = radioMenu("ru", {"fr", "sd", "rj"}, ruleItems, &TForm1::SetRules);
+    fm = radioMenu("fm", {"fp", "fc", "fa"}, firstItems, &TForm1::SetFirstMove);
     PopupMenu2.addSeparator();
     nu = Named(PopupMenu2.addAction(QString()), "nu");
     nu->setCheckable(true);
@@ -131,7 +148,7 @@ void TForm1::BuildMenus()
     PopupMenu3.addSeparator();
     ab = Named(PopupMenu3.addAction(QString()), "ab");
     QObject::connect(ab, &QAction::triggered, [this] { abClick(); });
-    for (QMenu* submenu : {la, vv, si, sk, in2}) {
+    for (QMenu* submenu : {la, vv, si, sk, in2, ru, fm}) {
         submenu->installEventFilter(this);
     }
 }
@@ -159,6 +176,8 @@ void TForm1::FormKeyDown(QKeyEvent* event)
             meClick();
         } else if (key == Qt::Key_F3) {
             haClick();
+        } else if (key == Qt::Key_F4) {
+            maClick();
         } else if (key >= Qt::Key_1 && key <= Qt::Key_9) {
             changeskin(key - Qt::Key_0);
         } else if (key == Qt::Key_Z) {

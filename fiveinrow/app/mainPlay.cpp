@@ -46,6 +46,11 @@ void TForm1::PlayAt(int x, int y)
     QElapsedTimer answer;
     answer.start();
     const Cnst::TurnOutcome turn = Cnst::PlayerTurn(x, y);
+    if (turn.forbidden) {
+        // Said over the half of the board away from the point, so that its mark stays in view.
+        overlay->ShowNotice(Text(lng.Value("s70")), y > Cnst::BoardSize / 2);
+        return;
+    }
     if (!turn.accepted) {
         return;
     }
@@ -76,16 +81,29 @@ void TForm1::PlayAt(int x, int y)
 void TForm1::Button1Click()
 {
     skinNumber = TSkinNumber::Advance(skinNumber);
+    StartGame();
+}
+
+void TForm1::StartGame()
+{
     overlay->ClearHint();
     LeaveReview();
-    Cnst::NewGame();
+    // Before the window shows, the settings are still being applied one by one; the game starts
+    // once, when all of them are, so that a first mover taking turns is not turned each time.
+    const Cnst::TurnOutcome opening = shown ? Cnst::StartGame() : Cnst::TurnOutcome{};
+    if (!shown) {
+        Cnst::NewGame();
+    }
     gameCounted = false;
     gameFromRecord = false;
-    moveTimes.clear();
+    moveTimes.assign(opening.computerMoved ? 1 : 0, 0);
     sinceLastTurn.restart();
     DrawNewField();
     mytile();
     update();
+    if (opening.computerMoved && sound == 1) {
+        Mp.PlaySound(lng.ResourceFolder() / "open.wav");
+    }
 }
 
 void TForm1::unClick()
@@ -142,7 +160,8 @@ void TForm1::CountGame()
                              : ending == Cnst::Ending::FullBoard    ? TTally::TEnd::FullBoard
                                                                     : TTally::TEnd::None;
     if (TTally::Counts(end, gameFromRecord, gameCounted)) {
-        tally.Add(Cnst::Skill, TTally::Freestyle, end);
+        tally.Add(Cnst::Skill,
+                  std::string(TGameRecord::RuleName(static_cast<TGameRecord::TRule>(Cnst::Rules))), end);
         gameCounted = true;
     }
 }
@@ -170,10 +189,21 @@ void TForm1::ShowPlay()
         const std::size_t count = review ? static_cast<std::size_t>(reviewShown) : shownGame.moves.size();
         for (std::size_t i = 0; i < count; ++i) {
             numbers.push_back({QPoint(shownGame.moves[i].x, shownGame.moves[i].y), static_cast<int>(i + 1),
-                               TGameRecord::Side(i)});
+                               MoveSide(shownGame, i)});
         }
     }
     overlay->SetNumbers(std::move(numbers), numberInks);
+    std::vector<QPoint> forbidden;
+    if (!review && Cnst::GameResult == Cnst::InPlay) {
+        for (int x = 1; x <= Cnst::BoardSize; ++x) {
+            for (int y = 1; y <= Cnst::BoardSize; ++y) {
+                if (Cnst::Board[x][y] == Cnst::Empty && Cnst::ForbiddenForPlayer(x, y)) {
+                    forbidden.emplace_back(x, y);
+                }
+            }
+        }
+    }
+    overlay->SetForbidden(std::move(forbidden));
     rv->setEnabled(!review && Cnst::TurnsPlayed() > 0);
     pf->setEnabled(MayPlayFromHere());
     if (review) {
@@ -181,7 +211,7 @@ void TForm1::ShowPlay()
         const TGameRecord::TMove last = shown > 0 ? review->moves[shown - 1] : TGameRecord::TMove{};
         overlay->SetLastMove(QPoint(last.x, last.y));
         const bool five = review->EndsInFive(shown);
-        const char* key = five && TGameRecord::Side(shown - 1) == Cnst::PlayerStone ? "s26"
+        const char* key = five && MoveSide(*review, shown - 1) == Cnst::PlayerStone ? "s26"
                           : five                                                    ? "s27"
                           : reviewShown == review->size * review->size              ? "s28"
                                                                                     : nullptr;
@@ -222,6 +252,11 @@ void TForm1::ResumeKeptGame()
     if (!kept || kept->size != Cnst::BoardSize || kept->skill != Cnst::Skill) {
         return;
     }
+    // The game goes on under the rules it was begun with, and the first mover chosen with it.
+    ruleItems[static_cast<std::size_t>(kept->rule)]->setChecked(true);
+    firstItems[static_cast<std::size_t>(kept->first)]->setChecked(true);
+    Cnst::Rules = static_cast<Cnst::RuleSet>(kept->rule);
+    Cnst::FirstMove = static_cast<Cnst::FirstMover>(kept->first);
     std::vector<Cnst::Point> moves;
     for (const TSavedGame::TStone& stone : kept->stones) {
         moves.push_back({stone.x, stone.y});
@@ -232,18 +267,20 @@ void TForm1::ResumeKeptGame()
         TGameRecord record;
         record.size = kept->size;
         record.level = kept->skill;
+        record.rule = static_cast<TGameRecord::TRule>(kept->rule);
+        record.playerBlack = !kept->computerBegan;
         for (const Cnst::Point& move : moves) {
             record.moves.push_back({move.x, move.y, 0});
         }
         if (!TGameRecord::Read(record.Write(), record.size).record) {
             return;
         }
-        const bool playedHere = !kept->opened && Cnst::Resume(kept->size, moves);
+        const bool playedHere = !kept->opened && Cnst::Resume(kept->size, moves, kept->computerBegan);
         moveTimes.assign(playedHere ? moves.size() : 0, 0);
         ShowRecord(record, !playedHere, kept->shown);
         return;
     }
-    Cnst::Resume(kept->size, moves);
+    Cnst::Resume(kept->size, moves, kept->computerBegan);
     moveTimes.assign(Cnst::Moves().size(), 0);
     DrawNewField();
     mytile();
@@ -265,6 +302,8 @@ TSaveOutcome TForm1::KeepGame() const
         }
         game->shown = reviewShown;
         game->opened = reviewOpened;
+        game->rule = static_cast<int>(review->rule);
+        game->computerBegan = !review->playerBlack;
     } else if (Cnst::GameEnding() == Cnst::Ending::None && Cnst::TurnsPlayed() > 0) {
         game.emplace();
         game->size = Cnst::BoardSize;
@@ -273,6 +312,11 @@ TSaveOutcome TForm1::KeepGame() const
         for (const Cnst::Point& stone : Cnst::Moves()) {
             game->stones.push_back({stone.x, stone.y});
         }
+        game->rule = static_cast<int>(Cnst::Rules);
+        game->computerBegan = Cnst::ComputerBegan();
+    }
+    if (game) {
+        game->first = static_cast<int>(Cnst::FirstMove);
     }
     return OSettingsStore::WriteGame(game);
 }
@@ -295,6 +339,7 @@ void TForm1::s1Click(int tag)
 void TForm1::SetLevel(int skill, QAction* item)
 {
     Cnst::Skill = skill;
+    // The Master plays on the strongest level's background.
     tile = (skill == 1 ? Ti1 : skill == 2 ? Ti2 : Ti3)->Picture();
     mytile();
     item->setChecked(true);
@@ -316,6 +361,25 @@ void TForm1::meClick()
 void TForm1::haClick()
 {
     SetLevel(3, ha);
+}
+
+void TForm1::maClick()
+{
+    SetLevel(4, ma);
+}
+
+void TForm1::SetRules(int rule)
+{
+    ruleItems[static_cast<std::size_t>(rule)]->setChecked(true);
+    Cnst::Rules = static_cast<Cnst::RuleSet>(rule);
+    Button1Click();
+}
+
+void TForm1::SetFirstMove(int first)
+{
+    firstItems[static_cast<std::size_t>(first)]->setChecked(true);
+    Cnst::FirstMove = static_cast<Cnst::FirstMover>(first);
+    Button1Click();
 }
 
 void TForm1::kr1Click(int tag)

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 using MainShared::TCentredMessageBox;
@@ -40,6 +41,8 @@ TGameRecord TForm1::GameInPlay() const
     TGameRecord game;
     game.size = Cnst::BoardSize;
     game.level = Cnst::Skill;
+    game.rule = static_cast<TGameRecord::TRule>(Cnst::Rules);
+    game.playerBlack = !Cnst::ComputerBegan();
     const std::vector<Cnst::Point> moves = Cnst::Moves();
     for (std::size_t i = 0; i < moves.size(); ++i) {
         game.moves.push_back({moves[i].x, moves[i].y, i < moveTimes.size() ? moveTimes[i] : 0});
@@ -52,6 +55,12 @@ TGameRecord TForm1::ShownGame() const
     return review ? *review : GameInPlay();
 }
 
+int TForm1::MoveSide(const TGameRecord& game, std::size_t move)
+{
+    const int side = TGameRecord::Side(move);
+    return game.playerBlack ? side : 3 - side;
+}
+
 int TForm1::ShownCell(int x, int y) const
 {
     if (!review) {
@@ -60,7 +69,7 @@ int TForm1::ShownCell(int x, int y) const
     for (int i = 0; i < reviewShown; ++i) {
         const TGameRecord::TMove& move = review->moves[static_cast<std::size_t>(i)];
         if (move.x == x && move.y == y) {
-            return TGameRecord::Side(static_cast<std::size_t>(i));
+            return MoveSide(*review, static_cast<std::size_t>(i));
         }
     }
     return Cnst::Empty;
@@ -111,16 +120,6 @@ void TForm1::OpenRecordText(const std::string& text)
         return;
     }
     const TGameRecord& record = *read.record;
-    // Quorrel plays the first stone itself, under the one rule it knows: a record of any other
-    // game could be shown, but play could not go on from it as it was played.
-    if (record.rule != TGameRecord::TRule::Freestyle) {
-        TellNotOpened(Text(lng.Value("s55")).arg(Text(std::string(TGameRecord::RuleName(record.rule)))));
-        return;
-    }
-    if (!record.playerBlack) {
-        TellNotOpened(Text(lng.Value("s56")));
-        return;
-    }
     if (!MayLeaveGame()) {
         return;
     }
@@ -131,9 +130,14 @@ void TForm1::ShowRecord(const TGameRecord& record, bool opened, int shown)
 {
     if (opened) {
         // The game goes on at the level it was played at, when the record says.
-        if (record.level >= 1 && record.level <= 3 && record.level != Cnst::Skill) {
-            SetLevel(record.level, record.level == 1 ? ba : record.level == 2 ? me : ha);
+        if (record.level >= 1 && record.level <= 4 && record.level != Cnst::Skill) {
+            SetLevel(record.level, std::array{ba, me, ha, ma}[static_cast<std::size_t>(record.level - 1)]);
         }
+        // And under its rules, which the menu shows; who began is the record's, whatever the
+        // first mover chosen for new games.
+        const int rule = static_cast<int>(record.rule);
+        ruleItems[static_cast<std::size_t>(rule)]->setChecked(true);
+        Cnst::Rules = static_cast<Cnst::RuleSet>(rule);
         if (record.size != Cnst::BoardSize) {
             s1Click(record.size / 5);
         }
@@ -188,22 +192,25 @@ void TForm1::pfClick()
     overlay->ClearHint();
     // Back to the last position with the player to move, as undo takes a game back; a shown
     // stone of the player's beyond it is played again, and the computer answers it.
-    const int turns = shown / 2;
+    // When the computer began, its first stone stays, as undo keeps it.
+    const int first = game.playerBlack ? 0 : 1;
+    const int turns = std::max(0, shown - first) / 2;
+    const int kept = std::min(first + 2 * turns, static_cast<int>(game.moves.size()));
     if (opened) {
         std::vector<Cnst::Point> moves;
-        for (int i = 0; i < 2 * turns; ++i) {
+        for (int i = 0; i < kept; ++i) {
             moves.push_back(
                 {game.moves[static_cast<std::size_t>(i)].x, game.moves[static_cast<std::size_t>(i)].y});
         }
-        Cnst::Resume(game.size, moves);
+        Cnst::Resume(game.size, moves, !game.playerBlack);
         moveTimes.clear();
-        for (int i = 0; i < 2 * turns; ++i) {
+        for (int i = 0; i < kept; ++i) {
             moveTimes.push_back(game.moves[static_cast<std::size_t>(i)].milliseconds);
         }
     } else {
         while (Cnst::TurnsPlayed() > turns && Cnst::Undo()) {
         }
-        moveTimes.resize(std::min(moveTimes.size(), static_cast<std::size_t>(2 * turns)));
+        moveTimes.resize(std::min(moveTimes.size(), static_cast<std::size_t>(kept)));
     }
     // A game taken up from a record is not the player's own from its first move.
     if (opened) {
@@ -214,7 +221,7 @@ void TForm1::pfClick()
     mytile();
     update();
     sinceLastTurn.restart();
-    if (shown % 2 == 1) {
+    if (shown > kept) {
         const TGameRecord::TMove& last = game.moves[static_cast<std::size_t>(shown - 1)];
         PlayAt(last.x, last.y);
     }

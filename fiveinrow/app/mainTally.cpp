@@ -1,4 +1,5 @@
-// The tally of the games won, lost and drawn at each level, in a small box of its own.
+// The tally of the games won, lost and drawn at each level under the rules in play, in a small
+// box of its own.
 #include "Cnst.h"
 #include "TMenuKeys.h"
 #include "main.h"
@@ -28,9 +29,17 @@ void TForm1::stClick()
         head->setAlignment(Qt::AlignRight);
         grid->addWidget(head, 0, static_cast<int>(column) + 1);
     }
-    const std::array<const char*, 3> levels{"s11", "s12", "s13"};
+    // Each rule keeps its own tally; the box shows the one of the rules chosen, named in its
+    // corner.
+    const int rule = static_cast<int>(Cnst::Rules);
+    const std::string ruleName(TGameRecord::RuleName(static_cast<TGameRecord::TRule>(rule)));
+    auto* rules =
+        new QLabel(Text(TMenuKeys::WithoutMark(lng.Value(std::array{"s62", "s63", "s64"}[rule]))), &box);
+    rules->setObjectName("tallyRule");
+    grid->addWidget(rules, 0, 0);
+    const std::array<const char*, 4> levels{"s11", "s12", "s13", "s69"};
     std::vector<std::array<QLabel*, 3>> cells;
-    for (int level = 1; level <= 3; ++level) {
+    for (int level = 1; level <= 4; ++level) {
         grid->addWidget(new QLabel(Text(TMenuKeys::WithoutMark(lng.Value(levels[level - 1]))), &box), level,
                         0);
         std::array<QLabel*, 3> row{};
@@ -43,8 +52,8 @@ void TForm1::stClick()
         cells.push_back(row);
     }
     const auto fill = [&] {
-        for (int level = 1; level <= 3; ++level) {
-            const TTally::TCount count = tally.Of(level, TTally::Freestyle);
+        for (int level = 1; level <= 4; ++level) {
+            const TTally::TCount count = tally.Of(level, ruleName);
             const std::array<int, 3> values{count.won, count.lost, count.drawn};
             for (std::size_t column = 0; column < values.size(); ++column) {
                 cells[static_cast<std::size_t>(level - 1)][column]->setText(QString::number(values[column]));
@@ -60,6 +69,6 @@ void TForm1::stClick()
         fill();
     });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
-    grid->addWidget(buttons, 4, 0, 1, 4);
+    grid->addWidget(buttons, 5, 0, 1, 4);
     box.exec();
 }

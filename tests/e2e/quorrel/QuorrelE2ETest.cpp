@@ -56,6 +56,7 @@ struct TRgb
     bool Pink() const { return r > 180 && g > 120 && b > 140 && r > g + 15; }
     bool Red() const { return r > b + 60 && r > g + 60; }
     bool Green() const { return g > r + 50 && g > b + 50; }
+    bool operator==(const TRgb&) const = default;
 };
 
 // A screenshot of the whole display.
@@ -91,8 +92,8 @@ private:
 };
 
 // The values the game stores: the seven it always had, the move numbers' and coordinates'
-// switches, the window's zoom, and the tallies of the three levels.
-constexpr std::size_t StoredValues = 13;
+// switches, the window's zoom, the rules, the first mover, and the tallies of the four levels.
+constexpr std::size_t StoredValues = 16;
 
 class QuorrelE2ETest : public testing::Test
 {
@@ -1165,6 +1166,89 @@ TEST_F(QuorrelPlayE2ETest, AGameLeftUnfinishedIsShownAsItWasAtTheNextStart)
     EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 0; }));
     Key("alt+x");
     ASSERT_TRUE(Exited());
+}
+
+// Red pixels of the sign of a forbidden point in the cell, which an empty cell of no skin has.
+int RedIn(const TShot& shot, const TGeometry& g, int left, int top, int cx, int cy)
+{
+    int red = 0;
+    for (int x = 0; x < 20; ++x) {
+        for (int y = 0; y < 20; ++y) {
+            const TRgb p = shot.At(g.x + left + 20 * (cx - 1) + x, g.y + top + 20 * (cy - 1) + y);
+            red += p.r > 150 && p.g < 90 && p.b < 90 ? 1 : 0;
+        }
+    }
+    return red;
+}
+
+TEST_F(QuorrelPlayE2ETest, UnderRenjuTheBlackPlayersForbiddenPointIsMarkedAndAClickOnItPlacesNothing)
+{
+    // A kept renju game: the player's stones make a double three on (6, 6).
+    for (const int skin : {4, 1, 8}) {
+        SCOPED_TRACE(skin);
+        Store("Rules=2\nMusic=0\nSound=0\nSkin=" + std::to_string(skin) + "\n");
+        std::ofstream(GameFile()) << "[General]\nSize=10\nSkill=2\nTurn=1\nMoves=4\nRules=2\nFirstMove=0\n"
+                                     "ComputerBegan=0\nStones=4:6 1:1 5:6 10:1 6:4 1:10 6:5 10:10\n";
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(WaitUntil([&] { return RedIn(Shot(), Geometry(), left, top, 6, 6) > 8; }))
+            << "the forbidden point is marked";
+        EXPECT_EQ(RedIn(Shot(), Geometry(), left, top, 7, 7), 0) << "an allowed point is not";
+        // The cells of rows 5 to 10 as drawn, clear of the word said over the upper rows.
+        const auto lowerRows = [&] {
+            const TShot shot = Shot();
+            std::vector<TRgb> cells;
+            for (int cx = 1; cx <= n; ++cx) {
+                for (int cy = 5; cy <= n; ++cy) {
+                    const auto [x, y] = CellCentre(Geometry(), left, top, cx, cy);
+                    cells.push_back(shot.Mean(x - 5, y - 5, 10, 10));
+                }
+            }
+            return cells;
+        };
+        const std::vector<TRgb> before = lowerRows();
+        const int darkBefore = DarkAcrossRowLine(1);
+        const auto [x, y] = CellCentre(Geometry(), left, top, 6, 6);
+        Click(x, y);
+        Output({"xdotool", "mousemove", "0", "0"});
+        EXPECT_TRUE(WaitUntil([&] { return DarkAcrossRowLine(1) > darkBefore + 20; }))
+            << "the refusal is said over the upper rows";
+        EXPECT_TRUE(lowerRows() == before) << "no stone, no reply";
+        EXPECT_GT(RedIn(Shot(), Geometry(), left, top, 6, 6), 8);
+        Key("alt+x");
+        ASSERT_TRUE(Exited());
+        EXPECT_EQ(Kept()["Stones"], "4:6 1:1 5:6 10:1 6:4 1:10 6:5 10:10");
+    }
+}
+
+TEST_F(QuorrelPlayE2ETest, TheComputerFirstOpensInTheCentreAndTheRulesAndFirstMoverComeBackWithTheKeptGame)
+{
+    Store("FirstMove=1\nRules=1\nMusic=0\nSound=0\n");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitUntil([&] { return Stones(Shot()) == 1; }));
+    const auto [cx, cy] = CellCentre(Geometry(), left, top, 6, 6);
+    EXPECT_FALSE(Shot().At(cx, cy).Light()) << "the computer's stone in the centre";
+    Play(2, 2, 3);
+    const std::vector<int> played = SteadyPicture();
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+    EXPECT_EQ(Kept()["Rules"], "1");
+    EXPECT_EQ(Kept()["FirstMove"], "1");
+    EXPECT_EQ(Kept()["ComputerBegan"], "1");
+    EXPECT_EQ(Stored()["Rules"], "1");
+    EXPECT_EQ(Stored()["FirstMove"], "1");
+
+    // Started with the settings of a first start, the kept game brings its own.
+    Store("Music=0\nSound=0\n");
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(WaitUntil([&] { return ClientPicture(Shot(), Geometry()) == played; }));
+    // Taken back, it stops at the computer's first stone.
+    Key("ctrl+z");
+    Key("ctrl+z");
+    EXPECT_TRUE(WaitUntil([&] { return Stones(Shot()) == 1; }));
+    Key("alt+x");
+    ASSERT_TRUE(Exited());
+    EXPECT_EQ(Stored()["Rules"], "1");
+    EXPECT_EQ(Stored()["FirstMove"], "1");
 }
 
 // The desktop ends a program with SIGTERM at logout and SIGHUP when the session goes: either

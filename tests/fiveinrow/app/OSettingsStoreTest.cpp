@@ -60,6 +60,9 @@ TEST_F(OSettingsStoreTest, MissingValuesTakeTheirDefaults)
     EXPECT_EQ(s.music, 1);
     EXPECT_EQ(s.sound, 1);
     EXPECT_EQ(s.lang, "Languages\\English.lng");
+    // A file written before the rules and the first mover could be chosen: freestyle, the player.
+    EXPECT_EQ(s.rule, 0);
+    EXPECT_EQ(s.first, 0);
 
     std::ofstream(File()) << "[General]\nSkill=3\nLang=languages\\\\RUSSIAN.lng\n";
     const TSettings some = OSettingsStore::Read();
@@ -81,6 +84,8 @@ TEST_F(OSettingsStoreTest, WrittenValuesReadBackExactly)
     s.numbers = 1;
     s.coordinates = 1;
     s.zoom = 175;
+    s.rule = 2;
+    s.first = 1;
     s.tally.Add(3, TTally::Freestyle, TTally::TEnd::ComputerFive);
     s.tally.Add(2, "renju", TTally::TEnd::Draw);
     ASSERT_TRUE(OSettingsStore::Write(s));
@@ -95,6 +100,8 @@ TEST_F(OSettingsStoreTest, WrittenValuesReadBackExactly)
     EXPECT_EQ(back.numbers, 1);
     EXPECT_EQ(back.coordinates, 1);
     EXPECT_EQ(back.zoom, 175);
+    EXPECT_EQ(back.rule, 2);
+    EXPECT_EQ(back.first, 1);
     EXPECT_EQ(back.tally.Of(3, TTally::Freestyle), (TTally::TCount{0, 1, 0}));
     EXPECT_EQ(back.tally.Of(2, "renju"), (TTally::TCount{0, 0, 1}));
     EXPECT_EQ(back.tally.Of(1, TTally::Freestyle), TTally::TCount{});
@@ -219,12 +226,13 @@ TEST_F(OSettingsStoreTest, AnUnfinishedGameReadsBackAsWrittenBesideTheSevenSetti
     EXPECT_EQ(OSettingsStore::ReadGame(), AGame());
 
     // The settings file holds its own values, the seven, the two switches of the board, the
-    // window's zoom and the three levels' tallies, and nothing of the game.
+    // window's zoom, the rules, the first mover and the four levels' tallies, and nothing of the
+    // game.
     std::ifstream in(File());
     int lines = 0;
     for (std::string line; std::getline(in, line);)
         lines += line.find('=') != std::string::npos ? 1 : 0;
-    EXPECT_EQ(lines, 13);
+    EXPECT_EQ(lines, 16);
 
     // A game written over another replaces it; none forgets it.
     TSavedGame other = AGame();
@@ -241,6 +249,15 @@ TEST_F(OSettingsStoreTest, AnUnfinishedGameReadsBackAsWrittenBesideTheSevenSetti
     other.opened = true;
     ASSERT_TRUE(OSettingsStore::WriteGame(other));
     EXPECT_EQ(OSettingsStore::ReadGame(), other);
+    // A renju game the computer began, with the first mover taking turns.
+    TSavedGame renju = AGame();
+    renju.rule = 2;
+    renju.first = 2;
+    renju.computerBegan = true;
+    renju.stones.insert(renju.stones.begin(), TSavedGame::TStone{8, 9});
+    // Written over the game looked back on: it is a game in play, not one looked back on.
+    ASSERT_TRUE(OSettingsStore::WriteGame(renju));
+    EXPECT_EQ(OSettingsStore::ReadGame(), renju);
     ASSERT_TRUE(OSettingsStore::WriteGame(std::nullopt));
     EXPECT_FALSE(fs::exists(GameFile()));
     EXPECT_EQ(OSettingsStore::ReadGame(), std::nullopt);
@@ -259,7 +276,7 @@ TEST_F(OSettingsStoreTest, AKeptGameWithAnyDamagedValueIsIgnored)
         {"a size the game does not offer", "Size=12\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9 10:10\n"},
         {"a size that is no number", "Size=fifteen\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9 10:10\n"},
         {"a number with more after it", "Size=15x\nSkill=3\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9 10:10\n"},
-        {"a level out of range", "Size=15\nSkill=4\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9 10:10\n"},
+        {"a level out of range", "Size=15\nSkill=5\nTurn=1\nMoves=2\nStones=8:8 7:7 9:9 10:10\n"},
         {"the computer to move", "Size=15\nSkill=3\nTurn=2\nMoves=2\nStones=8:8 7:7 9:9 10:10\n"},
         {"a move count out of step", "Size=15\nSkill=3\nTurn=1\nMoves=3\nStones=8:8 7:7 9:9 10:10\n"},
         {"no moves", "Size=15\nSkill=3\nTurn=1\nMoves=0\nStones=\n"},
@@ -354,9 +371,10 @@ TEST_F(OSettingsStoreTest, AnOversizedFileGivesItsOwnValuesAndIsWrittenBackWithT
 
         ASSERT_TRUE(OSettingsStore::Write(read));
         EXPECT_EQ(FileText(File()),
-                  "[General]\nCoordinates=0\nForm=100\nLang=languages\\\\German.lng\nMusic=0\n"
-                  "Numbers=0\nSize=25\nSkill=3\nSkin=12\nSound=0\nTally-1-freestyle=0 0 0\n"
-                  "Tally-2-freestyle=0 0 0\nTally-3-freestyle=0 0 0\nZoom=100\n")
+                  "[General]\nCoordinates=0\nFirstMove=0\nForm=100\nLang=languages\\\\German.lng\n"
+                  "Music=0\nNumbers=0\nRules=0\nSize=25\nSkill=3\nSkin=12\nSound=0\n"
+                  "Tally-1-freestyle=0 0 0\nTally-2-freestyle=0 0 0\nTally-3-freestyle=0 0 0\n"
+                  "Tally-4-freestyle=0 0 0\nZoom=100\n")
             << "the game's values alone, as the game writes them";
         EXPECT_EQ(OSettingsStore::Read().lang, read.lang);
     }
@@ -374,7 +392,9 @@ TEST_F(OSettingsStoreTest, AnOversizedGameFileGivesItsGameAndIsWrittenBackWithIt
         << Padding("AAA", OSettingsStore::MaxFileBytes / 2) << own << Padding("zzz");
     EXPECT_EQ(OSettingsStore::ReadGame(), AGame());
     ASSERT_TRUE(OSettingsStore::WriteGame(AGame()));
-    EXPECT_EQ(FileText(GameFile()), own);
+    EXPECT_EQ(FileText(GameFile()),
+              "[General]\nComputerBegan=0\nFirstMove=0\nMoves=2\nRules=0\nSize=15\nSkill=3\n"
+              "Stones=8:8 7:7 9:9 10:10\nTurn=1\n");
 }
 
 namespace {

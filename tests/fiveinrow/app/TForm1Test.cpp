@@ -583,6 +583,28 @@ TEST_F(TForm1Test, AGameCountsOnceWhenItEndsAndNotWhenPlayedOnFromARecord)
     EXPECT_EQ(CurrentSettings().tally.Of(3, TTally::Freestyle), TTally::TCount{});
 }
 
+TEST_F(TForm1Test, AGameCountsUnderItsRulesAndTheStatisticsShowTheTallyOfTheRulesChosen)
+{
+    Item("ha")->trigger();
+    Item("sd")->trigger();
+    for (const auto& [x, y] : WinningMoves) {
+        QTest::mouseClick(Board(), Qt::LeftButton, {}, QPoint((x - 1) * Cell + 10, (y - 1) * Cell + 10));
+    }
+    ASSERT_EQ(Cnst::GameEnding(), Cnst::Ending::PlayerFive);
+    EXPECT_EQ(CurrentSettings().tally.Of(3, "standard"), (TTally::TCount{1, 0, 0}));
+    EXPECT_EQ(CurrentSettings().tally.Of(3, TTally::Freestyle), TTally::TCount{});
+    QTimer::singleShot(0, [] {
+        auto* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->findChild<QLabel*>("tally30")->text(), "1");
+        EXPECT_EQ(box->findChild<QLabel*>("tally40")->text(), "0") << "the Master's row";
+        EXPECT_TRUE(box->findChild<QLabel*>("tallyRule")->text().startsWith("Standard"));
+        box->close();
+    });
+    Item("st")->trigger();
+    Item("fr")->trigger();
+}
+
 TEST_F(TForm1Test, MoveNumbersStandApartFromTheStoneInEverySkinAndFitTheCell)
 {
     const QFontMetrics three(OBoardOverlay::NumberFont(3));
@@ -669,10 +691,6 @@ TEST_F(TForm1Test, ABrokenRecordIsRefusedWithAMessageNamingItsLineAndTheGameShow
         {"1,1,0\n2,1,0\n1,2,0\n2,2,0\n1,3,0\n2,3,0\n1,4,0\n2,4,0\n1,5,0\n9,9,0\n",
          "Line 10: the move 9,9 comes after the game was won."},
         {"Hello\n", "Line 1: this is no game record."},
-        {"5,5,0\nQuorrel computer=white level=2 rule=renju\n-1\n",
-         "This game was played under the rule \"renju\", which Quorrel does not offer yet."},
-        {"5,5,0\nQuorrel player=white\n-1\n",
-         "In this game the computer moved first, which Quorrel does not offer yet."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -689,6 +707,195 @@ TEST_F(TForm1Test, ABrokenRecordIsRefusedWithAMessageNamingItsLineAndTheGameShow
         EXPECT_EQ(Cnst::Moves(), inPlay);
         EXPECT_EQ(DrawnBoard(), RulesBoard(10));
     }
+}
+
+} // namespace
+
+namespace {
+
+using Cnst::FirstMover;
+using Cnst::RuleSet;
+
+TEST_F(TForm1Test, TheRulesAndTheFirstMoverAreChosenFromTheirMenusAndEachStartsANewGame)
+{
+    const struct
+    {
+        const char* item;
+        int TSettings::*field;
+        int value;
+    } rows[] = {
+        {"sd", &TSettings::rule, 1},  {"rj", &TSettings::rule, 2},  {"fr", &TSettings::rule, 0},
+        {"fc", &TSettings::first, 1}, {"fa", &TSettings::first, 2}, {"fp", &TSettings::first, 0},
+    };
+    EXPECT_EQ(Menu("ru")->actions().size(), 3);
+    EXPECT_EQ(Menu("fm")->actions().size(), 3);
+    EXPECT_TRUE(Item("fr")->isChecked() && Item("fp")->isChecked()) << "freestyle, the player first";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.item);
+        QTest::mouseClick(Board(), Qt::LeftButton, {}, QPoint(2 * Cell + 7, 2 * Cell + 7));
+        ASSERT_EQ(Cnst::TurnsPlayed(), 1);
+        Item(row.item)->trigger();
+        EXPECT_EQ(CurrentSettings().*row.field, row.value);
+        EXPECT_TRUE(Item(row.item)->isChecked());
+        EXPECT_EQ(Cnst::TurnsPlayed(), 0) << "a new game";
+    }
+    EXPECT_EQ(Cnst::Rules, RuleSet::Freestyle);
+    EXPECT_EQ(Cnst::FirstMove, FirstMover::Player);
+
+    // The Master: the level menu's fourth item, and Ctrl+F4.
+    ASSERT_EQ(Menu("in2")->actions().size(), 4);
+    EXPECT_EQ(Menu("in2")->actions().back(), Item("ma"));
+    QTest::keyClick(form.get(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(CurrentSettings().skill, 4);
+    EXPECT_TRUE(Item("ma")->isChecked());
+    EXPECT_TRUE(Item("ma")->text().endsWith("\tCtrl+F4"));
+    Item("ha")->trigger();
+    EXPECT_EQ(CurrentSettings().skill, 3);
+}
+
+TEST_F(TForm1Test, TheComputerFirstOpensInTheCentreAndAlternatingTakesTurns)
+{
+    for (const int size : {10, 15}) {
+        SCOPED_TRACE(size);
+        Item(size == 10 ? "s2" : "s3")->trigger();
+        Item("fc")->trigger();
+        const int centre = size / 2 + 1;
+        auto drawn = DrawnBoard();
+        EXPECT_EQ(drawn[centre][centre], Computer);
+        EXPECT_EQ(Count(drawn, Computer), 1);
+        EXPECT_EQ(Count(drawn, Player), 0);
+        EXPECT_EQ(drawn, RulesBoard(size));
+        // Undo goes back no further than its first stone.
+        QTest::mouseClick(Board(), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+        drawn = DrawnBoard();
+        EXPECT_EQ(Count(drawn, Computer), 1);
+        EXPECT_EQ(drawn[centre][centre], Computer);
+        // F2 starts the same way.
+        QTest::keyClick(form.get(), Qt::Key_F2);
+        EXPECT_EQ(DrawnBoard()[centre][centre], Computer);
+    }
+    Item("fa")->trigger();
+    std::string began;
+    for (int game = 0; game < 4; ++game) {
+        began += Cnst::ComputerBegan() ? 'C' : 'P';
+        EXPECT_EQ(Count(DrawnBoard(), Computer), Cnst::ComputerBegan() ? 1 : 0);
+        QTest::keyClick(form.get(), Qt::Key_F2);
+    }
+    EXPECT_TRUE(began == "CPCP" || began == "PCPC") << began;
+}
+
+// A renju game with the player black: a double three on (6, 6), his stones at (4, 6), (5, 6)
+// and (6, 4), (6, 5), the computer's in the corners.
+const std::vector<Cnst::Point> DoubleThree{{4, 6}, {1, 1},  {5, 6}, {10, 1},
+                                           {6, 4}, {1, 10}, {6, 5}, {10, 10}};
+
+TEST_F(TForm1Test, UnderRenjuAForbiddenPointIsMarkedAndAClickOrReturnOnItIsRefusedWithAWord)
+{
+    Item("rj")->trigger();
+    ASSERT_TRUE(Cnst::Resume(10, DoubleThree));
+    ASSERT_TRUE(Cnst::ForbiddenForPlayer(6, 6));
+    // Drawn again, as a change of skin draws the board.
+    QTest::keyClick(form.get(), Qt::Key_4, Qt::ControlModifier);
+    // The mark reads as neither an empty cell nor a stone of either side.
+    auto marked = RulesBoard(10);
+    marked[6][6] = -1;
+    ASSERT_EQ(DrawnBoard(), marked);
+    const auto* overlay = form->findChild<OBoardOverlay*>("overlay");
+    EXPECT_EQ(overlay->Forbidden(), std::vector<QPoint>{QPoint(6, 6)});
+    const auto reddish = [&](QPoint cell) {
+        const QImage window = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint origin =
+            Board()->mapTo(form.get(), QPoint((cell.x() - 1) * Cell, (cell.y() - 1) * Cell));
+        int count = 0;
+        for (int x = 0; x < Cell; ++x) {
+            for (int y = 0; y < Cell; ++y) {
+                const QColor c = window.pixelColor(origin + QPoint(x, y));
+                count += c.red() > 150 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(reddish({6, 6}), 8);
+    EXPECT_EQ(reddish({7, 7}), 0);
+
+    const std::vector<Cnst::Point> before = Cnst::Moves();
+    QTest::mouseClick(Board(), Qt::LeftButton, {}, QPoint(5 * Cell + 10, 5 * Cell + 10));
+    EXPECT_EQ(Cnst::Moves(), before);
+    EXPECT_EQ(overlay->Notice().toStdString(), lng.Value("s70"));
+    // Said over the upper rows, away from the point, which keeps its mark and gets no stone.
+    EXPECT_EQ(DrawnBoard()[6][6], -1);
+    EXPECT_EQ(Cnst::Board[6][6], Empty);
+    EXPECT_GT(reddish({6, 6}), 8);
+    // The next key takes the word away; Return on the point says it again.
+    QTest::keyClick(form.get(), Qt::Key_Right);
+    EXPECT_TRUE(overlay->Notice().isEmpty());
+    // The cursor starts in the middle, (5, 5); one right and one down is the point.
+    QTest::keyClick(form.get(), Qt::Key_Right);
+    QTest::keyClick(form.get(), Qt::Key_Down);
+    QTest::keyClick(form.get(), Qt::Key_Return);
+    EXPECT_EQ(Cnst::Moves(), before);
+    EXPECT_FALSE(overlay->Notice().isEmpty());
+
+    // Under freestyle nothing is forbidden.
+    Item("fr")->trigger();
+    ASSERT_TRUE(Cnst::Resume(10, DoubleThree));
+    QTest::keyClick(form.get(), Qt::Key_4, Qt::ControlModifier);
+    EXPECT_TRUE(overlay->Forbidden().empty());
+    EXPECT_EQ(reddish({6, 6}), 0);
+}
+
+TEST_F(TForm1Test, AKeptGameComesBackWithItsRulesAndFirstMoverAfterARestart)
+{
+    Item("rj")->trigger();
+    Item("fc")->trigger();
+    QTest::mouseClick(Board(), Qt::LeftButton, {}, QPoint(3 * Cell + 10, 3 * Cell + 10));
+    const std::vector<Cnst::Point> played = Cnst::Moves();
+    ASSERT_EQ(played.size(), 3u);
+    form->close();
+    // Started again with the settings of a first start: the kept game brings its own.
+    Cnst::Rules = RuleSet::Freestyle;
+    Cnst::FirstMove = FirstMover::Player;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_EQ(Cnst::Moves(), played);
+    EXPECT_TRUE(Cnst::ComputerBegan());
+    EXPECT_EQ(Cnst::Rules, RuleSet::Renju);
+    EXPECT_TRUE(Item("rj")->isChecked());
+    EXPECT_TRUE(Item("fc")->isChecked());
+    EXPECT_EQ(CurrentSettings().rule, 2);
+    EXPECT_EQ(CurrentSettings().first, 1);
+    EXPECT_EQ(DrawnBoard(), RulesBoard(10));
+    // Undo still stops at the computer's first stone.
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Cnst::Moves(), std::vector<Cnst::Point>{played.front()});
+    Item("fr")->trigger();
+    Item("fp")->trigger();
+    form->close();
+}
+
+TEST_F(TForm1Test, ARecordOfARenjuGameTheComputerBeganOpensUnderItsRulesWithItsStonesAsTheComputers)
+{
+    QApplication::clipboard()->setText(
+        "Piskvorky 10x10, 11:11, 0\n6,6,0\n5,5,0\n7,7,0\n"
+        "Quorrel player=white\nQuorrel computer=black level=2 rule=renju\n-1\n");
+    QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(Item("rj")->isChecked());
+    auto drawn = DrawnBoard();
+    EXPECT_EQ(drawn[6][6], Computer);
+    EXPECT_EQ(drawn[5][5], Player);
+    EXPECT_EQ(drawn[7][7], Computer);
+    // Played on from its end: the player to move, after the computer's two stones.
+    Item("pf")->trigger();
+    EXPECT_EQ(Cnst::Moves(), (std::vector<Cnst::Point>{{6, 6}, {5, 5}, {7, 7}}));
+    EXPECT_TRUE(Cnst::ComputerBegan());
+    EXPECT_EQ(DrawnBoard(), RulesBoard(10));
+    // Copied back, it says who was who and under which rules.
+    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_TRUE(copied.contains("player=white")) << copied.toStdString();
+    EXPECT_TRUE(copied.contains("rule=renju")) << copied.toStdString();
+    Item("fr")->trigger();
 }
 
 } // namespace
