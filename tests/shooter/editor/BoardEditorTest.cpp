@@ -132,10 +132,13 @@ protected:
                 static_cast<int>(control->absPos.y + control->size.height / 2));
     }
 
+    // The key's going down may close the window: its second half goes to the window of the
+    // platform, as it would.
     void Key(OWindow* window, int key)
     {
-        Send(window->PlatformWindow(), TEventKind::KeyDown, key, 0, 0);
-        Send(window->PlatformWindow(), TEventKind::KeyUp, key, 0, 0);
+        const TWindowId id = window->PlatformWindow();
+        Send(id, TEventKind::KeyDown, key, 0, 0);
+        Send(id, TEventKind::KeyUp, key, 0, 0);
     }
 
     void ControlKey(int key)
